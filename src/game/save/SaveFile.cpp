@@ -1,0 +1,252 @@
+#include "game/save/SaveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define MC_SAVE_FLUSHER_THREAD 1
+#include <thread>
+#endif
+
+namespace mc::savefile {
+namespace {
+
+[[noreturn]] void throwErrno(int err, const std::string& what) {
+    throw std::system_error(err, std::generic_category(), what);
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void fsyncPath(const std::string& path, bool directory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) throwErrno(errno, "open " + path + " for fsync");
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    // Some filesystems refuse fsync on a folder; the data itself is what matters most.
+    if (rc != 0 && !(directory && (err == EINVAL || err == EBADF))) throwErrno(err, "fsync " + path);
+}
+
+struct TestSeams {
+    std::mutex m;
+    std::optional<WriteStage> failNext;
+};
+TestSeams& seams() {
+    static TestSeams s;
+    return s;
+}
+
+bool shouldFail(WriteStage stage) {
+    std::lock_guard lock(seams().m);
+    if (seams().failNext == stage) {
+        seams().failNext.reset();
+        return true;
+    }
+    return false;
+}
+
+// One background thread that makes renamed saves durable. Requests name the file; a new request while
+// one is pending replaces it, since fsyncing the path flushes whatever the path holds by then.
+class Flusher {
+public:
+    ~Flusher() {
+#ifdef MC_SAVE_FLUSHER_THREAD
+        {
+            std::lock_guard lock(m_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        // The pending flush, if any, still runs: exit must not cost the last save.
+        if (thread_.joinable()) thread_.join();
+#endif
+    }
+
+    void request(const std::string& path) {
+#ifdef MC_SAVE_FLUSHER_THREAD
+        {
+            std::lock_guard lock(m_);
+            pending_ = path;
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+#else
+        // Without threads the platform's write hook persists the storage (IDBFS on the web).
+        (void)path;
+#endif
+    }
+
+    void waitIdle() {
+        std::unique_lock lock(m_);
+        idle_.wait(lock, [&] { return !pending_ && !busy_; });
+    }
+
+    std::uint64_t completed() {
+        std::lock_guard lock(m_);
+        return completed_;
+    }
+
+    void setSync(std::function<void(const std::string&)> sync) {
+        std::lock_guard lock(m_);
+        sync_ = std::move(sync);
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return pending_ || stopping_; });
+            if (!pending_) break;
+            const std::string path = std::move(*pending_);
+            pending_.reset();
+            busy_ = true;
+            auto sync = sync_;
+            lock.unlock();
+            try {
+                if (sync) {
+                    sync(path);
+                    sync(folderOf(path));
+                } else {
+                    fsyncPath(path, false);
+                    fsyncPath(folderOf(path), true);
+                }
+            } catch (const std::exception&) {
+                // Nothing to tell the game thread: its save did succeed, only its durability is late.
+                // The next save asks again.
+            }
+            lock.lock();
+            busy_ = false;
+            ++completed_;
+            idle_.notify_all();
+        }
+        idle_.notify_all();
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, idle_;
+    std::optional<std::string> pending_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::uint64_t completed_ = 0;
+    std::function<void(const std::string&)> sync_;
+#ifdef MC_SAVE_FLUSHER_THREAD
+    std::thread thread_;  // last member: started and joined while the others live
+#endif
+};
+
+Flusher& flusher() {
+    static Flusher f;
+    return f;
+}
+
+void writeAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& tmp) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "write " + tmp);
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throwErrno(errno, "open " + path);
+    std::vector<std::uint8_t> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buf[16384];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throwErrno(err, "read " + path);
+        }
+        if (r == 0) break;
+        out.insert(out.end(), buf, buf + r);
+    }
+    ::close(fd);
+    return out;
+}
+
+void replaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes, Durability durability) {
+    const std::string tmp = path + ".tmp";
+    const int fd = shouldFail(WriteStage::OpenTemp)
+                       ? (errno = EACCES, -1)
+                       : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throwErrno(errno, "create " + tmp);
+    try {
+        if (shouldFail(WriteStage::Write)) {
+            writeAll(fd, bytes.data(), bytes.size() / 2, tmp);
+            throwErrno(ENOSPC, "write " + tmp);
+        }
+        writeAll(fd, bytes.data(), bytes.size(), tmp);
+        if (durability == Durability::Now && ::fsync(fd) != 0) throwErrno(errno, "fsync " + tmp);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    // close() is where some filesystems (NFS, quota) report a failed write.
+    int err = ::close(fd) != 0 ? errno : 0;
+    if (!err && shouldFail(WriteStage::CloseTemp)) err = EIO;
+    if (err) {
+        ::unlink(tmp.c_str());
+        throwErrno(err, "close " + tmp);
+    }
+    if (shouldFail(WriteStage::Rename)) err = EXDEV;
+    else if (::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        throwErrno(err, "rename " + tmp + " to " + path);
+    }
+    if (durability == Durability::Now) fsyncPath(folderOf(path), true);
+    else flusher().request(path);
+}
+
+std::string moveAside(const std::string& path, const std::string& tag) {
+    for (int n = 1; n < 100000; ++n) {
+        const std::string target = path + "." + tag + "-" + std::to_string(n);
+        // link() fails when the target exists, so nothing is ever overwritten, even by a racing process.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) throwErrno(errno, "remove " + path);
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        // Filesystems without hard links: check, then rename.
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), target.c_str()) != 0) throwErrno(errno, "rename " + path + " to " + target);
+        return target;
+    }
+    throwErrno(EEXIST, "no free name to keep " + path + " aside");
+}
+
+void waitForDurability() { flusher().waitIdle(); }
+
+std::uint64_t completedFlushes() { return flusher().completed(); }
+
+void failNextWriteForTesting(std::optional<WriteStage> stage) {
+    std::lock_guard lock(seams().m);
+    seams().failNext = stage;
+}
+
+void setSyncForTesting(std::function<void(const std::string& path)> sync) { flusher().setSync(std::move(sync)); }
+
+}  // namespace mc::savefile

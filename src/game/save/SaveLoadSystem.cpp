@@ -1,0 +1,250 @@
+#include "game/save/SaveLoadSystem.h"
+
+#include <array>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "game/save/Nrbf.h"
+#include "game/save/SaveFile.h"
+
+namespace mc {
+
+std::unique_ptr<SaveLoadSystem> SaveLoadSystem::instance;
+
+namespace {
+constexpr const char* kClassName = "SaveLoadSystem";
+constexpr const char* kLibraryName = "Mealcourt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+}  // namespace
+
+struct SaveLoadSystem::Field {
+    enum class Kind { Bool, Int, IntArray };
+    const char* name;
+    Kind kind;
+    bool SaveLoadSystem::*boolean = nullptr;
+    std::int32_t SaveLoadSystem::*integer = nullptr;
+    std::vector<std::int32_t> SaveLoadSystem::*array = nullptr;
+};
+
+std::span<const SaveLoadSystem::Field> SaveLoadSystem::fields() {
+    using K = Field::Kind;
+    using S = SaveLoadSystem;
+    static const std::array<Field, 22> table{{
+        {"MoneyCreateForTutorialBool", K::Bool, &S::MoneyCreateForTutorialBool},
+        {"CurrentTutorialStage", K::Int, nullptr, &S::CurrentTutorialStage},
+        {"UpgradeIndex", K::IntArray, nullptr, nullptr, &S::UpgradeIndex},
+        {"TableUnlock", K::IntArray, nullptr, nullptr, &S::TableUnlock},
+        {"TableUnlockRemainMoney", K::IntArray, nullptr, nullptr, &S::TableUnlockRemainMoney},
+        {"tableSeatAmount", K::Int, nullptr, &S::tableSeatAmount},
+        {"TotalMoney", K::Int, nullptr, &S::TotalMoney},
+        {"HireStaffUpgrades", K::Int, nullptr, &S::HireStaffUpgrades},
+        {"HireStaffCapacity", K::Int, nullptr, &S::HireStaffCapacity},
+        {"HireStaffMoveSpeed", K::Int, nullptr, &S::HireStaffMoveSpeed},
+        {"upgrades", K::IntArray, nullptr, nullptr, &S::upgrades},
+        {"CharacterCarryCapacity", K::Int, nullptr, &S::CharacterCarryCapacity},
+        {"CollectChargeSpeed", K::Int, nullptr, &S::CollectChargeSpeed},
+        {"HotDogLineCapacity", K::Int, nullptr, &S::HotDogLineCapacity},
+        {"HamburgerLineCapacity", K::Int, nullptr, &S::HamburgerLineCapacity},
+        {"PizzaLineCapacity", K::Int, nullptr, &S::PizzaLineCapacity},
+        {"HotDogTruckDecoration", K::Int, nullptr, &S::HotDogTruckDecoration},
+        {"HamburgerTruckDecoration", K::Int, nullptr, &S::HamburgerTruckDecoration},
+        {"PizzaTruckDecoration", K::Int, nullptr, &S::PizzaTruckDecoration},
+        {"CustomerEatSpeed", K::Int, nullptr, &S::CustomerEatSpeed},
+        {"CustomerMoveSpeed", K::Int, nullptr, &S::CustomerMoveSpeed},
+        {"upgrades2", K::IntArray, nullptr, nullptr, &S::upgrades2},
+    }};
+    return table;
+}
+
+SaveLoadSystem::SaveLoadSystem()
+    : UpgradeIndex{-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0},
+      TableUnlock(61, -1),
+      TableUnlockRemainMoney(61, -1),
+      upgrades(22, 0),
+      upgrades2(22, 0) {}
+
+std::vector<std::uint8_t> SaveLoadSystem::encode() const {
+    using nrbf::BinaryType;
+    using nrbf::PrimitiveType;
+    constexpr std::int32_t kRootId = 1, kLibraryId = 2;
+
+    std::array<nrbf::Writer::MemberDecl, 22> decls{};
+    const auto fs = fields();
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        const Field& f = fs[i];
+        decls[i] = {f.name, f.kind == Field::Kind::IntArray ? BinaryType::PrimitiveArray : BinaryType::Primitive,
+                    f.kind == Field::Kind::Bool ? PrimitiveType::Boolean : PrimitiveType::Int32};
+    }
+
+    nrbf::Writer w;
+    w.header(kRootId);
+    w.library(kLibraryId, kLibraryName);
+    w.classWithMembersAndTypes(kRootId, kClassName, decls, kLibraryId);
+    // Ids follow the order in which the writer meets things: after the root and its library, the arrays.
+    std::int32_t nextId = 3;
+    for (const Field& f : fs) {
+        switch (f.kind) {
+            case Field::Kind::Bool: w.boolean(this->*f.boolean); break;
+            case Field::Kind::Int: w.int32(this->*f.integer); break;
+            case Field::Kind::IntArray: w.memberReference(nextId++); break;
+        }
+    }
+    nextId = 3;
+    for (const Field& f : fs) {
+        if (f.kind == Field::Kind::IntArray) w.arraySingleInt32(nextId++, this->*f.array);
+    }
+    w.messageEnd();
+    return w.take();
+}
+
+namespace {
+
+std::string describe(const nrbf::Value& v) {
+    switch (v.kind) {
+        case nrbf::Value::Kind::Null: return "null";
+        case nrbf::Value::Kind::NullRun: return "a run of nulls";
+        case nrbf::Value::Kind::Reference: return "an object reference";
+        case nrbf::Value::Kind::Primitive: return std::string("a ") + nrbf::primitiveTypeName(v.primitive);
+    }
+    return "a value";
+}
+
+std::int32_t toInt32(const nrbf::Value& v, const std::string& what) {
+    if (!v.isInteger()) throw NrbfError(v.offset, what + " is " + describe(v) + ", not an integer");
+    const bool fits = v.primitive == nrbf::PrimitiveType::UInt64
+                          ? v.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+                          : v.integer >= std::numeric_limits<std::int32_t>::min() &&
+                                v.integer <= std::numeric_limits<std::int32_t>::max();
+    if (!fits) {
+        throw NrbfError(v.offset, what + " (" + (v.primitive == nrbf::PrimitiveType::UInt64
+                                                     ? std::to_string(v.unsignedInteger)
+                                                     : std::to_string(v.integer)) +
+                                      ") does not fit an Int32");
+    }
+    return static_cast<std::int32_t>(v.integer);
+}
+
+// Any single-dimension, zero-based array of integers. Elements never refer onwards, so a reference
+// cycle through an array is caught here as an element of the wrong kind, never followed.
+std::vector<std::int32_t> toInt32Array(const nrbf::Graph& g, const nrbf::Value& v, const std::string& name) {
+    if (v.kind != nrbf::Value::Kind::Reference) {
+        throw NrbfError(v.offset, "member " + name + " is " + describe(v) + ", not an Int32 array");
+    }
+    const nrbf::Object& o = g.objects.at(v.ref);
+    if (o.kind != nrbf::Object::Kind::Array) {
+        throw NrbfError(v.offset, "member " + name + " refers to object " + std::to_string(v.ref) + ", a " +
+                                      (o.kind == nrbf::Object::Kind::String ? "string" : "class") +
+                                      ", not an Int32 array");
+    }
+    if (o.lengths.size() != 1 || o.lowerBounds[0] != 0) {
+        throw NrbfError(o.offset, "member " + name + " is not a single-dimension array starting at 0");
+    }
+    std::vector<std::int32_t> out;
+    out.reserve(o.elements.size());
+    for (std::size_t i = 0; i < o.elements.size(); ++i) {
+        out.push_back(toInt32(o.elements[i], name + "[" + std::to_string(i) + "]"));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<SaveLoadSystem> SaveLoadSystem::decode(std::span<const std::uint8_t> bytes) {
+    const nrbf::Graph g = nrbf::read(bytes);
+    const nrbf::Object& root = g.root();
+    if (root.kind != nrbf::Object::Kind::Class) {
+        throw InvalidCastError(root.offset, std::string("the root object is ") +
+                                                (root.kind == nrbf::Object::Kind::String ? "a string" : "an array") +
+                                                ", not a " + kClassName);
+    }
+    if (root.classInfo->name != kClassName) {
+        throw InvalidCastError(root.offset,
+                               "the root object is of class '" + root.classInfo->name + "', not " + kClassName);
+    }
+
+    auto r = std::make_unique<SaveLoadSystem>();
+    const auto fs = fields();
+    std::array<bool, 22> seen{};
+    for (std::size_t m = 0; m < root.members.size(); ++m) {
+        const std::string& name = root.classInfo->members[m].name;
+        const nrbf::Value& v = root.members[m];
+        std::size_t i = 0;
+        while (i < fs.size() && name != fs[i].name) ++i;
+        if (i == fs.size()) continue;
+        if (seen[i]) throw NrbfError(v.offset, "member " + name + " appears twice");
+        seen[i] = true;
+        const Field& f = fs[i];
+        switch (f.kind) {
+            case Field::Kind::Bool:
+                if (v.kind != nrbf::Value::Kind::Primitive || v.primitive != nrbf::PrimitiveType::Boolean) {
+                    throw NrbfError(v.offset, "member " + name + " is " + describe(v) + ", not a Boolean");
+                }
+                (*r).*f.boolean = v.integer != 0;
+                break;
+            case Field::Kind::Int: (*r).*f.integer = toInt32(v, "member " + name); break;
+            case Field::Kind::IntArray:
+                if (v.kind == nrbf::Value::Kind::Null) break;
+                (*r).*f.array = toInt32Array(g, v, name);
+                break;
+        }
+    }
+    return r;
+}
+
+nlohmann::ordered_json SaveLoadSystem::toJson() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const Field& f : fields()) {
+        switch (f.kind) {
+            case Field::Kind::Bool: j[f.name] = this->*f.boolean; break;
+            case Field::Kind::Int: j[f.name] = this->*f.integer; break;
+            case Field::Kind::IntArray: j[f.name] = this->*f.array; break;
+        }
+    }
+    return j;
+}
+
+std::string SaveLoadSystem::path() { return eng::Application::persistentDataPath() + "/save.dat"; }
+
+void SaveLoadSystem::Save() {
+    if (!instance) throw std::logic_error("SaveLoadSystem::Save called before any Load");
+    const std::string file = path();
+    const std::vector<std::uint8_t> bytes = instance->encode();
+    savefile::replaceAtomically(file, bytes);
+    eng::Application::notifyFileWritten(file);
+}
+
+void SaveLoadSystem::Load() {
+    const std::string file = path();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        if (ec) throw std::system_error(ec, "look for " + file);
+        instance = std::make_unique<SaveLoadSystem>();
+        Save();
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = savefile::readAll(file);
+    std::string reason;
+    try {
+        instance = decode(bytes);
+        return;
+    } catch (const NrbfError& e) {
+        if (instance) throw;
+        reason = e.what();
+    } catch (const InvalidCastError& e) {
+        if (instance) throw;
+        reason = e.what();
+    }
+    // Nothing loaded yet, so every reader downstream needs a record: keep the evidence, start afresh.
+    const std::string kept = savefile::moveAside(file, "damaged");
+    instance = std::make_unique<SaveLoadSystem>();
+    Save();
+    eng::Debug::Log("SaveLoadSystem: kept the unreadable save file as " + kept + " (" + reason +
+                    ") and started a fresh record");
+}
+
+}  // namespace mc

@@ -1,0 +1,82 @@
+#pragma once
+// The save record: everything the player owns, in one object written to "<data folder>/save.dat" as an
+// MS-NRBF stream after every change. The file is the source of truth: read it with Load() right before
+// using the record and write it with Save() right after changing it.
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mc {
+
+class SaveLoadSystem {
+public:
+    // The current record; empty until the first Load of the process.
+    static std::unique_ptr<SaveLoadSystem> instance;
+
+    // Replaces the current record with the file's. A missing file is created with a fresh record.
+    // A file that does not decode (NrbfError) or holds another class (InvalidCastError) raises and keeps
+    // the current record; when there is none yet, the file is kept aside as "save.dat.damaged-N", a
+    // fresh record is installed and saved, and one debug line says why.
+    static void Load();
+    // Writes the current record, replacing the file atomically. Throws std::logic_error before any
+    // Load, std::system_error when the file cannot be written (the old file then stays as it was).
+    static void Save();
+    static std::string path();
+
+    SaveLoadSystem();
+
+    // Members in the order of the file.
+    bool MoneyCreateForTutorialBool = false;
+    std::int32_t CurrentTutorialStage = 0;
+    std::vector<std::int32_t> UpgradeIndex;
+    std::vector<std::int32_t> TableUnlock;
+    std::vector<std::int32_t> TableUnlockRemainMoney;
+
+private:
+    std::int32_t tableSeatAmount = 1;
+
+public:
+    std::int32_t TotalMoney = 0;
+    std::int32_t HireStaffUpgrades = 0;
+    std::int32_t HireStaffCapacity = 0;
+    std::int32_t HireStaffMoveSpeed = 0;
+    std::vector<std::int32_t> upgrades;
+    std::int32_t CharacterCarryCapacity = 0;
+    std::int32_t CollectChargeSpeed = 0;
+    std::int32_t HotDogLineCapacity = 0;
+    std::int32_t HamburgerLineCapacity = 0;
+    std::int32_t PizzaLineCapacity = 0;
+    std::int32_t HotDogTruckDecoration = 0;
+    std::int32_t HamburgerTruckDecoration = 0;
+    std::int32_t PizzaTruckDecoration = 0;
+    std::int32_t CustomerEatSpeed = 0;
+    std::int32_t CustomerMoveSpeed = 0;
+    std::vector<std::int32_t> upgrades2;
+
+    std::int32_t TableSeatAmount() const { return tableSeatAmount; }
+    void setTableSeatAmount(std::int32_t v) { tableSeatAmount = v; }
+
+    // The record as one MS-NRBF stream: root object 1, library 2, arrays 3 to 7 in member order.
+    std::vector<std::uint8_t> encode() const;
+    // Reads any valid stream whose root is a class named "SaveLoadSystem": members are taken by name,
+    // unknown ones skipped, integer members may be of any integer type whose value fits, and arrays keep
+    // the lengths of the file. A member the stream lacks, or an array member that is null, keeps its
+    // initial value, as a record written by an older build would want.
+    // Throws NrbfError, or InvalidCastError when the root is anything else.
+    static std::unique_ptr<SaveLoadSystem> decode(std::span<const std::uint8_t> bytes);
+
+    // Member names as keys, in member order.
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const SaveLoadSystem&) const = default;
+
+private:
+    struct Field;
+    static std::span<const Field> fields();
+};
+
+}  // namespace mc
