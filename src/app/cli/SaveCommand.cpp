@@ -1,0 +1,71 @@
+#include "app/cli/SaveCommand.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "game/save/Nrbf.h"
+#include "game/save/SaveFile.h"
+#include "game/save/SaveLoadSystem.h"
+
+namespace mc {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mealcourt save show FILE   print a save file as JSON\n"
+    "       mealcourt save new FILE    write a fresh save record to FILE\n";
+
+int usage(const std::string& problem) {
+    if (!problem.empty()) std::cerr << "save: " << problem << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+int show(const std::string& file) {
+    try {
+        const auto bytes = savefile::readAll(file);
+        const auto record = SaveLoadSystem::decode(bytes);
+        std::cout << record->toJson().dump(2) << "\n";
+        return 0;
+    } catch (const NrbfError& e) {
+        std::cerr << "save show: " << file << ": damaged save file: " << e.what() << "\n";
+    } catch (const InvalidCastError& e) {
+        std::cerr << "save show: " << file << ": not a save record: " << e.what() << "\n";
+    } catch (const std::system_error& e) {
+        std::cerr << "save show: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+int create(const std::string& file) {
+    try {
+        const auto bytes = SaveLoadSystem().encode();
+        // A tool has no frame to keep: make the file durable before returning.
+        savefile::replaceAtomically(file, bytes, savefile::Durability::Now);
+        return 0;
+    } catch (const std::system_error& e) {
+        std::cerr << "save new: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+int runSaveCommand(int argc, char** argv) {
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") && argc == 2) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (argc < 2) return usage("missing subcommand");
+    const std::string sub = argv[1];
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.size() > 1 && a[0] == '-') return usage("unknown option " + a);
+    }
+    if (sub != "show" && sub != "new") return usage("unknown subcommand " + sub);
+    if (argc != 3) return usage(sub + " takes exactly one FILE");
+    return sub == "show" ? show(argv[2]) : create(argv[2]);
+}
+
+}  // namespace mc

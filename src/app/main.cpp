@@ -1,0 +1,41 @@
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/cli/Sim.h"
+
+#if __has_include("app/cli/SaveCommand.h")
+#include "app/cli/SaveCommand.h"
+#define MC_HAVE_SAVE_COMMAND 1
+#endif
+#if __has_include("platform/Desktop.h") && defined(MC_WITH_RENDER)
+#include "platform/Desktop.h"
+#define MC_HAVE_DESKTOP 1
+#endif
+
+static const char* kUsage =
+    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR]     play in a window\n"
+    "       mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] [--dump FILE]\n"
+    "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH]\n"
+    "       mealcourt save show FILE | save new FILE\n"
+    "       mealcourt check-content\n";
+
+int main(int argc, char** argv) {
+    std::string cmd = argc > 1 ? argv[1] : "play";
+    if (cmd == "sim") return mc::runSimCommand(argc - 1, argv + 1);
+    if (cmd == "check-content") return mc::runCheckContentCommand(argc - 1, argv + 1);
+#ifdef MC_HAVE_SAVE_COMMAND
+    if (cmd == "save") return mc::runSaveCommand(argc - 1, argv + 1);
+#endif
+#ifdef MC_HAVE_DESKTOP
+    if (cmd == "shot") return mc::runShotCommand(argc - 1, argv + 1);
+    if (cmd == "play") return mc::runDesktop(argc - 1, argv + 1);
+    if (cmd.rfind("--", 0) == 0) return mc::runDesktop(argc, argv);
+#endif
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::cerr << "mealcourt: unknown command \"" << cmd << "\"\n" << kUsage;
+    return 2;
+}

@@ -1,0 +1,60 @@
+#include "engine/Application.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace eng {
+namespace {
+struct AppState {
+    std::string dataPath;
+    std::function<void(const std::string&)> fileHook;
+    std::uint64_t files = 0;
+    std::function<void()> hapticHook;
+    std::uint64_t pulses = 0;
+};
+AppState& state() {
+    static AppState s;
+    return s;
+}
+std::string defaultDataPath() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/mealcourt";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/mealcourt";
+    return "./mealcourt-data";
+}
+}  // namespace
+
+const std::string& Application::persistentDataPath() {
+    auto& s = state();
+    if (s.dataPath.empty()) {
+        s.dataPath = defaultDataPath();
+        std::error_code ec;
+        std::filesystem::create_directories(s.dataPath, ec);
+    }
+    return s.dataPath;
+}
+void Application::setPersistentDataPath(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    state().dataPath = std::move(path);
+}
+void Application::setFileWrittenHook(std::function<void(const std::string&)> hook) { state().fileHook = std::move(hook); }
+void Application::notifyFileWritten(const std::string& path) {
+    ++state().files;
+    if (state().fileHook) state().fileHook(path);
+}
+std::uint64_t Application::filesWritten() { return state().files; }
+void Application::resetCounters() {
+    state().files = 0;
+    state().pulses = 0;
+}
+
+void Haptics::MediumImpact() {
+    ++state().pulses;
+    if (state().hapticHook) state().hapticHook();
+}
+std::uint64_t Haptics::pulses() { return state().pulses; }
+void Haptics::setHook(std::function<void()> hook) { state().hapticHook = std::move(hook); }
+void Haptics::reset() { state().pulses = 0; }
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#include "engine/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Reflect.h"
+#include "engine/World.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(Camera);
+
+Mat4 Camera::viewMatrix() const {
+    const Object* o = gameObject();
+    Vec3 p = o->position();
+    Quat r = o->rotation();
+    // Our camera looks along +z; GL's view space looks along -z, so flip x and z.
+    Mat4 world = glm::translate(Mat4(1), p) * glm::mat4_cast(r) * glm::scale(Mat4(1), Vec3(-1, 1, -1));
+    return glm::inverse(world);
+}
+
+Mat4 Camera::projectionMatrix(float aspect) const {
+    return glm::perspective(fieldOfView * kDeg2Rad, aspect, nearClip, farClip);
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& w) const {
+    World* wd = world();
+    float W = float(wd->screenWidth()), H = float(wd->screenHeight());
+    Vec4 clip = projectionMatrix(W / H) * viewMatrix() * Vec4(w, 1);
+    Vec3 fwd = gameObject()->forward();
+    float depth = glm::dot(w - gameObject()->position(), fwd);
+    if (std::abs(clip.w) < 1e-9f) return {0, 0, depth};
+    Vec3 ndc = Vec3(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * W, (ndc.y * 0.5f + 0.5f) * H, depth};
+}
+
+void Camera::reflect(FieldIO& io) {
+    io("fieldOfView", fieldOfView)("nearClip", nearClip)("farClip", farClip)("main", main)("background", background);
+}
+
+}  // namespace eng

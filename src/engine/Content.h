@@ -1,0 +1,79 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Prefab.h"
+#include "engine/Reflect.h"
+#include "engine/World.h"
+
+namespace eng {
+
+// The content folder: scene files (scenes/NAME.json), templates (templates/NAME.json) and the build's
+// scene list (build.json). Everything is validated as it loads; errors name file, object and field.
+class Content {
+public:
+    explicit Content(std::string dir);
+    // The folder from MC_CONTENT_DIR, else next to the executable's source tree.
+    static Content& shared();
+    static void setShared(std::unique_ptr<Content> c);
+
+    const std::string& dir() const { return dir_; }
+    const std::vector<std::string>& buildScenes();
+    int buildIndexOf(const std::string& scene);
+
+    Prefab loadTemplate(const std::string& name);
+    // Builds the scene into an empty world and runs creation and enable hooks. Throws ContentError.
+    void loadScene(World& world, const std::string& name);
+    // Builds a template instance; hooks run inside the call.
+    Object* instantiate(World& world, const Prefab& prefab, Object* parent, const Vec3* position, const Quat* rotation);
+    // Loads every scene of the folder and every template in a scratch world; returns the problems found.
+    std::vector<std::string> check();
+
+private:
+    json readJson(const std::string& file);
+    std::string dir_;
+    std::vector<std::string> build_;
+    bool buildLoaded_ = false;
+    std::map<std::string, Prefab> templates_;
+};
+
+// A scene change in progress, as the game polls it.
+struct AsyncOperation {
+    float progress = 0;
+    bool isDone = false;
+    int buildIndex = -1;
+};
+
+// The scene host: owns the current world and changes scenes between frames.
+class SceneManager {
+public:
+    explicit SceneManager(Content& content);
+    ~SceneManager();
+    static SceneManager* instance();
+
+    World& world() { return *world_; }
+    bool hasWorld() const { return world_ != nullptr; }
+    // Loads now (start-up, tests). Throws ContentError.
+    void loadScene(const std::string& name);
+    void loadScene(int buildIndex);
+    // The game's asynchronous change: the new scene replaces the current one after a few frames.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    int sceneCountInBuildSettings();
+    int activeSceneBuildIndex() const { return world_ ? world_->buildIndex : -1; }
+
+    // One frame of the current world, then any due scene change. Seeds, screen size and input carry over.
+    void frame(float dt);
+    // Called with each new world before its scene is built (front-ends set screen size and seed).
+    std::function<void(World&)> onNewWorld;
+
+private:
+    Content& content_;
+    std::unique_ptr<World> world_;
+    std::shared_ptr<AsyncOperation> pending_;
+    int pendingFrames_ = 0;
+    std::uint64_t seed_ = 1;
+};
+
+}  // namespace eng

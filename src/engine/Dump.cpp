@@ -1,0 +1,46 @@
+#include "engine/Dump.h"
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+
+namespace eng {
+
+json dumpWorld(World& world) {
+    json out;
+    out["scene"] = world.sceneName;
+    out["frame"] = world.frameCount();
+    out["time"] = dumpFloat(world.time());
+    out["timeScale"] = dumpFloat(world.timeScale());
+    json objects = json::array();
+    FieldContext ctx;
+    for (Object* o : world.allObjects()) {
+        json jo;
+        jo["path"] = o->path();
+        jo["active"] = o->activeInHierarchy();
+        jo["position"] = FieldCodec<Vec3>::write(o->position(), &ctx);
+        jo["rotation"] = FieldCodec<Quat>::write(o->rotation(), &ctx);
+        if (!o->tag.empty()) jo["tag"] = o->tag;
+        if (o->layer) jo["layer"] = o->layer;
+        json comps = json::array();
+        for (auto& c : o->components()) {
+            json fields = json::object();
+            FieldIO io(FieldIO::Mode::Write, fields, &ctx);
+            c->reflect(io);
+            json jc;
+            jc["type"] = c->typeName();
+            if (!c->enabled()) jc["enabled"] = false;
+            jc["fields"] = std::move(fields);
+            comps.push_back(std::move(jc));
+        }
+        jo["components"] = std::move(comps);
+        objects.push_back(std::move(jo));
+    }
+    out["objects"] = std::move(objects);
+    out["log"] = Debug::lines();
+    out["haptics"] = Haptics::pulses();
+    out["saves"] = Application::filesWritten();
+    out["hookExceptions"] = world.hookExceptions();
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace eng {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDeg2Rad = kPi / 180.0f;
+constexpr float kRad2Deg = 180.0f / kPi;
+
+inline const Vec3 kUp{0, 1, 0};
+inline const Vec3 kForward{0, 0, 1};
+inline const Vec3 kRight{1, 0, 0};
+
+// Rotation from Euler angles in degrees, applied z, then x, then y (so yaw turns +z towards +x).
+Quat eulerToQuat(const Vec3& degrees);
+// Euler angles in degrees, each in [0, 360), matching eulerToQuat.
+Vec3 quatToEuler(const Quat& q);
+// Rotation whose forward (+z) looks along `forward` with `up` as close to up as possible.
+Quat lookRotation(const Vec3& forward, const Vec3& up = kUp);
+// Spherical interpolation with t clamped to [0, 1].
+Quat slerpClamped(const Quat& a, const Quat& b, float t);
+Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t);
+inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+
+}  // namespace eng

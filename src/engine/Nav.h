@@ -1,0 +1,70 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace eng {
+
+// The walkable area of a scene as a grid baked from the colliders: a cell is walkable when the first
+// solid collider straight below its centre is on a walkable layer, and no obstacle stands within the
+// agent radius.
+class NavSurface : public Component {
+    ENG_COMPONENT(NavSurface)
+public:
+    Vec2 min{-20, -20};
+    Vec2 max{20, 20};
+    float cellSize = 0.25f;
+    float agentRadius = 0.3f;
+    std::uint32_t walkableMask = 1u << 6;
+    float probeHeight = 10;
+
+    void bake();
+    bool baked() const { return !grid_.empty(); }
+    bool walkable(int cx, int cz) const;
+    bool cellOf(const Vec3& p, int& cx, int& cz) const;
+    Vec3 cellCenter(int cx, int cz, float y) const;
+    // A path of corner points from `from` to `to` (or to the nearest reachable cell). Empty when the start
+    // is nowhere near walkable ground.
+    std::vector<Vec3> findPath(const Vec3& from, const Vec3& to) const;
+    bool lineWalkable(const Vec3& a, const Vec3& b) const;
+    void Start() override;
+    void reflect(FieldIO& io) override;
+
+private:
+    int nx_ = 0, nz_ = 0;
+    std::vector<std::uint8_t> grid_;
+    bool nearestWalkable(int& cx, int& cz) const;
+};
+
+// Walks its object to a destination over the scene's walkable grid at `speed`, turning to face its way.
+class NavMeshAgent : public Component {
+    ENG_COMPONENT(NavMeshAgent)
+public:
+    float speed = 3.5f;
+    float angularSpeed = 720;  // degrees per second
+    float stoppingDistance = 0.01f;
+    bool updateRotation = true;
+    bool isStopped = false;
+
+    void SetDestination(const Vec3& d);
+    const Vec3& destination() const { return destination_; }
+    bool hasPath() const { return hasDestination_; }
+    float remainingDistance() const;
+    Vec3 velocity() const { return velocity_; }
+    void ResetPath() { hasDestination_ = false; path_.clear(); }
+    void Warp(const Vec3& p);
+    void step(float dt);
+    void reflect(FieldIO& io) override;
+
+private:
+    Vec3 destination_{0, 0, 0};
+    Vec3 pathGoal_{0, 0, 0};
+    bool hasDestination_ = false;
+    std::vector<Vec3> path_;
+    size_t corner_ = 0;
+    Vec3 velocity_{0, 0, 0};
+    float repathTimer_ = 0;
+    void repath();
+};
+
+}  // namespace eng

@@ -1,0 +1,154 @@
+#include "engine/Object.h"
+
+#include <algorithm>
+
+#include "engine/Component.h"
+#include "engine/World.h"
+
+namespace eng {
+
+Object::Object(World* world, ObjectId id, std::string n) : name(std::move(n)), world_(world), id_(id) {}
+Object::~Object() = default;
+
+bool Object::activeInHierarchy() const {
+    if (destroyed_) return false;
+    for (const Object* o = this; o; o = o->parent()) {
+        if (!o->activeSelf_) return false;
+    }
+    return true;
+}
+
+void Object::SetActive(bool active) {
+    if (destroyed_ || activeSelf_ == active) return;
+    bool before = activeInHierarchy();
+    activeSelf_ = active;
+    bool after = activeInHierarchy();
+    if (before != after) world_->propagateActive(this, after);
+}
+
+Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr; }
+
+Mat4 Object::localToWorld() const {
+    Mat4 m = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+    if (Object* p = parent()) return p->localToWorld() * m;
+    return m;
+}
+
+Vec3 Object::position() const {
+    Object* p = parent();
+    return p ? p->transformPoint(localPosition) : localPosition;
+}
+
+void Object::setPosition(const Vec3& pos) {
+    Object* p = parent();
+    localPosition = p ? p->inverseTransformPoint(pos) : pos;
+}
+
+Quat Object::rotation() const {
+    Object* p = parent();
+    return p ? glm::normalize(p->rotation() * localRotation) : localRotation;
+}
+
+void Object::setRotation(const Quat& q) {
+    Object* p = parent();
+    localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * q) : glm::normalize(q);
+}
+
+Vec3 Object::eulerAngles() const { return quatToEuler(rotation()); }
+void Object::setEulerAngles(const Vec3& d) { setRotation(eulerToQuat(d)); }
+
+Vec3 Object::lossyScale() const {
+    Object* p = parent();
+    return p ? p->lossyScale() * localScale : localScale;
+}
+
+Vec3 Object::transformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1));
+}
+
+Vec3 Object::inverseTransformPoint(const Vec3& w) const {
+    return Vec3(glm::inverse(localToWorld()) * Vec4(w, 1));
+}
+
+void Object::lookAt(const Vec3& target, const Vec3& up) {
+    Vec3 d = target - position();
+    if (glm::length(d) < 1e-6f) return;
+    setRotation(lookRotation(d, up));
+}
+
+void Object::setParent(Object* p, bool keepWorld) {
+    if (p == parent()) return;
+    for (Object* a = p; a; a = a->parent())
+        if (a == this) return;  // would make a cycle
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    bool wasActive = activeInHierarchy();
+    if (Object* old = parent()) {
+        auto& ch = old->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), id_), ch.end());
+    } else {
+        auto& r = world_->roots_;
+        r.erase(std::remove(r.begin(), r.end(), id_), r.end());
+    }
+    parent_ = p ? p->id() : ObjectId{};
+    if (p)
+        p->children_.push_back(id_);
+    else
+        world_->roots_.push_back(id_);
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+        Vec3 ps = p ? p->lossyScale() : Vec3(1);
+        localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive) world_->propagateActive(this, nowActive);
+}
+
+Object* Object::child(int i) const {
+    if (i < 0 || i >= int(children_.size())) return nullptr;
+    return world_->get(children_[size_t(i)]);
+}
+
+Object* Object::find(const std::string& path) const {
+    if (path.empty() || path == ".") return const_cast<Object*>(this);
+    size_t slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (auto cid : children_) {
+        Object* c = world_->get(cid);
+        if (c && c->name == head) {
+            if (slash == std::string::npos) return c;
+            if (Object* r = c->find(path.substr(slash + 1))) return r;
+        }
+    }
+    return nullptr;
+}
+
+std::string Object::path() const {
+    std::string p = name;
+    for (Object* a = parent(); a; a = a->parent()) p = a->name + "/" + p;
+    return p;
+}
+
+Object* Object::root() {
+    Object* o = this;
+    while (Object* p = o->parent()) o = p;
+    return o;
+}
+
+Component* Object::attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->object_ = this;
+    components_.push_back(std::move(c));
+    world_->onComponentAttached(raw);
+    return raw;
+}
+
+Component* Object::addComponentByName(const std::string& typeName) {
+    auto c = ComponentRegistry::create(typeName);
+    if (!c) return nullptr;
+    return attach(std::move(c));
+}
+
+}  // namespace eng

@@ -1,0 +1,17 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+// A template object: a named object description from content/templates, instantiated by the world.
+struct Prefab {
+    std::string name;
+    std::shared_ptr<const nlohmann::ordered_json> spec;
+    std::string file;
+    explicit operator bool() const { return spec != nullptr; }
+};
+
+}  // namespace eng

@@ -1,0 +1,198 @@
+#pragma once
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Component.h"
+#include "engine/Curve.h"
+#include "engine/Prefab.h"
+
+namespace eng {
+
+using json = nlohmann::ordered_json;
+
+// A content error: names the file, the object and the field.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Resolves what a field value names while a scene or template is loaded, and names it back for dumps.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    virtual Object* resolve(const std::string& path) { return nullptr; }
+    virtual Prefab loadTemplate(const std::string& name) { throw std::runtime_error("no templates here"); }
+    virtual std::string pathOf(const Object* o) const;
+};
+
+// Layer masks are bit sets of layer numbers.
+struct LayerMask {
+    std::uint32_t value = 0;
+    bool contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1u; }
+};
+
+// Names of an enumeration's values in order, for scene files and dumps. Declare one per enum with
+// ENG_ENUM_NAMES(Type, "A", "B", ...) at namespace scope of the enum.
+template <class E>
+struct EnumNames;
+#define ENG_ENUM_NAMES(Type, ...)                                                       \
+    template <>                                                                         \
+    struct eng::EnumNames<Type> {                                                       \
+        static const std::vector<std::string>& names() {                                \
+            static const std::vector<std::string> n{__VA_ARGS__};                       \
+            return n;                                                                   \
+        }                                                                               \
+        static const char* typeName() { return #Type; }                                 \
+    }
+
+// Visits a component's fields: reads them from a scene file's JSON or writes them to a dump.
+class FieldIO {
+public:
+    enum class Mode { Read, Write };
+    FieldIO(Mode mode, json& data, FieldContext* ctx) : mode_(mode), data_(data), ctx_(ctx) {}
+
+    template <class T>
+    FieldIO& operator()(const char* name, T& value);
+
+    bool reading() const { return mode_ == Mode::Read; }
+    FieldContext* context() const { return ctx_; }
+    // Field names of the data that no visited field took (unknown fields).
+    std::vector<std::string> unknownFields() const;
+
+private:
+    Mode mode_;
+    json& data_;
+    FieldContext* ctx_;
+    std::set<std::string> seen_;
+};
+
+// ---- codecs: one per field type; read throws std::runtime_error with a short message on bad input
+
+template <class T, class Enable = void>
+struct FieldCodec;
+
+#define ENG_SIMPLE_CODEC(T)                                                  \
+    template <>                                                              \
+    struct FieldCodec<T> {                                                   \
+        static void read(const json& j, T& v, FieldContext* ctx);           \
+        static json write(const T& v, FieldContext* ctx);                  \
+    };
+ENG_SIMPLE_CODEC(bool)
+ENG_SIMPLE_CODEC(int)
+ENG_SIMPLE_CODEC(float)
+ENG_SIMPLE_CODEC(std::string)
+ENG_SIMPLE_CODEC(Vec2)
+ENG_SIMPLE_CODEC(Vec3)
+ENG_SIMPLE_CODEC(Vec4)
+ENG_SIMPLE_CODEC(Quat)
+ENG_SIMPLE_CODEC(ObjRef)
+ENG_SIMPLE_CODEC(Prefab)
+ENG_SIMPLE_CODEC(AnimationCurve)
+ENG_SIMPLE_CODEC(LayerMask)
+#undef ENG_SIMPLE_CODEC
+
+// Floats are dumped rounded to six significant digits so dumps compare across platforms.
+json dumpFloat(double v);
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void read(const json& j, E& v, FieldContext*) {
+        const auto& names = EnumNames<E>::names();
+        if (j.is_string()) {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == j.get<std::string>()) {
+                    v = E(int(i));
+                    return;
+                }
+            std::string all;
+            for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
+            throw std::runtime_error("\"" + j.get<std::string>() + "\" is not a value of " +
+                                     EnumNames<E>::typeName() + " (" + all + ")");
+        }
+        if (j.is_number_integer()) {
+            int i = j.get<int>();
+            if (i < 0 || i >= int(names.size()))
+                throw std::runtime_error(std::to_string(i) + " is outside " + EnumNames<E>::typeName());
+            v = E(i);
+            return;
+        }
+        throw std::runtime_error(std::string("expected a name of ") + EnumNames<E>::typeName());
+    }
+    static json write(const E& v, FieldContext*) {
+        const auto& names = EnumNames<E>::names();
+        int i = int(v);
+        if (i >= 0 && i < int(names.size())) return names[i];
+        return i;
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void read(const json& j, std::vector<T>& v, FieldContext* ctx) {
+        if (!j.is_array()) throw std::runtime_error("expected a list");
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            try {
+                FieldCodec<T>::read(j[i], out[i], ctx);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error("entry " + std::to_string(i) + ": " + e.what());
+            }
+        }
+        v = std::move(out);
+    }
+    static json write(const std::vector<T>& v, FieldContext* ctx) {
+        json a = json::array();
+        for (const auto& x : v) a.push_back(FieldCodec<T>::write(x, ctx));
+        return a;
+    }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static void read(const json& j, Ref<T>& v, FieldContext* ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (!j.is_string()) throw std::runtime_error("expected an object path");
+        Object* o = ctx ? ctx->resolve(j.get<std::string>()) : nullptr;
+        if (!o) throw std::runtime_error("missing reference: no object at \"" + j.get<std::string>() + "\"");
+        T* c = o->GetComponent<T>();
+        if (!c)
+            throw std::runtime_error("missing reference: \"" + j.get<std::string>() +
+                                     "\" has no component of the needed kind");
+        v.reset(c);
+    }
+    static json write(const Ref<T>& v, FieldContext* ctx) {
+        T* p = v.get();
+        if (!p) return nullptr;
+        auto* c = dynamic_cast<Component*>(p);
+        return ctx ? ctx->pathOf(c->gameObject()) : c->gameObject()->path();
+    }
+};
+
+template <class T>
+FieldIO& FieldIO::operator()(const char* name, T& value) {
+    seen_.insert(name);
+    if (mode_ == Mode::Read) {
+        auto it = data_.find(name);
+        if (it == data_.end()) return *this;
+        try {
+            FieldCodec<T>::read(*it, value, ctx_);
+        } catch (const ContentError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ContentError(std::string("field \"") + name + "\": " + e.what());
+        }
+    } else {
+        data_[name] = FieldCodec<T>::write(value, ctx_);
+    }
+    return *this;
+}
+
+}  // namespace eng

@@ -1,0 +1,155 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+
+#include "engine/Debug.h"
+#include "engine/Reflect.h"
+#include "engine/World.h"
+
+ENG_ENUM_NAMES(eng::RenderMode, "ScreenSpace", "WorldSpace");
+ENG_ENUM_NAMES(eng::TextAlign, "Left", "Center", "Right");
+ENG_ENUM_NAMES(eng::FillMethod, "None", "Horizontal", "Vertical", "Radial");
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(Canvas);
+ENG_REGISTER_COMPONENT(UIRect);
+ENG_REGISTER_COMPONENT(Text);
+ENG_REGISTER_COMPONENT(Image);
+ENG_REGISTER_COMPONENT(Button);
+ENG_REGISTER_COMPONENT(Joystick);
+
+
+float Canvas::scaleFactor() const {
+    if (renderMode == RenderMode::WorldSpace) return 1.0f;
+    World* w = world();
+    // Match the shorter screen side to the shorter reference side: portrait and landscape read alike.
+    float screenShort = float(std::min(w->screenWidth(), w->screenHeight()));
+    float refShort = std::min(referenceResolution.x, referenceResolution.y);
+    return refShort > 0 ? screenShort / refShort : 1.0f;
+}
+
+void Canvas::reflect(FieldIO& io) {
+    io("renderMode", renderMode)("referenceResolution", referenceResolution)("sortOrder", sortOrder);
+}
+
+Canvas* UIRect::canvas() const {
+    for (Object* o = gameObject(); o; o = o->parent())
+        if (auto* c = o->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+Vec2 UIRect::screenSize() const {
+    Canvas* c = canvas();
+    float s = c ? c->scaleFactor() : 1.0f;
+    Vec3 ls = gameObject()->lossyScale();
+    if (c && c->renderMode == RenderMode::WorldSpace) return size * Vec2(ls.x, ls.y);
+    Vec3 cs = c ? c->gameObject()->lossyScale() : Vec3(1);
+    return size * s * Vec2(ls.x / (cs.x != 0 ? cs.x : 1), ls.y / (cs.y != 0 ? cs.y : 1));
+}
+
+Vec2 UIRect::screenMin() const {
+    Vec3 p = gameObject()->position();
+    Vec2 sz = screenSize();
+    return Vec2(p.x, p.y) - sz * pivot;
+}
+
+bool UIRect::contains(const Vec2& s) const {
+    Canvas* c = canvas();
+    if (c && c->renderMode == RenderMode::WorldSpace) return false;
+    Vec2 mn = screenMin(), sz = screenSize();
+    return s.x >= mn.x && s.y >= mn.y && s.x <= mn.x + sz.x && s.y <= mn.y + sz.y;
+}
+
+void UIRect::layout() {
+    Canvas* c = canvas();
+    if (!c || c->renderMode == RenderMode::WorldSpace) return;
+    World* w = world();
+    float s = c->scaleFactor();
+    Vec2 pmin(0, 0), psize(float(w->screenWidth()), float(w->screenHeight()));
+    if (Object* p = gameObject()->parent())
+        if (auto* pr = p->GetComponent<UIRect>()) {
+            if (pr->anchored) pr->layout();
+            pmin = pr->screenMin();
+            psize = pr->screenSize();
+        }
+    Vec2 pos = pmin + psize * anchor + offset * s;
+    Vec3 cur = gameObject()->position();
+    gameObject()->setPosition(Vec3(pos, cur.z));
+}
+
+void UIRect::reflect(FieldIO& io) {
+    io("size", size)("pivot", pivot)("anchored", anchored)("anchor", anchor)("offset", offset);
+}
+
+void Text::reflect(FieldIO& io) {
+    io("text", text)("fontSize", fontSize)("color", color)("alignment", alignment)("bold", bold)("outline", outline);
+}
+
+void Image::reflect(FieldIO& io) {
+    io("color", color)("fillAmount", fillAmount)("fillMethod", fillMethod)("sprite", sprite);
+}
+
+bool Button::press() {
+    if (!interactable) return false;
+    ++presses_;
+    lastPress_ = Time::time();
+    bool ok = true;
+    World* w = world();
+    for (const auto& call : onClick) {
+        Object* t = call.target.empty() ? gameObject() : w->find(call.target);
+        Component* target = nullptr;
+        if (t)
+            for (auto& c : t->components())
+                if (call.component.empty() || call.component == c->typeName()) {
+                    target = c.get();
+                    if (target->invoke(call.method, call.args)) break;
+                    target = nullptr;
+                }
+        if (!target) {
+            Debug::Log("Button " + gameObject()->path() + ": nothing answers " + call.component + "." + call.method +
+                       " at " + call.target);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+float Button::pressedAgo() const { return Time::time() - lastPress_; }
+
+template <>
+struct FieldCodec<ButtonCall> {
+    static void read(const json& j, ButtonCall& v, FieldContext* ctx) {
+        if (!j.is_object()) throw std::runtime_error("expected {target, component, method, args}");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "args")
+                throw std::runtime_error("unknown key \"" + it.key() + "\" in a button call");
+        v.target = j.value("target", "");
+        v.component = j.value("component", "");
+        v.method = j.value("method", "");
+        if (v.method.empty()) throw std::runtime_error("a button call needs a method");
+        if (j.contains("args")) FieldCodec<std::vector<float>>::read(j["args"], v.args, ctx);
+        if (!v.target.empty() && ctx && !ctx->resolve(v.target))
+            throw std::runtime_error("missing reference: no object at \"" + v.target + "\"");
+        if (!v.target.empty() && ctx) v.target = ctx->pathOf(ctx->resolve(v.target));
+    }
+    static json write(const ButtonCall& v, FieldContext*) {
+        return json{{"target", v.target}, {"component", v.component}, {"method", v.method}, {"args", v.args}};
+    }
+};
+
+void Button::reflect(FieldIO& io) {
+    io("interactable", interactable)("onClick", onClick);
+    if (!io.reading()) io("pressCount", presses_);
+}
+
+float Joystick::Horizontal() const { return world()->input().horizontal(); }
+float Joystick::Vertical() const { return world()->input().vertical(); }
+void Joystick::reflect(FieldIO& io) {
+    if (!io.reading()) {
+        float h = Horizontal(), v = Vertical();
+        io("Horizontal", h)("Vertical", v);
+    }
+}
+
+}  // namespace eng

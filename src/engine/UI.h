@@ -1,0 +1,100 @@
+#pragma once
+#include "engine/Component.h"
+
+namespace eng {
+
+enum class RenderMode { ScreenSpace = 0, WorldSpace = 1 };
+
+// A UI canvas. Screen-space canvases place their elements in screen pixels (bottom-left origin);
+// `scaleFactor` follows the screen so that layouts authored at the reference size read well on a phone.
+class Canvas : public Component {
+    ENG_COMPONENT(Canvas)
+public:
+    RenderMode renderMode = RenderMode::ScreenSpace;
+    Vec2 referenceResolution{1080, 1920};
+    int sortOrder = 0;
+    float scaleFactor() const;
+    void reflect(FieldIO& io) override;
+};
+
+// A rectangle of UI. With `anchored` the layout places it every frame at anchor (fractions of the parent
+// rectangle, or of the screen) plus offset (reference pixels); otherwise its position is its
+// transform's, in screen pixels — for elements placed over a world point.
+class UIRect : public Component {
+    ENG_COMPONENT(UIRect)
+public:
+    Vec2 size{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+    bool anchored = false;
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset{0, 0};
+    // Screen-space rectangle (pixels) as laid out this frame.
+    Vec2 screenMin() const;
+    Vec2 screenSize() const;
+    bool contains(const Vec2& screen) const;
+    Canvas* canvas() const;
+    void layout();
+    void reflect(FieldIO& io) override;
+};
+
+enum class TextAlign { Left = 0, Center = 1, Right = 2 };
+
+class Text : public Component {
+    ENG_COMPONENT(Text)
+public:
+    std::string text;
+    float fontSize = 40;
+    Vec4 color{1, 1, 1, 1};
+    TextAlign alignment = TextAlign::Center;
+    bool bold = true;
+    bool outline = true;
+    void reflect(FieldIO& io) override;
+};
+
+enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
+
+class Image : public Component {
+    ENG_COMPONENT(Image)
+public:
+    Vec4 color{1, 1, 1, 1};
+    float fillAmount = 1;
+    FillMethod fillMethod = FillMethod::None;
+    // A named shape or icon the renderer knows: "rect", "rounded", "circle", "ring", "arrow", "icon:<name>".
+    std::string sprite = "rounded";
+    void reflect(FieldIO& io) override;
+};
+
+// A call bound to a button: `method` on the component `component` of the object at `target`.
+struct ButtonCall {
+    std::string target;
+    std::string component;
+    std::string method;
+    std::vector<float> args;
+};
+
+class Button : public Component {
+    ENG_COMPONENT(Button)
+public:
+    bool interactable = true;
+    std::vector<ButtonCall> onClick;
+    // Runs the bound calls; false when a call names something that is not there.
+    bool press();
+    int pressCount() const { return presses_; }
+    float pressedAgo() const;  // seconds since the last press, for the pressed look
+    void reflect(FieldIO& io) override;
+
+private:
+    int presses_ = 0;
+    float lastPress_ = -100;
+};
+
+// The on-screen joystick control: axis values in -1..1 from the platform's touch or keyboard input.
+class Joystick : public Component {
+    ENG_COMPONENT(Joystick)
+public:
+    float Horizontal() const;
+    float Vertical() const;
+    void reflect(FieldIO& io) override;
+};
+
+}  // namespace eng

@@ -1,0 +1,530 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/Nav.h"
+#include "engine/Physics.h"
+#include "engine/UI.h"
+
+namespace eng {
+namespace {
+World* g_current = nullptr;
+std::uint32_t g_serial = 0;  // process-wide, so handles never alias across worlds
+std::uint64_t g_componentSerial = 0;
+constexpr float kWaitEpsilon = 1e-5f;
+}  // namespace
+
+Object* resolveObject(ObjectId id) {
+    if (!id || !g_current) return nullptr;
+    return g_current->get(id);
+}
+
+EnumOutOfRange::EnumOutOfRange(const char* enumName, int value)
+    : std::logic_error(std::string("value ") + std::to_string(value) + " is outside the enumeration " + enumName) {}
+void throwEnumOutOfRange(const char* enumName, int value) { throw EnumOutOfRange(enumName, value); }
+
+Object* RaycastHit::object() const { return collider ? collider->gameObject() : nullptr; }
+
+World::World() {
+    previous_ = g_current;
+    g_current = this;
+}
+
+World::~World() {
+    // Destroy hooks run while the world is still current, so handles in them resolve.
+    World* before = g_current;
+    g_current = this;
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    for (auto id : creationOrder_) {
+        Object* o = get(id);
+        if (!o) continue;
+        for (auto& c : o->components_)
+            if (c->awoken_) guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    colliders_.clear();
+    colliderById_.clear();
+    slots_.clear();
+    g_current = (before == this) ? nullptr : before;
+}
+
+World* World::current() { return g_current; }
+
+void logHookException(Component* c, const char* hook, const char* what) {
+    Debug::Log(std::string("Exception in ") + c->typeName() + "." + hook + " on " + c->gameObject()->path() + ": " +
+               what);
+}
+void World::makeCurrent() { g_current = this; }
+
+// ---------------------------------------------------------------- objects
+
+Object* World::createObject(const std::string& name, Object* parent) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = std::uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    ObjectId id{index, ++g_serial};
+    slots_[index].serial = id.serial;
+    slots_[index].object = std::make_unique<Object>(this, id, name);
+    Object* o = slots_[index].object.get();
+    o->live_ = !building;
+    if (parent) {
+        o->parent_ = parent->id();
+        parent->children_.push_back(id);
+    } else {
+        roots_.push_back(id);
+    }
+    creationOrder_.push_back(id);
+    ++liveCount_;
+    return o;
+}
+
+Object* World::get(ObjectId id) const {
+    if (!id || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    if (s.serial != id.serial || !s.object || s.object->destroyed_) return nullptr;
+    return s.object.get();
+}
+
+std::vector<Object*> World::allObjects() const {
+    std::vector<Object*> out;
+    out.reserve(liveCount_);
+    for (auto id : creationOrder_)
+        if (Object* o = get(id)) out.push_back(o);
+    return out;
+}
+
+Object* World::find(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (auto id : roots_) {
+        Object* o = get(id);
+        if (o && o->name == head) {
+            if (slash == std::string::npos) return o;
+            if (Object* r = o->find(path.substr(slash + 1))) return r;
+        }
+    }
+    return nullptr;
+}
+
+Object* World::findWithTag(const std::string& tag) const {
+    for (auto id : creationOrder_) {
+        Object* o = get(id);
+        if (o && o->tag == tag && o->activeInHierarchy()) return o;
+    }
+    return nullptr;
+}
+
+void World::onComponentAttached(Component* c) {
+    c->serial_ = ++g_componentSerial;
+    components_.push_back(c);
+    Object* o = c->gameObject();
+    if (o->live_ && o->activeInHierarchy()) {
+        c->awoken_ = true;
+        guarded(c, "Awake", [&] { c->Awake(); });
+        if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy() && !o->destroyed_) {
+            c->enabledCalled_ = true;
+            guarded(c, "OnEnable", [&] { c->OnEnable(); });
+            queueStart(c);
+        }
+    }
+}
+
+void World::queueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
+}
+
+void World::propagateActive(Object* root, bool becameActive) {
+    // Pre-order over the subtree, skipping branches that stay inactive on their own.
+    std::vector<ObjectId> stack{root->id()};
+    while (!stack.empty()) {
+        Object* o = get(stack.back());
+        stack.pop_back();
+        if (!o || !o->live_) continue;
+        if (o != root && !o->activeSelf_) continue;
+        if (becameActive) {
+            if (!o->activeInHierarchy()) continue;
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (!c->awoken_) {
+                    c->awoken_ = true;
+                    guarded(c, "Awake", [&] { c->Awake(); });
+                }
+                if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy() && !o->destroyed_) {
+                    c->enabledCalled_ = true;
+                    guarded(c, "OnEnable", [&] { c->OnEnable(); });
+                    queueStart(c);
+                }
+            }
+        } else {
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (c->enabledCalled_) {
+                    c->enabledCalled_ = false;
+                    guarded(c, "OnDisable", [&] { c->OnDisable(); });
+                }
+            }
+        }
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+void World::activateLoaded(Object* root) {
+    std::vector<ObjectId> stack{root->id()};
+    std::vector<ObjectId> order;
+    while (!stack.empty()) {
+        Object* o = get(stack.back());
+        stack.pop_back();
+        if (!o) continue;
+        o->live_ = true;
+        order.push_back(o->id());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    if (root->activeInHierarchy()) propagateActive(root, true);
+}
+
+void World::Destroy(Object* o, float delay) {
+    if (!o || o->destroyed_ || o->world_ != this) return;
+    if (delay > 0) {
+        delayed_.push_back({o->id(), delay});
+        return;
+    }
+    markDestroyed(o);
+}
+
+void World::markDestroyed(Object* o) {
+    // Children first in the destroy list so their hooks run before their parent's.
+    toDestroy_.push_back(o->id());
+    std::vector<Object*> subtree{o};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (auto cid : subtree[i]->children_)
+            if (Object* c = get(cid)) subtree.push_back(c);
+    for (Object* s : subtree) s->destroyed_ = true;
+}
+
+void World::destroyNow(Object* o) {
+    // o is already marked destroyed; gather the subtree through the raw slots.
+    std::vector<Object*> subtree{o};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (auto cid : subtree[i]->children_) {
+            if (cid.index < slots_.size() && slots_[cid.index].serial == cid.serial && slots_[cid.index].object)
+                subtree.push_back(slots_[cid.index].object.get());
+        }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        Object* s = *it;
+        for (auto& c : s->components_) {
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                guarded(c.get(), "OnDisable", [&] { c->OnDisable(); });
+            }
+        }
+        for (auto& c : s->components_)
+            if (c->awoken_) guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    for (Object* s : subtree) {
+        for (auto& c : s->components_) {
+            if (auto* col = dynamic_cast<Collider*>(c.get())) unregisterCollider(col);
+            stopRoutines(c.get());
+            for (auto& p : components_)
+                if (p == c.get()) p = nullptr;
+            for (auto& p : pendingStart_)
+                if (p == c.get()) p = nullptr;
+        }
+        componentsDirty_ = true;
+    }
+    if (Object* p = (o->parent_.index < slots_.size() && slots_[o->parent_.index].serial == o->parent_.serial)
+                        ? slots_[o->parent_.index].object.get()
+                        : nullptr) {
+        auto& ch = p->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), o->id()), ch.end());
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), o->id()), roots_.end());
+    }
+    for (Object* s : subtree) {
+        std::uint32_t idx = s->id().index;
+        slots_[idx].serial = 0;
+        slots_[idx].object.reset();
+        freeSlots_.push_back(idx);
+        --liveCount_;
+    }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::step(float realDeltaTime) {
+    g_current = this;
+    unscaledDt_ = std::min(std::max(realDeltaTime, 0.0f), kMaxDeltaTime);
+    dt_ = unscaledDt_ * timeScale_;
+    time_ += dt_;
+    ++frame_;
+
+    input_.sample();
+    pressButtons();
+    runStarts();
+    physicsStep();
+    triggerStep();
+    updateStep();
+    for (auto id : creationOrder_)
+        if (Object* o = get(id))
+            if (auto* r = o->GetComponent<UIRect>(); r && r->anchored) r->layout();
+    routineStep();
+    flushDestroyed();
+    delayedDestroys();
+}
+
+void World::pressButtons() {
+    for (const auto& path : input_.frameButtons()) {
+        Object* o = find(path);
+        Button* b = o ? o->GetComponent<Button>() : nullptr;
+        if (!b || !o->activeInHierarchy()) {
+            Debug::Log("No button at " + path);
+            continue;
+        }
+        b->press();
+    }
+    for (const auto& tap : input_.frameTaps()) {
+        // Topmost: the last laid-out button under the point.
+        Button* hit = nullptr;
+        for (auto id : creationOrder_) {
+            Object* o = get(id);
+            if (!o || !o->activeInHierarchy()) continue;
+            auto* b = o->GetComponent<Button>();
+            auto* r = o->GetComponent<UIRect>();
+            if (b && r && b->interactable && r->contains(tap)) hit = b;
+        }
+        if (hit) hit->press();
+    }
+}
+
+void World::runStarts() {
+    // Starts may instantiate objects whose starts then also run before the first update.
+    for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        for (Component* c : batch) {
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || c->gameObject()->destroyed_) continue;
+            if (!c->isActiveAndEnabled()) continue;  // queued again at its next enable
+            c->started_ = true;
+            guarded(c, "Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void World::physicsStep() {
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (auto* rb = dynamic_cast<RigidBody*>(c))
+            rb->integrate(dt_, gravity);
+        else if (auto* ag = dynamic_cast<NavMeshAgent*>(c))
+            ag->step(dt_);
+    }
+}
+
+void World::updateStep() {
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->enabled_) continue;
+        Object* o = c->gameObject();
+        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        guarded(c, "Update", [&] { c->Update(); });
+    }
+}
+
+void World::addRoutine(Component* owner, Routine::Handle h) {
+    routines_.push_back({owner, owner->gameObject()->id(), h, true});
+}
+
+void World::stopRoutines(Component* owner) {
+    for (auto& r : routines_)
+        if (r.owner == owner && r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+}
+
+void World::resumeRoutine(RoutineEntry& r) {
+    r.handle.resume();
+    if (r.handle.promise().error) {
+        ++hookExceptions_;
+        try {
+            std::rethrow_exception(r.handle.promise().error);
+        } catch (const std::exception& e) {
+            Debug::Log(std::string("Exception in routine of ") + r.owner->typeName() + ": " + e.what());
+        }
+        r.handle.promise().error = nullptr;
+        if (rethrowExceptions) {
+            auto h = r.handle;
+            r.handle = {};
+            h.destroy();
+            throw std::runtime_error("routine failed");
+        }
+    }
+    if (r.handle.done()) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+}
+
+void World::routineStep() {
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& r = routines_[i];
+        if (!r.handle) continue;
+        if (r.fresh) {
+            r.fresh = false;
+            continue;
+        }
+        Object* o = get(r.ownerObject);
+        if (!o) {
+            r.handle.destroy();
+            r.handle = {};
+            continue;
+        }
+        if (!o->activeInHierarchy()) continue;
+        auto& p = r.handle.promise();
+        if (p.waitFrame) {
+            p.waitFrame = false;
+        } else {
+            p.waitSeconds -= dt_;
+            if (p.waitSeconds > kWaitEpsilon) continue;
+        }
+        RoutineEntry copy = r;  // resume may start routines and grow the vector
+        r.handle = {};
+        resumeRoutine(copy);
+        routines_[i].handle = copy.handle;
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.handle; }),
+                    routines_.end());
+}
+
+void World::flushDestroyed() {
+    for (int round = 0; round < 8 && !toDestroy_.empty(); ++round) {
+        std::vector<ObjectId> batch;
+        batch.swap(toDestroy_);
+        for (auto id : batch) {
+            if (id.index >= slots_.size() || slots_[id.index].serial != id.serial) continue;
+            Object* o = slots_[id.index].object.get();
+            if (o) destroyNow(o);
+        }
+    }
+    if (componentsDirty_) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+        creationOrder_.erase(std::remove_if(creationOrder_.begin(), creationOrder_.end(),
+                                            [&](ObjectId id) {
+                                                return id.index >= slots_.size() ||
+                                                       slots_[id.index].serial != id.serial;
+                                            }),
+                             creationOrder_.end());
+        componentsDirty_ = false;
+    }
+}
+
+void World::delayedDestroys() {
+    std::vector<Delayed> keep;
+    std::vector<ObjectId> due;
+    for (auto& d : delayed_) {
+        d.remaining -= dt_;
+        if (d.remaining <= 0)
+            due.push_back(d.id);
+        else
+            keep.push_back(d);
+    }
+    delayed_.swap(keep);
+    for (auto id : due)
+        if (Object* o = get(id)) markDestroyed(o);
+    if (!due.empty()) flushDestroyed();
+}
+
+void World::quit() {
+    g_current = this;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || !c->awoken_ || c->gameObject()->destroyed_) continue;
+        guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+    }
+}
+
+// ---------------------------------------------------------------- components' services
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    World* w = world();
+    if (!object_->live_ || !object_->activeInHierarchy()) return;
+    if (on) {
+        if (!awoken_) {
+            awoken_ = true;
+            w->guarded(this, "Awake", [&] { Awake(); });
+        }
+        if (!enabledCalled_) {
+            enabledCalled_ = true;
+            w->guarded(this, "OnEnable", [&] { OnEnable(); });
+            w->queueStart(this);
+        }
+    } else if (enabledCalled_) {
+        enabledCalled_ = false;
+        w->guarded(this, "OnDisable", [&] { OnDisable(); });
+    }
+}
+
+void Component::StartCoroutine(Routine routine) {
+    auto h = routine.release();
+    if (!h) return;
+    World* w = world();
+    if (object_->destroyed_) {
+        h.destroy();
+        return;
+    }
+    h.resume();
+    if (h.promise().error) {
+        auto err = h.promise().error;
+        h.destroy();
+        std::rethrow_exception(err);
+    }
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    w->addRoutine(this, h);
+}
+
+void Component::StopAllCoroutines() { world()->stopRoutines(this); }
+
+// ---------------------------------------------------------------- cameras and nav
+
+Camera* World::mainCamera() const {
+    Camera* any = nullptr;
+    for (auto id : creationOrder_) {
+        Object* o = get(id);
+        if (!o || !o->activeInHierarchy()) continue;
+        if (auto* c = o->GetComponent<Camera>()) {
+            if (c->main && c->enabled()) return c;
+            if (!any) any = c;
+        }
+    }
+    return any;
+}
+
+NavSurface* World::navSurface() const {
+    for (auto id : creationOrder_)
+        if (Object* o = get(id))
+            if (auto* n = o->GetComponent<NavSurface>()) return n;
+    return nullptr;
+}
+
+}  // namespace eng

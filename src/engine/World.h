@@ -1,0 +1,203 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+
+namespace eng {
+
+class Collider;
+class RigidBody;
+class NavMeshAgent;
+class NavSurface;
+class Camera;
+struct Prefab;
+
+struct RaycastHit {
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 1, 0};
+    float distance = 0;
+    Collider* collider = nullptr;
+    Object* object() const;
+};
+
+// One scene's world: its objects, the frame loop, time, input, physics queries and routines.
+// Exactly one world is current at a time; handles resolve against it.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* current();
+    void makeCurrent();
+
+    // --- objects
+    Object* createObject(const std::string& name, Object* parent = nullptr);
+    Object* get(ObjectId id) const;
+    // Template instances run their creation and enable hooks inside the call.
+    Object* Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation);
+    Object* Instantiate(const Prefab& prefab, Object* parent);
+    // Deferred to the end of the frame; the object reads as gone from now on.
+    void Destroy(Object* o, float delay = 0);
+    Object* find(const std::string& path) const;
+    Object* findWithTag(const std::string& tag) const;
+    const std::vector<ObjectId>& roots() const { return roots_; }
+    // All live objects in creation order.
+    std::vector<Object*> allObjects() const;
+    size_t objectCount() const { return liveCount_; }
+
+    // While set, new objects are built without hooks (a scene or template being loaded).
+    bool building = false;
+    // --- hooks for scene loading: run creation/enable hooks of a freshly built subtree.
+    void activateLoaded(Object* root);
+
+    // --- the frame
+    void step(float realDeltaTime);
+    // Calls every quit hook (application exit).
+    void quit();
+    std::uint64_t frameCount() const { return frame_; }
+
+    // --- time
+    float deltaTime() const { return dt_; }
+    float unscaledDeltaTime() const { return unscaledDt_; }
+    float time() const { return time_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
+
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+
+    // --- screen, camera
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+    void setScreenSize(int w, int h) {
+        screenW_ = w;
+        screenH_ = h;
+    }
+    Camera* mainCamera() const;
+
+    // --- physics queries
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                 std::uint32_t layerMask = 0xffffffffu) const;
+    Vec3 gravity{0, -9.81f, 0};
+    NavSurface* navSurface() const;
+
+    // --- scene identity (set by the scene loader)
+    std::string sceneName;
+    std::string sceneFile;
+    int buildIndex = -1;
+
+    // Exceptions thrown by hooks are logged and counted, not propagated: one broken component must not
+    // stop the game. Tests set rethrowExceptions to see them.
+    bool rethrowExceptions = false;
+    std::uint64_t hookExceptions() const { return hookExceptions_; }
+
+    // Internal registration, used by components.
+    void registerCollider(Collider* c);
+    void unregisterCollider(Collider* c);
+    void addRoutine(Component* owner, Routine::Handle h);
+    void stopRoutines(Component* owner);
+    void queueStart(Component* c);
+    void onComponentAttached(Component* c);
+    void propagateActive(Object* o, bool becameActive);
+    template <class F>
+    void guarded(Component* c, const char* hook, F&& f);
+
+private:
+    friend class Object;
+    struct Slot {
+        std::unique_ptr<Object> object;
+        std::uint32_t serial = 0;
+    };
+    struct RoutineEntry {
+        Component* owner;
+        ObjectId ownerObject;
+        Routine::Handle handle;
+        bool fresh;  // started this frame: its wait begins counting next frame
+    };
+    struct Delayed {
+        ObjectId id;
+        float remaining;
+    };
+
+    void runStarts();
+    void physicsStep();
+    void triggerStep();
+    void updateStep();
+    void routineStep();
+    void flushDestroyed();
+    void delayedDestroys();
+    void resumeRoutine(RoutineEntry& r);
+    void destroyNow(Object* o);
+    void markDestroyed(Object* o);
+    void deliverTrigger(Collider* self, Collider* other, bool enter);
+    void pressButtons();
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<ObjectId> roots_;
+    std::vector<ObjectId> creationOrder_;
+    size_t liveCount_ = 0;
+    std::vector<Component*> components_;  // creation order, for stable update order
+    std::vector<Component*> pendingStart_;
+    std::vector<ObjectId> toDestroy_;
+    std::vector<Delayed> delayed_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<Collider*> colliders_;
+    std::unordered_map<std::uint32_t, Collider*> colliderById_;
+    std::vector<std::uint64_t> pairs_;  // sorted overlapping (trigger, other) collider-id pairs
+    bool componentsDirty_ = false;
+
+    Input input_;
+    Random random_;
+    float dt_ = 0, unscaledDt_ = 0, time_ = 0, timeScale_ = 1;
+    std::uint64_t frame_ = 0;
+    int screenW_ = 1280, screenH_ = 720;
+    std::uint64_t hookExceptions_ = 0;
+    World* previous_ = nullptr;
+};
+
+// Frame time and time scale of the current world, as components read them.
+struct Time {
+    static float deltaTime() { return World::current()->deltaTime(); }
+    static float time() { return World::current()->time(); }
+    static float timeScale() { return World::current()->timeScale(); }
+    static void setTimeScale(float s) { World::current()->setTimeScale(s); }
+};
+
+// Raised for a behaviour-state value outside its enumeration: a programming error.
+class EnumOutOfRange : public std::logic_error {
+public:
+    EnumOutOfRange(const char* enumName, int value);
+};
+[[noreturn]] void throwEnumOutOfRange(const char* enumName, int value);
+
+void logHookException(Component* c, const char* hook, const char* what);
+
+template <class F>
+void World::guarded(Component* c, const char* hook, F&& f) {
+    if (rethrowExceptions) {
+        f();
+        return;
+    }
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ++hookExceptions_;
+        logHookException(c, hook, e.what());
+    }
+}
+
+
+
+}  // namespace eng
