@@ -109,7 +109,10 @@ std::string describe(const nrbf::Value& v) {
         case nrbf::Value::Kind::Null: return "null";
         case nrbf::Value::Kind::NullRun: return "a run of nulls";
         case nrbf::Value::Kind::Reference: return "an object reference";
-        case nrbf::Value::Kind::Primitive: return std::string("a ") + nrbf::primitiveTypeName(v.primitive);
+        case nrbf::Value::Kind::Primitive: {
+            const std::string t = nrbf::primitiveTypeName(v.primitive);
+            return (std::string("AEIOU").find(t[0]) != std::string::npos ? "an " : "a ") + t;
+        }
     }
     return "a value";
 }

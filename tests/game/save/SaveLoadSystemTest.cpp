@@ -1,0 +1,279 @@
+#include "game/save/SaveLoadSystem.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "game/save/Nrbf.h"
+#include "game/save/NrbfBytes.h"
+#include "game/save/SaveFile.h"
+
+namespace mc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveLoadSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("mc-save-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        eng::Application::setPersistentDataPath(dir_.string());
+        eng::Debug::clear();
+        SaveLoadSystem::instance.reset();
+    }
+    void TearDown() override {
+        savefile::waitForDurability();
+        savefile::setSyncForTesting({});
+        savefile::failNextWriteForTesting(std::nullopt);
+        SaveLoadSystem::instance.reset();
+        fs::remove_all(dir_);
+    }
+
+    std::string file(const std::string& name = "save.dat") const { return (dir_ / name).string(); }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::uint8_t> bytes(const std::string& name = "save.dat") const {
+        std::ifstream in(file(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void write(const std::vector<std::uint8_t>& b, const std::string& name = "save.dat") const {
+        std::ofstream(file(name), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+
+    fs::path dir_;
+};
+
+const std::vector<std::uint8_t> kFresh = SaveLoadSystem().encode();
+
+TEST_F(SaveLoadSystemTest, FirstLoadCreatesTheFileWithAFreshRecord) {
+    const auto writes = eng::Application::filesWritten();
+    SaveLoadSystem::Load();
+
+    ASSERT_TRUE(SaveLoadSystem::instance);
+    EXPECT_EQ(SaveLoadSystem::path(), file());
+    EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(bytes(), kFresh);
+    EXPECT_EQ(eng::Application::filesWritten(), writes + 1);
+
+    SaveLoadSystem::instance.reset();
+    SaveLoadSystem::Load();
+    const SaveLoadSystem& r = *SaveLoadSystem::instance;
+    EXPECT_EQ(r.CurrentTutorialStage, 0);
+    EXPECT_EQ(r.TotalMoney, 0);
+    EXPECT_EQ(r.TableSeatAmount(), 1);
+    EXPECT_EQ(r.UpgradeIndex, test::kFreshUpgradeIndex);
+    EXPECT_EQ(r.TableUnlock, std::vector<std::int32_t>(61, -1));
+    EXPECT_EQ(r.TableUnlockRemainMoney, std::vector<std::int32_t>(61, -1));
+    EXPECT_EQ(r.upgrades, std::vector<std::int32_t>(22, 0));
+    EXPECT_EQ(r.upgrades2, std::vector<std::int32_t>(22, 0));
+    EXPECT_EQ(eng::Application::filesWritten(), writes + 1) << "loading an existing file writes nothing";
+}
+
+TEST_F(SaveLoadSystemTest, TheFileIsTheTruthUnsavedChangesRevert) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TotalMoney = 50;
+    SaveLoadSystem::instance->upgrades2[3] = 2;
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 0);
+    EXPECT_EQ(SaveLoadSystem::instance->upgrades2[3], 0);
+
+    SaveLoadSystem::instance->TotalMoney = 70;
+    SaveLoadSystem::Save();
+    SaveLoadSystem::instance->TotalMoney = 71;
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 70);
+}
+
+TEST_F(SaveLoadSystemTest, SaveBeforeAnyLoadIsAProgrammingError) {
+    EXPECT_THROW(SaveLoadSystem::Save(), std::logic_error);
+    EXPECT_TRUE(files().empty());
+}
+
+// The whole file is replaced: a shorter record leaves no tail of the longer one, and no temp file stays.
+TEST_F(SaveLoadSystemTest, SaveReplacesTheWholeFile) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TableUnlock.assign(500, 1);
+    SaveLoadSystem::Save();
+    ASSERT_GT(bytes().size(), kFresh.size());
+
+    SaveLoadSystem::instance = std::make_unique<SaveLoadSystem>();
+    SaveLoadSystem::Save();
+    EXPECT_EQ(bytes(), kFresh);
+    EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+}
+
+TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
+    using savefile::WriteStage;
+    SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TotalMoney = 99;
+    SaveLoadSystem::Save();
+    const auto old = bytes();
+
+    for (WriteStage stage : {WriteStage::OpenTemp, WriteStage::Write, WriteStage::CloseTemp, WriteStage::Rename}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        const auto writes = eng::Application::filesWritten();
+        SaveLoadSystem::instance->TotalMoney = 5;
+        SaveLoadSystem::instance->TableUnlock.assign(200, 1);  // a different length, so a torn file would show
+        savefile::failNextWriteForTesting(stage);
+        EXPECT_THROW(SaveLoadSystem::Save(), std::system_error);
+        EXPECT_EQ(bytes(), old);
+        EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+        EXPECT_EQ(eng::Application::filesWritten(), writes);
+        SaveLoadSystem::Load();
+        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 99);
+    }
+}
+
+// What a save killed mid-write leaves behind: the old file, and a partial temp file.
+TEST_F(SaveLoadSystemTest, ATempFileLeftByAKilledSaveIsHarmless) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TotalMoney = 12;
+    SaveLoadSystem::Save();
+    write(std::vector<std::uint8_t>(kFresh.begin(), kFresh.begin() + 100), "save.dat.tmp");
+
+    SaveLoadSystem::instance.reset();
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 12);
+    SaveLoadSystem::Save();
+    EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+}
+
+// fsync runs on the flusher thread, the file then its folder, and a burst of saves costs two flushes.
+TEST_F(SaveLoadSystemTest, DurabilityIsFlushedOffThreadAndCoalesced) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool firstEntered = false, release = false;
+    std::vector<std::string> synced;
+    std::vector<std::thread::id> threads;
+    savefile::setSyncForTesting([&](const std::string& path) {
+        std::unique_lock lock(m);
+        synced.push_back(path);
+        threads.push_back(std::this_thread::get_id());
+        if (synced.size() == 1) {
+            firstEntered = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        }
+    });
+
+    SaveLoadSystem::Load();  // creates the file: the first flush, held inside its fsync
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return firstEntered; });
+    }
+    const auto before = savefile::completedFlushes();
+    for (int i = 0; i < 10; ++i) {
+        SaveLoadSystem::instance->TotalMoney = i;
+        SaveLoadSystem::Save();  // returns although the flusher is stuck in fsync
+    }
+    EXPECT_EQ(savefile::completedFlushes(), before);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    savefile::waitForDurability();
+
+    EXPECT_EQ(savefile::completedFlushes(), before + 2);
+    const std::vector<std::string> expected{file(), dir_.string(), file(), dir_.string()};
+    EXPECT_EQ(synced, expected);
+    for (auto id : threads) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+struct Damage {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+};
+
+std::vector<Damage> damagedFiles() {
+    test::Bytes other;
+    other.header(1).library(2, "L").append(test::classWithTypes(1, "Inventory", {test::intMem("TotalMoney", 1)}, 2)).end();
+    return {
+        {"empty file", {}, "at byte 0: the stream is empty"},
+        {"cut short", std::vector<std::uint8_t>(kFresh.begin(), kFresh.begin() + 700),
+         "at byte 655: array length 12 of Int32 needs at least 48 bytes, only 40 left"},
+        {"not a stream at all", {'h', 'e', 'l', 'l', 'o'}, "at byte 0: the stream starts with"},
+        {"another class", other.v, "the root object is of class 'Inventory'"},
+    };
+}
+
+TEST_F(SaveLoadSystemTest, ADamagedFileAtFirstLoadIsKeptAsideAndARecordStartsAfresh) {
+    for (const Damage& d : damagedFiles()) {
+        SCOPED_TRACE(d.name);
+        SaveLoadSystem::instance.reset();
+        eng::Debug::clear();
+        for (const auto& f : files()) fs::remove(dir_ / f);
+        write(d.bytes);
+
+        ASSERT_NO_THROW(SaveLoadSystem::Load());
+
+        ASSERT_TRUE(SaveLoadSystem::instance);
+        EXPECT_TRUE(*SaveLoadSystem::instance == SaveLoadSystem());
+        EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1"}));
+        EXPECT_EQ(bytes("save.dat.damaged-1"), d.bytes);
+        EXPECT_EQ(bytes(), kFresh);
+        ASSERT_EQ(eng::Debug::lines().size(), 1u);
+        const std::string& line = eng::Debug::lines()[0];
+        EXPECT_NE(line.find(file("save.dat.damaged-1")), std::string::npos) << line;
+        EXPECT_NE(line.find(d.reason), std::string::npos) << line;
+    }
+}
+
+TEST_F(SaveLoadSystemTest, KeptFilesAreNeverOverwritten) {
+    write({'o', 'n', 'e'}, "save.dat.damaged-1");
+    write({'t', 'w', 'o'}, "save.dat.damaged-2");
+    write({'x'});
+    SaveLoadSystem::Load();
+    EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1", "save.dat.damaged-2",
+                                                 "save.dat.damaged-3"}));
+    EXPECT_EQ(bytes("save.dat.damaged-1"), (std::vector<std::uint8_t>{'o', 'n', 'e'}));
+    EXPECT_EQ(bytes("save.dat.damaged-2"), (std::vector<std::uint8_t>{'t', 'w', 'o'}));
+    EXPECT_EQ(bytes("save.dat.damaged-3"), std::vector<std::uint8_t>{'x'});
+}
+
+// Once a record is loaded, a failing Load raises and the game keeps playing on the record it has.
+TEST_F(SaveLoadSystemTest, AFailingLoadAfterARecordRaisesAndKeepsIt) {
+    for (const Damage& d : damagedFiles()) {
+        SCOPED_TRACE(d.name);
+        for (const auto& f : files()) fs::remove(dir_ / f);
+        SaveLoadSystem::instance.reset();
+        SaveLoadSystem::Load();
+        SaveLoadSystem::instance->TotalMoney = 7;
+        const SaveLoadSystem* current = SaveLoadSystem::instance.get();
+        write(d.bytes);
+        eng::Debug::clear();
+
+        if (std::string(d.name) == "another class") {
+            EXPECT_THROW(SaveLoadSystem::Load(), InvalidCastError);
+        } else {
+            EXPECT_THROW(SaveLoadSystem::Load(), NrbfError);
+        }
+
+        EXPECT_EQ(SaveLoadSystem::instance.get(), current);
+        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 7);
+        EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+        EXPECT_EQ(bytes(), d.bytes);
+        EXPECT_TRUE(eng::Debug::lines().empty());
+    }
+}
+
+}  // namespace
+}  // namespace mc
