@@ -131,7 +131,9 @@ TEST(Sim, BadCommandLinesAndInputFilesExitTwoWithAClearMessage) {
         EXPECT_EQ(runCommand(args, &err), 2);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         bool optionError = c.input.empty() && c.message.find("cannot") == std::string::npos;
-        if (optionError) EXPECT_NE(err.find("usage:"), std::string::npos) << "option errors print the usage";
+        if (optionError) {
+            EXPECT_NE(err.find("usage:"), std::string::npos) << "option errors print the usage";
+        }
     }
 }
 
