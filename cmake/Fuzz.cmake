@@ -1,0 +1,27 @@
+# libFuzzer targets, built with clang when MC_FUZZ is ON (the "fuzz" preset).
+if(NOT MC_FUZZ)
+  return()
+endif()
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "MC_FUZZ needs clang: configure with the \"fuzz\" preset")
+endif()
+
+# The reader and what it links against, compiled with coverage for the fuzzer. Only these files, so that
+# the fuzz build does not depend on the rest of the game compiling under clang.
+set(MC_SAVE_FUZZ_SOURCES
+    src/game/save/Nrbf.cpp
+    src/game/save/SaveLoadSystem.cpp
+    src/game/save/SaveFile.cpp
+    src/engine/Debug.cpp
+    src/engine/Application.cpp)
+
+add_executable(save_reader_fuzz fuzz/save_reader_fuzz.cpp ${MC_SAVE_FUZZ_SOURCES})
+target_include_directories(save_reader_fuzz PRIVATE src)
+target_link_libraries(save_reader_fuzz PRIVATE nlohmann_json::nlohmann_json)
+target_compile_options(save_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+                                                -fno-omit-frame-pointer)
+target_link_options(save_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+
+add_executable(save_fuzz_corpus fuzz/make_save_corpus.cpp ${MC_SAVE_FUZZ_SOURCES})
+target_include_directories(save_fuzz_corpus PRIVATE src)
+target_link_libraries(save_fuzz_corpus PRIVATE nlohmann_json::nlohmann_json)
