@@ -44,7 +44,8 @@ void timeEachCall(benchmark::State& state, F call) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         call();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     if (us.empty()) return;
     std::sort(us.begin(), us.end());

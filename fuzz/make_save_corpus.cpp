@@ -38,7 +38,7 @@ Bytes untypedVariant() {
     w.memberReference(33);
     w.u8(16), w.int32(30), w.int32(3);  // ArraySingleObject
     w.u8(8), w.u8(8), w.int32(1);
-    w.u8(14), w.int32(2);  // ObjectNullMultiple
+    w.u8(14), w.int32(2);               // ObjectNullMultiple
     w.u8(17), w.int32(32), w.int32(2);  // ArraySingleString
     w.u8(6), w.int32(34), w.lengthPrefixedString("a");
     w.objectNull();

@@ -6,7 +6,9 @@
 namespace mc {
 
 NrbfError::NrbfError(std::size_t offset, const std::string& detail)
-    : std::runtime_error("at byte " + std::to_string(offset) + ": " + detail), offset_(offset), detail_(detail) {}
+    : std::runtime_error("at byte " + std::to_string(offset) + ": " + detail),
+      offset_(offset),
+      detail_(detail) {}
 
 InvalidCastError::InvalidCastError(std::size_t offset, const std::string& detail)
     : std::runtime_error("invalid cast at byte " + std::to_string(offset) + ": " + detail),
@@ -17,24 +19,42 @@ namespace nrbf {
 
 const char* primitiveTypeName(PrimitiveType t) {
     switch (t) {
-        case PrimitiveType::None: return "none";
-        case PrimitiveType::Boolean: return "Boolean";
-        case PrimitiveType::Byte: return "Byte";
-        case PrimitiveType::Char: return "Char";
-        case PrimitiveType::Decimal: return "Decimal";
-        case PrimitiveType::Double: return "Double";
-        case PrimitiveType::Int16: return "Int16";
-        case PrimitiveType::Int32: return "Int32";
-        case PrimitiveType::Int64: return "Int64";
-        case PrimitiveType::SByte: return "SByte";
-        case PrimitiveType::Single: return "Single";
-        case PrimitiveType::TimeSpan: return "TimeSpan";
-        case PrimitiveType::DateTime: return "DateTime";
-        case PrimitiveType::UInt16: return "UInt16";
-        case PrimitiveType::UInt32: return "UInt32";
-        case PrimitiveType::UInt64: return "UInt64";
-        case PrimitiveType::Null: return "Null";
-        case PrimitiveType::String: return "String";
+        case PrimitiveType::None:
+            return "none";
+        case PrimitiveType::Boolean:
+            return "Boolean";
+        case PrimitiveType::Byte:
+            return "Byte";
+        case PrimitiveType::Char:
+            return "Char";
+        case PrimitiveType::Decimal:
+            return "Decimal";
+        case PrimitiveType::Double:
+            return "Double";
+        case PrimitiveType::Int16:
+            return "Int16";
+        case PrimitiveType::Int32:
+            return "Int32";
+        case PrimitiveType::Int64:
+            return "Int64";
+        case PrimitiveType::SByte:
+            return "SByte";
+        case PrimitiveType::Single:
+            return "Single";
+        case PrimitiveType::TimeSpan:
+            return "TimeSpan";
+        case PrimitiveType::DateTime:
+            return "DateTime";
+        case PrimitiveType::UInt16:
+            return "UInt16";
+        case PrimitiveType::UInt32:
+            return "UInt32";
+        case PrimitiveType::UInt64:
+            return "UInt64";
+        case PrimitiveType::Null:
+            return "Null";
+        case PrimitiveType::String:
+            return "String";
     }
     return "unknown";
 }
@@ -49,8 +69,10 @@ bool Value::isInteger() const {
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
         case PrimitiveType::Int64:
-        case PrimitiveType::UInt64: return true;
-        default: return false;
+        case PrimitiveType::UInt64:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -63,27 +85,48 @@ namespace {
 
 const char* recordName(std::uint8_t t) {
     switch (t) {
-        case 0: return "SerializedStreamHeader";
-        case 1: return "ClassWithId";
-        case 2: return "SystemClassWithMembers";
-        case 3: return "ClassWithMembers";
-        case 4: return "SystemClassWithMembersAndTypes";
-        case 5: return "ClassWithMembersAndTypes";
-        case 6: return "BinaryObjectString";
-        case 7: return "BinaryArray";
-        case 8: return "MemberPrimitiveTyped";
-        case 9: return "MemberReference";
-        case 10: return "ObjectNull";
-        case 11: return "MessageEnd";
-        case 12: return "BinaryLibrary";
-        case 13: return "ObjectNullMultiple256";
-        case 14: return "ObjectNullMultiple";
-        case 15: return "ArraySinglePrimitive";
-        case 16: return "ArraySingleObject";
-        case 17: return "ArraySingleString";
-        case 21: return "MethodCall";
-        case 22: return "MethodReturn";
-        default: return nullptr;
+        case 0:
+            return "SerializedStreamHeader";
+        case 1:
+            return "ClassWithId";
+        case 2:
+            return "SystemClassWithMembers";
+        case 3:
+            return "ClassWithMembers";
+        case 4:
+            return "SystemClassWithMembersAndTypes";
+        case 5:
+            return "ClassWithMembersAndTypes";
+        case 6:
+            return "BinaryObjectString";
+        case 7:
+            return "BinaryArray";
+        case 8:
+            return "MemberPrimitiveTyped";
+        case 9:
+            return "MemberReference";
+        case 10:
+            return "ObjectNull";
+        case 11:
+            return "MessageEnd";
+        case 12:
+            return "BinaryLibrary";
+        case 13:
+            return "ObjectNullMultiple256";
+        case 14:
+            return "ObjectNullMultiple";
+        case 15:
+            return "ArraySinglePrimitive";
+        case 16:
+            return "ArraySingleObject";
+        case 17:
+            return "ArraySingleString";
+        case 21:
+            return "MethodCall";
+        case 22:
+            return "MethodReturn";
+        default:
+            return nullptr;
     }
 }
 
@@ -97,18 +140,23 @@ std::size_t fixedSize(PrimitiveType t) {
     switch (t) {
         case PrimitiveType::Boolean:
         case PrimitiveType::Byte:
-        case PrimitiveType::SByte: return 1;
+        case PrimitiveType::SByte:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
         case PrimitiveType::Double:
         case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime: return 8;
-        default: return 0;
+        case PrimitiveType::DateTime:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -131,22 +179,33 @@ public:
                     g_.end = pos_;
                     checkReferences();
                     return std::move(g_);
-                case 12: readLibrary(); break;
+                case 12:
+                    readLibrary();
+                    break;
                 case 1:
                 case 2:
                 case 3:
                 case 4:
-                case 5: readClass(t, at); break;
-                case 6: readString(at); break;
+                case 5:
+                    readClass(t, at);
+                    break;
+                case 6:
+                    readString(at);
+                    break;
                 case 7:
                 case 15:
                 case 16:
-                case 17: readArray(t, at); break;
-                case 0: fail(at, "a second SerializedStreamHeader (0)");
+                case 17:
+                    readArray(t, at);
+                    break;
+                case 0:
+                    fail(at, "a second SerializedStreamHeader (0)");
                 case 21:
-                case 22: fail(at, describeRecord(t) + " records are not supported");
+                case 22:
+                    fail(at, describeRecord(t) + " records are not supported");
                 default:
-                    if (recordName(t)) fail(at, describeRecord(t) + " cannot stand on its own between objects");
+                    if (recordName(t))
+                        fail(at, describeRecord(t) + " cannot stand on its own between objects");
                     fail(at, describeRecord(t));
             }
         }
@@ -164,8 +223,8 @@ private:
 
     void need(std::size_t n, const char* what) const {
         if (left() < n) {
-            fail(pos_, std::string("stream ends inside ") + what + " (needs " + std::to_string(n) + " bytes, " +
-                           std::to_string(left()) + " left)");
+            fail(pos_, std::string("stream ends inside ") + what + " (needs " + std::to_string(n) +
+                           " bytes, " + std::to_string(left()) + " left)");
         }
     }
 
@@ -243,15 +302,31 @@ private:
         v.offset = pos_;
         const char* what = primitiveTypeName(t);
         switch (t) {
-            case PrimitiveType::Boolean: v.integer = u8(what) != 0; break;
-            case PrimitiveType::Byte: v.integer = u8(what); break;
-            case PrimitiveType::SByte: v.integer = fixed<std::int8_t>(what); break;
-            case PrimitiveType::Int16: v.integer = fixed<std::int16_t>(what); break;
-            case PrimitiveType::UInt16: v.integer = fixed<std::uint16_t>(what); break;
-            case PrimitiveType::Int32: v.integer = fixed<std::int32_t>(what); break;
-            case PrimitiveType::UInt32: v.integer = fixed<std::uint32_t>(what); break;
+            case PrimitiveType::Boolean:
+                v.integer = u8(what) != 0;
+                break;
+            case PrimitiveType::Byte:
+                v.integer = u8(what);
+                break;
+            case PrimitiveType::SByte:
+                v.integer = fixed<std::int8_t>(what);
+                break;
+            case PrimitiveType::Int16:
+                v.integer = fixed<std::int16_t>(what);
+                break;
+            case PrimitiveType::UInt16:
+                v.integer = fixed<std::uint16_t>(what);
+                break;
+            case PrimitiveType::Int32:
+                v.integer = fixed<std::int32_t>(what);
+                break;
+            case PrimitiveType::UInt32:
+                v.integer = fixed<std::uint32_t>(what);
+                break;
             case PrimitiveType::Int64:
-            case PrimitiveType::TimeSpan: v.integer = fixed<std::int64_t>(what); break;
+            case PrimitiveType::TimeSpan:
+                v.integer = fixed<std::int64_t>(what);
+                break;
             case PrimitiveType::UInt64:
             case PrimitiveType::DateTime:
                 v.unsignedInteger = fixed<std::uint64_t>(what);
@@ -269,11 +344,17 @@ private:
                 std::memcpy(&v.real, &bits, 8);
                 break;
             }
-            case PrimitiveType::Char: v.integer = utf8Char(); break;
-            case PrimitiveType::Decimal: v.text = lengthPrefixedString("a Decimal"); break;
-            default: fail(pos_, std::string("no value can be read for primitive type ") + what);
+            case PrimitiveType::Char:
+                v.integer = utf8Char();
+                break;
+            case PrimitiveType::Decimal:
+                v.text = lengthPrefixedString("a Decimal");
+                break;
+            default:
+                fail(pos_, std::string("no value can be read for primitive type ") + what);
         }
-        if (v.primitive != PrimitiveType::UInt64 && v.primitive != PrimitiveType::DateTime && v.integer >= 0) {
+        if (v.primitive != PrimitiveType::UInt64 && v.primitive != PrimitiveType::DateTime &&
+            v.integer >= 0) {
             v.unsignedInteger = static_cast<std::uint64_t>(v.integer);
         }
         return v;
@@ -285,10 +366,14 @@ private:
         int extra;
         std::int64_t cp;
         if (lead < 0x80) return lead;
-        if ((lead & 0xE0) == 0xC0) extra = 1, cp = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0) extra = 2, cp = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0) extra = 3, cp = lead & 0x07;
-        else fail(at, "a Char is not valid UTF-8");
+        if ((lead & 0xE0) == 0xC0)
+            extra = 1, cp = lead & 0x1F;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2, cp = lead & 0x0F;
+        else if ((lead & 0xF8) == 0xF0)
+            extra = 3, cp = lead & 0x07;
+        else
+            fail(at, "a Char is not valid UTF-8");
         for (int i = 0; i < extra; ++i) {
             const std::uint8_t b = u8("a Char");
             if ((b & 0xC0) != 0x80) fail(at, "a Char is not valid UTF-8");
@@ -300,7 +385,8 @@ private:
     void readHeader() {
         if (d_.empty()) fail(0, "the stream is empty");
         const std::uint8_t t = u8("the serialization header");
-        if (t != 0) fail(0, "the stream starts with " + describeRecord(t) + ", not a SerializedStreamHeader (0)");
+        if (t != 0)
+            fail(0, "the stream starts with " + describeRecord(t) + ", not a SerializedStreamHeader (0)");
         g_.rootId = i32("the serialization header");
         i32("the serialization header");  // HeaderId: only remoting streams give it meaning
         const std::size_t verAt = pos_;
@@ -325,7 +411,8 @@ private:
         if (!g_.libraries.count(id)) fail(at, "library id " + std::to_string(id) + " has not been defined");
     }
 
-    Object& addObject(std::size_t idAt, std::int32_t id, Object::Kind kind, std::size_t recordAt, std::uint8_t t) {
+    Object& addObject(std::size_t idAt, std::int32_t id, Object::Kind kind, std::size_t recordAt,
+                      std::uint8_t t) {
         if (id == 0) fail(idAt, "object id 0 is reserved for null");
         auto [it, fresh] = g_.objects.try_emplace(id);
         if (!fresh) fail(idAt, "object id " + std::to_string(id) + " is defined twice");
@@ -369,15 +456,20 @@ private:
                 for (auto& m : ci->members) {
                     switch (m.type) {
                         case BinaryType::Primitive:
-                        case BinaryType::PrimitiveArray: m.primitive = primitiveType("a member type"); break;
-                        case BinaryType::SystemClass: m.className = lengthPrefixedString("a member class name"); break;
+                        case BinaryType::PrimitiveArray:
+                            m.primitive = primitiveType("a member type");
+                            break;
+                        case BinaryType::SystemClass:
+                            m.className = lengthPrefixedString("a member class name");
+                            break;
                         case BinaryType::Class: {
                             m.className = lengthPrefixedString("a member class name");
                             const std::size_t libAt = pos_;
                             knownLibrary(libAt, i32("a member's library id"));
                             break;
                         }
-                        default: break;
+                        default:
+                            break;
                     }
                 }
             }
@@ -429,7 +521,9 @@ private:
             Value v;
             v.offset = at;
             switch (t) {
-                case 12: readLibrary(); continue;
+                case 12:
+                    readLibrary();
+                    continue;
                 case 8: {
                     const PrimitiveType p = primitiveType("a MemberPrimitiveTyped record");
                     v = primitive(p);
@@ -443,7 +537,8 @@ private:
                     refs_.push_back({v.ref, at});
                     return v;
                 }
-                case 10: return v;
+                case 10:
+                    return v;
                 case 13:
                     v.kind = Value::Kind::NullRun;
                     v.nullCount = u8("an ObjectNullMultiple256 record");
@@ -465,17 +560,22 @@ private:
                 case 16:
                 case 17: {
                     // An object written in place; it carries its own id, so the value refers to it.
-                    if (++depth_ > kMaxDepth) fail(at, "objects nested deeper than " + std::to_string(kMaxDepth));
+                    if (++depth_ > kMaxDepth)
+                        fail(at, "objects nested deeper than " + std::to_string(kMaxDepth));
                     const std::int32_t id = peekId();
-                    if (t == 6) readString(at);
-                    else if (t <= 5) readClass(t, at);
-                    else readArray(t, at);
+                    if (t == 6)
+                        readString(at);
+                    else if (t <= 5)
+                        readClass(t, at);
+                    else
+                        readArray(t, at);
                     --depth_;
                     v.kind = Value::Kind::Reference;
                     v.ref = id;
                     return v;
                 }
-                default: fail(at, describeRecord(t) + " cannot stand for " + what);
+                default:
+                    fail(at, describeRecord(t) + " cannot stand for " + what);
             }
         }
     }
@@ -525,8 +625,8 @@ private:
         if (shape > 5) fail(typeAt, "invalid BinaryArray type " + std::to_string(shape));
         const std::size_t rankAt = pos_;
         const std::int32_t rank = count("the array rank", 4);
-        if (rank < 1 || rank > kMaxRank) fail(rankAt, "array rank " + std::to_string(rank) + " out of 1.." +
-                                                          std::to_string(kMaxRank));
+        if (rank < 1 || rank > kMaxRank)
+            fail(rankAt, "array rank " + std::to_string(rank) + " out of 1.." + std::to_string(kMaxRank));
         std::int64_t total = 1;
         for (std::int32_t i = 0; i < rank; ++i) {
             const std::size_t lenAt = pos_;
@@ -538,13 +638,16 @@ private:
             }
         }
         const bool offsets = shape >= 3;
-        for (std::int32_t i = 0; i < rank; ++i) o.lowerBounds.push_back(offsets ? i32("the array's lower bounds") : 0);
+        for (std::int32_t i = 0; i < rank; ++i)
+            o.lowerBounds.push_back(offsets ? i32("the array's lower bounds") : 0);
         const std::size_t btAt = pos_;
         const std::uint8_t bt = u8("the array's element type");
         if (bt > 7) fail(btAt, "invalid binary type " + std::to_string(bt) + " for array elements");
         PrimitiveType p = PrimitiveType::None;
-        if (bt == 0 || bt == 7) p = primitiveType("the array's element type");
-        else if (bt == 3) lengthPrefixedString("the array's element class name");
+        if (bt == 0 || bt == 7)
+            p = primitiveType("the array's element type");
+        else if (bt == 3)
+            lengthPrefixedString("the array's element class name");
         else if (bt == 4) {
             lengthPrefixedString("the array's element class name");
             const std::size_t libAt = pos_;
@@ -554,9 +657,9 @@ private:
         if (bt == 0) {
             const std::size_t unit = fixedSize(p) ? fixedSize(p) : 1;
             if (static_cast<std::uint64_t>(total) * unit > left()) {
-                fail(at, "array of " + std::to_string(total) + " " + primitiveTypeName(p) + " needs at least " +
-                             std::to_string(static_cast<std::uint64_t>(total) * unit) + " bytes, only " +
-                             std::to_string(left()) + " left");
+                fail(at, "array of " + std::to_string(total) + " " + primitiveTypeName(p) +
+                             " needs at least " + std::to_string(static_cast<std::uint64_t>(total) * unit) +
+                             " bytes, only " + std::to_string(left()) + " left");
             }
             o.elementPrimitive = p;
             o.elements.reserve(static_cast<std::size_t>(total));
@@ -589,7 +692,8 @@ private:
     void checkReferences() const {
         for (const PendingRef& r : refs_) {
             if (!g_.objects.count(r.id)) {
-                fail(r.offset, "reference to object id " + std::to_string(r.id) + ", which the stream never defines");
+                fail(r.offset,
+                     "reference to object id " + std::to_string(r.id) + ", which the stream never defines");
             }
         }
         if (!g_.objects.count(g_.rootId)) {

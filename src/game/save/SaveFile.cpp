@@ -210,14 +210,18 @@ void replaceAtomically(const std::string& path, std::span<const std::uint8_t> by
         ::unlink(tmp.c_str());
         throwErrno(err, "close " + tmp);
     }
-    if (shouldFail(WriteStage::Rename)) err = EXDEV;
-    else if (::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (shouldFail(WriteStage::Rename))
+        err = EXDEV;
+    else if (::rename(tmp.c_str(), path.c_str()) != 0)
+        err = errno;
     if (err) {
         ::unlink(tmp.c_str());
         throwErrno(err, "rename " + tmp + " to " + path);
     }
-    if (durability == Durability::Now) fsyncPath(folderOf(path), true);
-    else flusher().request(path);
+    if (durability == Durability::Now)
+        fsyncPath(folderOf(path), true);
+    else
+        flusher().request(path);
 }
 
 std::string moveAside(const std::string& path, const std::string& tag) {
@@ -232,7 +236,8 @@ std::string moveAside(const std::string& path, const std::string& tag) {
         // Filesystems without hard links: check, then rename.
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0) continue;
-        if (::rename(path.c_str(), target.c_str()) != 0) throwErrno(errno, "rename " + path + " to " + target);
+        if (::rename(path.c_str(), target.c_str()) != 0)
+            throwErrno(errno, "rename " + path + " to " + target);
         return target;
     }
     throwErrno(EEXIST, "no free name to keep " + path + " aside");
@@ -247,6 +252,8 @@ void failNextWriteForTesting(std::optional<WriteStage> stage) {
     seams().failNext = stage;
 }
 
-void setSyncForTesting(std::function<void(const std::string& path)> sync) { flusher().setSync(std::move(sync)); }
+void setSyncForTesting(std::function<void(const std::string& path)> sync) {
+    flusher().setSync(std::move(sync));
+}
 
 }  // namespace mc::savefile

@@ -77,7 +77,8 @@ std::vector<std::uint8_t> SaveLoadSystem::encode() const {
     const auto fs = fields();
     for (std::size_t i = 0; i < fs.size(); ++i) {
         const Field& f = fs[i];
-        decls[i] = {f.name, f.kind == Field::Kind::IntArray ? BinaryType::PrimitiveArray : BinaryType::Primitive,
+        decls[i] = {f.name,
+                    f.kind == Field::Kind::IntArray ? BinaryType::PrimitiveArray : BinaryType::Primitive,
                     f.kind == Field::Kind::Bool ? PrimitiveType::Boolean : PrimitiveType::Int32};
     }
 
@@ -89,9 +90,15 @@ std::vector<std::uint8_t> SaveLoadSystem::encode() const {
     std::int32_t nextId = 3;
     for (const Field& f : fs) {
         switch (f.kind) {
-            case Field::Kind::Bool: w.boolean(this->*f.boolean); break;
-            case Field::Kind::Int: w.int32(this->*f.integer); break;
-            case Field::Kind::IntArray: w.memberReference(nextId++); break;
+            case Field::Kind::Bool:
+                w.boolean(this->*f.boolean);
+                break;
+            case Field::Kind::Int:
+                w.int32(this->*f.integer);
+                break;
+            case Field::Kind::IntArray:
+                w.memberReference(nextId++);
+                break;
         }
     }
     nextId = 3;
@@ -106,9 +113,12 @@ namespace {
 
 std::string describe(const nrbf::Value& v) {
     switch (v.kind) {
-        case nrbf::Value::Kind::Null: return "null";
-        case nrbf::Value::Kind::NullRun: return "a run of nulls";
-        case nrbf::Value::Kind::Reference: return "an object reference";
+        case nrbf::Value::Kind::Null:
+            return "null";
+        case nrbf::Value::Kind::NullRun:
+            return "a run of nulls";
+        case nrbf::Value::Kind::Reference:
+            return "an object reference";
         case nrbf::Value::Kind::Primitive: {
             const std::string t = nrbf::primitiveTypeName(v.primitive);
             return (std::string("AEIOU").find(t[0]) != std::string::npos ? "an " : "a ") + t;
@@ -119,15 +129,17 @@ std::string describe(const nrbf::Value& v) {
 
 std::int32_t toInt32(const nrbf::Value& v, const std::string& what) {
     if (!v.isInteger()) throw NrbfError(v.offset, what + " is " + describe(v) + ", not an integer");
-    const bool fits = v.primitive == nrbf::PrimitiveType::UInt64
-                          ? v.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-                          : v.integer >= std::numeric_limits<std::int32_t>::min() &&
-                                v.integer <= std::numeric_limits<std::int32_t>::max();
+    const bool fits =
+        v.primitive == nrbf::PrimitiveType::UInt64
+            ? v.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+            : v.integer >= std::numeric_limits<std::int32_t>::min() &&
+                  v.integer <= std::numeric_limits<std::int32_t>::max();
     if (!fits) {
-        throw NrbfError(v.offset, what + " (" + (v.primitive == nrbf::PrimitiveType::UInt64
-                                                     ? std::to_string(v.unsignedInteger)
-                                                     : std::to_string(v.integer)) +
-                                      ") does not fit an Int32");
+        throw NrbfError(v.offset,
+                        what + " (" +
+                            (v.primitive == nrbf::PrimitiveType::UInt64 ? std::to_string(v.unsignedInteger)
+                                                                        : std::to_string(v.integer)) +
+                            ") does not fit an Int32");
     }
     return static_cast<std::int32_t>(v.integer);
 }
@@ -161,13 +173,14 @@ std::unique_ptr<SaveLoadSystem> SaveLoadSystem::decode(std::span<const std::uint
     const nrbf::Graph g = nrbf::read(bytes);
     const nrbf::Object& root = g.root();
     if (root.kind != nrbf::Object::Kind::Class) {
-        throw InvalidCastError(root.offset, std::string("the root object is ") +
-                                                (root.kind == nrbf::Object::Kind::String ? "a string" : "an array") +
-                                                ", not a " + kClassName);
+        throw InvalidCastError(root.offset,
+                               std::string("the root object is ") +
+                                   (root.kind == nrbf::Object::Kind::String ? "a string" : "an array") +
+                                   ", not a " + kClassName);
     }
     if (root.classInfo->name != kClassName) {
-        throw InvalidCastError(root.offset,
-                               "the root object is of class '" + root.classInfo->name + "', not " + kClassName);
+        throw InvalidCastError(
+            root.offset, "the root object is of class '" + root.classInfo->name + "', not " + kClassName);
     }
 
     auto r = std::make_unique<SaveLoadSystem>();
@@ -189,7 +202,9 @@ std::unique_ptr<SaveLoadSystem> SaveLoadSystem::decode(std::span<const std::uint
                 }
                 (*r).*f.boolean = v.integer != 0;
                 break;
-            case Field::Kind::Int: (*r).*f.integer = toInt32(v, "member " + name); break;
+            case Field::Kind::Int:
+                (*r).*f.integer = toInt32(v, "member " + name);
+                break;
             case Field::Kind::IntArray:
                 if (v.kind == nrbf::Value::Kind::Null) break;
                 (*r).*f.array = toInt32Array(g, v, name);
@@ -203,9 +218,15 @@ nlohmann::ordered_json SaveLoadSystem::toJson() const {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const Field& f : fields()) {
         switch (f.kind) {
-            case Field::Kind::Bool: j[f.name] = this->*f.boolean; break;
-            case Field::Kind::Int: j[f.name] = this->*f.integer; break;
-            case Field::Kind::IntArray: j[f.name] = this->*f.array; break;
+            case Field::Kind::Bool:
+                j[f.name] = this->*f.boolean;
+                break;
+            case Field::Kind::Int:
+                j[f.name] = this->*f.integer;
+                break;
+            case Field::Kind::IntArray:
+                j[f.name] = this->*f.array;
+                break;
         }
     }
     return j;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mc::test {
+namespace mc::savetest {
 
 class Bytes {
 public:
@@ -24,7 +24,8 @@ public:
     }
     template <typename T>
     Bytes& le(T x) {
-        for (std::size_t i = 0; i < sizeof(T); ++i) v.push_back(static_cast<std::uint8_t>(std::uint64_t(x) >> (8 * i)));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v.push_back(static_cast<std::uint8_t>(std::uint64_t(x) >> (8 * i)));
         return *this;
     }
     Bytes& i32(std::int32_t x) { return le<std::uint32_t>(static_cast<std::uint32_t>(x)); }
@@ -44,7 +45,9 @@ public:
     }
 
     // Records
-    Bytes& header(std::int32_t root, std::int32_t headerId = -1) { return u8(0).i32(root).i32(headerId).i32(1).i32(0); }
+    Bytes& header(std::int32_t root, std::int32_t headerId = -1) {
+        return u8(0).i32(root).i32(headerId).i32(1).i32(0);
+    }
     Bytes& library(std::int32_t id, std::string_view name) { return u8(12).i32(id).str(name); }
     Bytes& ref(std::int32_t id) { return u8(9).i32(id); }
     Bytes& null() { return u8(10); }
@@ -67,10 +70,15 @@ struct Mem {
 };
 
 inline Mem boolMem(std::string name, bool x) { return {std::move(name), 0, Bytes().u8(1), Bytes().u8(x)}; }
-inline Mem intMem(std::string name, std::int32_t x) { return {std::move(name), 0, Bytes().u8(8), Bytes().i32(x)}; }
-inline Mem arrMem(std::string name, std::int32_t id) { return {std::move(name), 7, Bytes().u8(8), Bytes().ref(id)}; }
+inline Mem intMem(std::string name, std::int32_t x) {
+    return {std::move(name), 0, Bytes().u8(8), Bytes().i32(x)};
+}
+inline Mem arrMem(std::string name, std::int32_t id) {
+    return {std::move(name), 7, Bytes().u8(8), Bytes().ref(id)};
+}
 
-inline Bytes classWithTypes(std::int32_t id, std::string_view cls, const std::vector<Mem>& ms, std::int32_t lib) {
+inline Bytes classWithTypes(std::int32_t id, std::string_view cls, const std::vector<Mem>& ms,
+                            std::int32_t lib) {
     Bytes b;
     b.u8(5).i32(id).str(cls).i32(static_cast<std::int32_t>(ms.size()));
     for (auto& m : ms) b.str(m.name);
@@ -120,7 +128,8 @@ inline Bytes freshArrays(const std::vector<std::int32_t>& ids = {3, 4, 5, 6, 7})
     return b;
 }
 
-inline constexpr std::string_view kLibraryName = "Mealcourt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kLibraryName =
+    "Mealcourt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 // A whole stream of a fresh record as the game writes it.
 inline Bytes freshStream() {
@@ -136,4 +145,4 @@ inline Mem* findMem(std::vector<Mem>& ms, std::string_view name) {
     return nullptr;
 }
 
-}  // namespace mc::test
+}  // namespace mc::savetest

@@ -1,5 +1,3 @@
-#include "app/cli/SaveCommand.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/cli/SaveCommand.h"
 #include "game/save/SaveLoadSystem.h"
 
 namespace mc {
@@ -37,9 +36,8 @@ Result run(std::vector<std::string> args) {
 class SaveCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("mc-savecmd-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("mc-savecmd-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -64,13 +62,28 @@ TEST_F(SaveCommandTest, ShowPrintsTheRecordWithMemberNamesInMemberOrder) {
     const auto j = nlohmann::ordered_json::parse(res.out);
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    const std::vector<std::string> expected{
-        "MoneyCreateForTutorialBool", "CurrentTutorialStage", "UpgradeIndex", "TableUnlock",
-        "TableUnlockRemainMoney", "tableSeatAmount", "TotalMoney", "HireStaffUpgrades",
-        "HireStaffCapacity", "HireStaffMoveSpeed", "upgrades", "CharacterCarryCapacity",
-        "CollectChargeSpeed", "HotDogLineCapacity", "HamburgerLineCapacity", "PizzaLineCapacity",
-        "HotDogTruckDecoration", "HamburgerTruckDecoration", "PizzaTruckDecoration", "CustomerEatSpeed",
-        "CustomerMoveSpeed", "upgrades2"};
+    const std::vector<std::string> expected{"MoneyCreateForTutorialBool",
+                                            "CurrentTutorialStage",
+                                            "UpgradeIndex",
+                                            "TableUnlock",
+                                            "TableUnlockRemainMoney",
+                                            "tableSeatAmount",
+                                            "TotalMoney",
+                                            "HireStaffUpgrades",
+                                            "HireStaffCapacity",
+                                            "HireStaffMoveSpeed",
+                                            "upgrades",
+                                            "CharacterCarryCapacity",
+                                            "CollectChargeSpeed",
+                                            "HotDogLineCapacity",
+                                            "HamburgerLineCapacity",
+                                            "PizzaLineCapacity",
+                                            "HotDogTruckDecoration",
+                                            "HamburgerTruckDecoration",
+                                            "PizzaTruckDecoration",
+                                            "CustomerEatSpeed",
+                                            "CustomerMoveSpeed",
+                                            "upgrades2"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(j["MoneyCreateForTutorialBool"], false);
     EXPECT_EQ(j["TotalMoney"], 340);

@@ -1,5 +1,3 @@
-#include "game/save/SaveLoadSystem.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "game/save/Nrbf.h"
 #include "game/save/NrbfBytes.h"
 #include "game/save/SaveFile.h"
+#include "game/save/SaveLoadSystem.h"
 
 namespace mc {
 namespace {
@@ -26,8 +25,7 @@ class SaveLoadSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("mc-save-" + std::to_string(::getpid()) + "-" + info->name());
+        dir_ = fs::temp_directory_path() / ("mc-save-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         eng::Application::setPersistentDataPath(dir_.string());
@@ -78,7 +76,7 @@ TEST_F(SaveLoadSystemTest, FirstLoadCreatesTheFileWithAFreshRecord) {
     EXPECT_EQ(r.CurrentTutorialStage, 0);
     EXPECT_EQ(r.TotalMoney, 0);
     EXPECT_EQ(r.TableSeatAmount(), 1);
-    EXPECT_EQ(r.UpgradeIndex, test::kFreshUpgradeIndex);
+    EXPECT_EQ(r.UpgradeIndex, savetest::kFreshUpgradeIndex);
     EXPECT_EQ(r.TableUnlock, std::vector<std::int32_t>(61, -1));
     EXPECT_EQ(r.TableUnlockRemainMoney, std::vector<std::int32_t>(61, -1));
     EXPECT_EQ(r.upgrades, std::vector<std::int32_t>(22, 0));
@@ -126,11 +124,13 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
     SaveLoadSystem::Save();
     const auto old = bytes();
 
-    for (WriteStage stage : {WriteStage::OpenTemp, WriteStage::Write, WriteStage::CloseTemp, WriteStage::Rename}) {
+    for (WriteStage stage :
+         {WriteStage::OpenTemp, WriteStage::Write, WriteStage::CloseTemp, WriteStage::Rename}) {
         SCOPED_TRACE(static_cast<int>(stage));
         const auto writes = eng::Application::filesWritten();
         SaveLoadSystem::instance->TotalMoney = 5;
-        SaveLoadSystem::instance->TableUnlock.assign(200, 1);  // a different length, so a torn file would show
+        SaveLoadSystem::instance->TableUnlock.assign(200,
+                                                     1);  // a different length, so a torn file would show
         savefile::failNextWriteForTesting(stage);
         EXPECT_THROW(SaveLoadSystem::Save(), std::system_error);
         EXPECT_EQ(bytes(), old);
@@ -204,8 +204,11 @@ struct Damage {
 };
 
 std::vector<Damage> damagedFiles() {
-    test::Bytes other;
-    other.header(1).library(2, "L").append(test::classWithTypes(1, "Inventory", {test::intMem("TotalMoney", 1)}, 2)).end();
+    savetest::Bytes other;
+    other.header(1)
+        .library(2, "L")
+        .append(savetest::classWithTypes(1, "Inventory", {savetest::intMem("TotalMoney", 1)}, 2))
+        .end();
     return {
         {"empty file", {}, "at byte 0: the stream is empty"},
         {"cut short", std::vector<std::uint8_t>(kFresh.begin(), kFresh.begin() + 700),

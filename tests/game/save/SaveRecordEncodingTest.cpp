@@ -8,7 +8,7 @@
 namespace mc {
 namespace {
 
-using test::Bytes;
+using savetest::Bytes;
 
 // The stream of a fresh record, byte by byte in the order the file format lays it out.
 std::vector<std::uint8_t> expectedFreshStream() {
@@ -20,13 +20,27 @@ std::vector<std::uint8_t> expectedFreshStream() {
     b.u8(12).i32(2).str("Mealcourt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
     // ClassWithMembersAndTypes for the root object 1.
     b.u8(5).i32(1).str("SaveLoadSystem").i32(22);
-    const char* names[22] = {"MoneyCreateForTutorialBool", "CurrentTutorialStage", "UpgradeIndex",
-                             "TableUnlock", "TableUnlockRemainMoney", "tableSeatAmount",
-                             "TotalMoney", "HireStaffUpgrades", "HireStaffCapacity",
-                             "HireStaffMoveSpeed", "upgrades", "CharacterCarryCapacity",
-                             "CollectChargeSpeed", "HotDogLineCapacity", "HamburgerLineCapacity",
-                             "PizzaLineCapacity", "HotDogTruckDecoration", "HamburgerTruckDecoration",
-                             "PizzaTruckDecoration", "CustomerEatSpeed", "CustomerMoveSpeed",
+    const char* names[22] = {"MoneyCreateForTutorialBool",
+                             "CurrentTutorialStage",
+                             "UpgradeIndex",
+                             "TableUnlock",
+                             "TableUnlockRemainMoney",
+                             "tableSeatAmount",
+                             "TotalMoney",
+                             "HireStaffUpgrades",
+                             "HireStaffCapacity",
+                             "HireStaffMoveSpeed",
+                             "upgrades",
+                             "CharacterCarryCapacity",
+                             "CollectChargeSpeed",
+                             "HotDogLineCapacity",
+                             "HamburgerLineCapacity",
+                             "PizzaLineCapacity",
+                             "HotDogTruckDecoration",
+                             "HamburgerTruckDecoration",
+                             "PizzaTruckDecoration",
+                             "CustomerEatSpeed",
+                             "CustomerMoveSpeed",
                              "upgrades2"};
     for (const char* n : names) b.str(n);
     const std::vector<int> arrays = {2, 3, 4, 10, 21};  // member positions of the five arrays
@@ -35,16 +49,16 @@ std::vector<std::uint8_t> expectedFreshStream() {
     for (int i = 0; i < 22; ++i) b.u8(i == 0 ? 1 : 8);
     b.i32(2);
     // Member values; arrays by reference to ids 3..7 in member order.
-    b.u8(0);                        // MoneyCreateForTutorialBool
-    b.i32(0);                       // CurrentTutorialStage
-    b.u8(9).i32(3);                 // UpgradeIndex
-    b.u8(9).i32(4);                 // TableUnlock
-    b.u8(9).i32(5);                 // TableUnlockRemainMoney
-    b.i32(1);                       // tableSeatAmount
-    for (int i = 0; i < 4; ++i) b.i32(0);  // TotalMoney .. HireStaffMoveSpeed
-    b.u8(9).i32(6);                 // upgrades
+    b.u8(0);                                // MoneyCreateForTutorialBool
+    b.i32(0);                               // CurrentTutorialStage
+    b.u8(9).i32(3);                         // UpgradeIndex
+    b.u8(9).i32(4);                         // TableUnlock
+    b.u8(9).i32(5);                         // TableUnlockRemainMoney
+    b.i32(1);                               // tableSeatAmount
+    for (int i = 0; i < 4; ++i) b.i32(0);   // TotalMoney .. HireStaffMoveSpeed
+    b.u8(9).i32(6);                         // upgrades
     for (int i = 0; i < 10; ++i) b.i32(0);  // CharacterCarryCapacity .. CustomerMoveSpeed
-    b.u8(9).i32(7);                 // upgrades2
+    b.u8(9).i32(7);                         // upgrades2
     // ArraySinglePrimitive records of Int32.
     b.u8(15).i32(3).i32(12).u8(8);
     for (int i = 0; i < 8; ++i) b.i32(-1);
@@ -69,7 +83,7 @@ TEST(SaveRecordEncoding, FreshRecordIsTheFileFormatsStreamByteForByte) {
         ASSERT_EQ(actual[i], expected[i]) << "first difference at byte " << i;
     }
     // The test-side builder used by the other tests agrees with it too.
-    EXPECT_EQ(test::freshStream().v, expected);
+    EXPECT_EQ(savetest::freshStream().v, expected);
 }
 
 TEST(SaveRecordEncoding, EveryMemberSurvivesARoundTrip) {

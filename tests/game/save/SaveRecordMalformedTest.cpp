@@ -10,10 +10,10 @@
 namespace mc {
 namespace {
 
-using test::Bytes;
-using test::classWithTypes;
-using test::intMem;
-using test::Mem;
+using savetest::Bytes;
+using savetest::classWithTypes;
+using savetest::intMem;
+using savetest::Mem;
 
 struct Bad {
     const char* name;
@@ -33,14 +33,36 @@ Bytes oneMember(const char* member) {
 
 const std::vector<Bad>& badStreams() {
     static const std::vector<Bad> cases = {
-        {"empty", [](std::size_t& at) { at = 0; return Bytes(); }, "the stream is empty"},
-        {"header cut short", [](std::size_t& at) { at = 5; return Bytes().u8(0).i32(1); },
+        {"empty",
+         [](std::size_t& at) {
+             at = 0;
+             return Bytes();
+         },
+         "the stream is empty"},
+        {"header cut short",
+         [](std::size_t& at) {
+             at = 5;
+             return Bytes().u8(0).i32(1);
+         },
          "stream ends inside the serialization header"},
-        {"no header", [](std::size_t& at) { at = 0; return Bytes().library(2, "L"); }, "the stream starts with BinaryLibrary (12), not a SerializedStreamHeader"},
+        {"no header",
+         [](std::size_t& at) {
+             at = 0;
+             return Bytes().library(2, "L");
+         },
+         "the stream starts with BinaryLibrary (12), not a SerializedStreamHeader"},
         {"unsupported version",
-         [](std::size_t& at) { at = 9; return Bytes().u8(0).i32(1).i32(-1).i32(2).i32(0).end(); },
+         [](std::size_t& at) {
+             at = 9;
+             return Bytes().u8(0).i32(1).i32(-1).i32(2).i32(0).end();
+         },
          "unsupported format version 2.0"},
-        {"root id 0", [](std::size_t& at) { at = 1; return Bytes().header(0).end(); }, "the header names no root object"},
+        {"root id 0",
+         [](std::size_t& at) {
+             at = 1;
+             return Bytes().header(0).end();
+         },
+         "the header names no root object"},
         {"unknown record type",
          [](std::size_t& at) {
              Bytes b;
@@ -154,7 +176,10 @@ const std::vector<Bad>& badStreams() {
         {"root never defined",
          [](std::size_t& at) {
              Bytes b;
-             b.header(5).library(2, "L").append(classWithTypes(1, "SaveLoadSystem", {intMem("TotalMoney", 1)}, 2)).end();
+             b.header(5)
+                 .library(2, "L")
+                 .append(classWithTypes(1, "SaveLoadSystem", {intMem("TotalMoney", 1)}, 2))
+                 .end();
              at = 1;
              return b;
          },
@@ -246,7 +271,7 @@ const std::vector<Bad>& badStreams() {
          "the array's lengths multiply to more than 2^31-1 elements"},
         {"no message end",
          [](std::size_t& at) {
-             Bytes b = test::freshStream();
+             Bytes b = savetest::freshStream();
              b.v.pop_back();
              at = b.mark();
              return b;
@@ -255,7 +280,8 @@ const std::vector<Bad>& badStreams() {
         {"invalid Char",
          [](std::size_t& at) {
              Bytes b;
-             b.header(1).library(2, "L").append(classWithTypes(1, "S", {Mem{"c", 0, Bytes().u8(3), Bytes().u8(0xFF)}}, 2));
+             b.header(1).library(2, "L").append(
+                 classWithTypes(1, "S", {Mem{"c", 0, Bytes().u8(3), Bytes().u8(0xFF)}}, 2));
              at = b.mark() - 1;
              return b.end();
          },
@@ -288,7 +314,9 @@ const std::vector<Bad>& badStreams() {
          [](std::size_t& at) {
              Bytes b;
              b.header(1).library(2, "L");
-             b.append(classWithTypes(1, "SaveLoadSystem", {Mem{"TotalMoney", 0, Bytes().u8(9), Bytes().le<std::int64_t>(1ll << 40)}}, 2));
+             b.append(classWithTypes(
+                 1, "SaveLoadSystem",
+                 {Mem{"TotalMoney", 0, Bytes().u8(9), Bytes().le<std::int64_t>(1ll << 40)}}, 2));
              at = b.mark() - 8;
              return b.end();
          },
@@ -296,7 +324,8 @@ const std::vector<Bad>& badStreams() {
         {"Boolean member given an Int32",
          [](std::size_t& at) {
              Bytes b;
-             b.header(1).library(2, "L").append(classWithTypes(1, "SaveLoadSystem", {intMem("MoneyCreateForTutorialBool", 1)}, 2));
+             b.header(1).library(2, "L").append(
+                 classWithTypes(1, "SaveLoadSystem", {intMem("MoneyCreateForTutorialBool", 1)}, 2));
              at = b.mark() - 4;
              return b.end();
          },
@@ -304,7 +333,8 @@ const std::vector<Bad>& badStreams() {
         {"member that appears twice",
          [](std::size_t& at) {
              Bytes b;
-             b.header(1).library(2, "L").append(classWithTypes(1, "SaveLoadSystem", {intMem("TotalMoney", 1), intMem("TotalMoney", 2)}, 2));
+             b.header(1).library(2, "L").append(
+                 classWithTypes(1, "SaveLoadSystem", {intMem("TotalMoney", 1), intMem("TotalMoney", 2)}, 2));
              at = b.mark() - 4;
              return b.end();
          },
@@ -359,7 +389,7 @@ TEST(SaveRecordMalformed, EachFaultIsAClearErrorAtItsOffset) {
 
 // Cutting a stream anywhere must fail cleanly, and never point past the cut.
 TEST(SaveRecordMalformed, EveryTruncationFailsWithinTheBytesGiven) {
-    const auto full = test::freshStream().v;
+    const auto full = savetest::freshStream().v;
     for (std::size_t n = 0; n < full.size(); ++n) {
         const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         try {
@@ -373,7 +403,7 @@ TEST(SaveRecordMalformed, EveryTruncationFailsWithinTheBytesGiven) {
 
 // Any single corrupted byte gives a record or one of the two errors, nothing else.
 TEST(SaveRecordMalformed, CorruptedBytesNeverEscapeAsOtherFailures) {
-    const auto full = test::freshStream().v;
+    const auto full = savetest::freshStream().v;
     for (std::size_t i = 0; i < full.size(); ++i) {
         for (std::uint8_t x : {0x01, 0x80, 0xFF}) {
             auto bytes = full;

@@ -12,13 +12,13 @@
 namespace mc {
 namespace {
 
-using test::arrMem;
-using test::Bytes;
-using test::classWithTypes;
-using test::freshArrays;
-using test::freshMembers;
-using test::intMem;
-using test::Mem;
+using savetest::arrMem;
+using savetest::Bytes;
+using savetest::classWithTypes;
+using savetest::freshArrays;
+using savetest::freshMembers;
+using savetest::intMem;
+using savetest::Mem;
 
 std::uint32_t floatBits(float f) {
     std::uint32_t u;
@@ -43,7 +43,8 @@ Extras unknownMembers() {
     add("Boxed", 2, Bytes(), Bytes().boxedInt(7));
     const auto vec3 = std::vector<Mem>{{"x", 0, Bytes().u8(11), Bytes().le<std::uint32_t>(floatBits(1.5f))}};
     add("Pos", 4, Bytes().str("Vec3").i32(2), classWithTypes(51, "Vec3", vec3, 2));
-    add("Again", 4, Bytes().str("Vec3").i32(2), Bytes().u8(1).i32(57).i32(51).le<std::uint32_t>(floatBits(2.f)));
+    add("Again", 4, Bytes().str("Vec3").i32(2),
+        Bytes().u8(1).i32(57).i32(51).le<std::uint32_t>(floatBits(2.f)));
     add("When", 3, Bytes().str("System.DateTime"), Bytes().ref(52));
     add("Tags", 6, Bytes(), Bytes().ref(53));
     add("Things", 5, Bytes(), Bytes().ref(55));
@@ -70,11 +71,17 @@ const std::vector<Accepted>& acceptedStreams() {
         {"other ids and library name",
          [] {
              auto ms = freshMembers({30, 31, 32, 33, 34});
-             test::findMem(ms, "TotalMoney")->value = Bytes().i32(1234);
+             savetest::findMem(ms, "TotalMoney")->value = Bytes().i32(1234);
              Bytes b;
-             b.header(100).library(77, "Somewhere.Else, Version=9.9.9.9").append(classWithTypes(100, "SaveLoadSystem", ms, 77));
-             b.intArray(30, {5, 6}).intArray(31, std::vector<std::int32_t>(61, 1)).intArray(32, std::vector<std::int32_t>(61, -1));
-             b.intArray(33, std::vector<std::int32_t>(22, 0)).intArray(34, std::vector<std::int32_t>(22, 2)).end();
+             b.header(100)
+                 .library(77, "Somewhere.Else, Version=9.9.9.9")
+                 .append(classWithTypes(100, "SaveLoadSystem", ms, 77));
+             b.intArray(30, {5, 6})
+                 .intArray(31, std::vector<std::int32_t>(61, 1))
+                 .intArray(32, std::vector<std::int32_t>(61, -1));
+             b.intArray(33, std::vector<std::int32_t>(22, 0))
+                 .intArray(34, std::vector<std::int32_t>(22, 2))
+                 .end();
              return b;
          },
          [](SaveLoadSystem& r) {
@@ -86,7 +93,7 @@ const std::vector<Accepted>& acceptedStreams() {
         {"arrays before the class record, in reverse order",
          [] {
              Bytes b;
-             b.header(1).library(2, test::kLibraryName);
+             b.header(1).library(2, savetest::kLibraryName);
              b.intArray(7, {70}).intArray(6, {60}).intArray(5, {50}).intArray(4, {40}).intArray(3, {30});
              b.append(classWithTypes(1, "SaveLoadSystem", freshMembers(), 2)).end();
              return b;
@@ -101,11 +108,13 @@ const std::vector<Accepted>& acceptedStreams() {
         {"members in reverse order",
          [] {
              auto ms = freshMembers();
-             test::findMem(ms, "CurrentTutorialStage")->value = Bytes().i32(4);
-             test::findMem(ms, "tableSeatAmount")->value = Bytes().i32(3);
+             savetest::findMem(ms, "CurrentTutorialStage")->value = Bytes().i32(4);
+             savetest::findMem(ms, "tableSeatAmount")->value = Bytes().i32(3);
              std::reverse(ms.begin(), ms.end());
              Bytes b;
-             b.header(1).library(2, test::kLibraryName).append(classWithTypes(1, "SaveLoadSystem", ms, 2));
+             b.header(1)
+                 .library(2, savetest::kLibraryName)
+                 .append(classWithTypes(1, "SaveLoadSystem", ms, 2));
              b.append(freshArrays()).end();
              return b;
          },
@@ -116,7 +125,7 @@ const std::vector<Accepted>& acceptedStreams() {
         {"unknown members of every kind, and records nobody needs",
          [] {
              auto ms = freshMembers();
-             test::findMem(ms, "HireStaffCapacity")->value = Bytes().i32(8);
+             savetest::findMem(ms, "HireStaffCapacity")->value = Bytes().i32(8);
              Extras e = unknownMembers();
              // Interleave: the unknown members between the known ones.
              std::vector<Mem> all;
@@ -125,7 +134,9 @@ const std::vector<Accepted>& acceptedStreams() {
                  if (i < e.members.size()) all.push_back(e.members[i]);
              }
              Bytes b;
-             b.header(1).library(2, test::kLibraryName).append(classWithTypes(1, "SaveLoadSystem", all, 2));
+             b.header(1)
+                 .library(2, savetest::kLibraryName)
+                 .append(classWithTypes(1, "SaveLoadSystem", all, 2));
              b.append(e.records).append(freshArrays()).end();
              return b;
          },
@@ -133,7 +144,8 @@ const std::vector<Accepted>& acceptedStreams() {
         {"members missing from the stream keep their initial values",
          [] {
              Bytes b;
-             b.header(1).library(2, "L").append(classWithTypes(1, "SaveLoadSystem", {intMem("TotalMoney", 5), arrMem("upgrades2", 3)}, 2));
+             b.header(1).library(2, "L").append(
+                 classWithTypes(1, "SaveLoadSystem", {intMem("TotalMoney", 5), arrMem("upgrades2", 3)}, 2));
              b.intArray(3, {1, 2, 3}).end();
              return b;
          },
@@ -142,13 +154,22 @@ const std::vector<Accepted>& acceptedStreams() {
              r.upgrades2 = {1, 2, 3};
          }},
         {"bytes after the message end",
-         [] { return test::freshStream().raw({0xDE, 0xAD, 0x00, 0x05, 0x0B}); },
+         [] {
+             return savetest::freshStream().raw({0xDE, 0xAD, 0x00, 0x05, 0x0B});
+         },
          [](SaveLoadSystem&) {}},
         {"untyped members, boxed values and a library between them",
          [] {
              Bytes b;
              b.header(1).library(2, "L");
-             b.u8(3).i32(1).str("SaveLoadSystem").i32(3).str("TotalMoney").str("MoneyCreateForTutorialBool").str("TableUnlock").i32(2);
+             b.u8(3)
+                 .i32(1)
+                 .str("SaveLoadSystem")
+                 .i32(3)
+                 .str("TotalMoney")
+                 .str("MoneyCreateForTutorialBool")
+                 .str("TableUnlock")
+                 .i32(2);
              b.boxedInt(42).library(9, "Other").u8(8).u8(1).u8(1).ref(3);
              b.intArray(3, {1, 1}).end();
              return b;
@@ -162,7 +183,14 @@ const std::vector<Accepted>& acceptedStreams() {
          [] {
              Bytes b;
              b.header(1);
-             b.u8(2).i32(1).str("SaveLoadSystem").i32(4).str("a").str("b").str("CurrentTutorialStage").str("upgrades");
+             b.u8(2)
+                 .i32(1)
+                 .str("SaveLoadSystem")
+                 .i32(4)
+                 .str("a")
+                 .str("b")
+                 .str("CurrentTutorialStage")
+                 .str("upgrades");
              b.u8(13).u8(2).boxedInt(4).null().end();
              return b;
          },
@@ -170,11 +198,13 @@ const std::vector<Accepted>& acceptedStreams() {
         {"a root that borrows the class metadata of an earlier object",
          [] {
              auto first = freshMembers();
-             test::findMem(first, "TotalMoney")->value = Bytes().i32(1);
+             savetest::findMem(first, "TotalMoney")->value = Bytes().i32(1);
              auto second = freshMembers();
-             test::findMem(second, "TotalMoney")->value = Bytes().i32(2);
+             savetest::findMem(second, "TotalMoney")->value = Bytes().i32(2);
              Bytes b;
-             b.header(1).library(2, test::kLibraryName).append(classWithTypes(50, "SaveLoadSystem", first, 2));
+             b.header(1)
+                 .library(2, savetest::kLibraryName)
+                 .append(classWithTypes(50, "SaveLoadSystem", first, 2));
              b.u8(1).i32(1).i32(50);
              for (auto& m : second) b.append(m.value);
              b.append(freshArrays()).end();
@@ -184,15 +214,21 @@ const std::vector<Accepted>& acceptedStreams() {
         {"other integer widths and other array records",
          [] {
              auto ms = freshMembers();
-             *test::findMem(ms, "TotalMoney") = {"TotalMoney", 0, Bytes().u8(9), Bytes().le<std::int64_t>(-5)};
-             *test::findMem(ms, "CurrentTutorialStage") = {"CurrentTutorialStage", 0, Bytes().u8(2), Bytes().u8(3)};
-             *test::findMem(ms, "tableSeatAmount") = {"tableSeatAmount", 0, Bytes().u8(14), Bytes().le<std::uint16_t>(60000)};
-             *test::findMem(ms, "TableUnlock") = {"TableUnlock", 5, Bytes(), Bytes().ref(4)};
-             *test::findMem(ms, "TableUnlockRemainMoney") = {"TableUnlockRemainMoney", 7, Bytes().u8(7), Bytes().ref(5)};
+             *savetest::findMem(ms, "TotalMoney") = {"TotalMoney", 0, Bytes().u8(9),
+                                                     Bytes().le<std::int64_t>(-5)};
+             *savetest::findMem(ms, "CurrentTutorialStage") = {"CurrentTutorialStage", 0, Bytes().u8(2),
+                                                               Bytes().u8(3)};
+             *savetest::findMem(ms, "tableSeatAmount") = {"tableSeatAmount", 0, Bytes().u8(14),
+                                                          Bytes().le<std::uint16_t>(60000)};
+             *savetest::findMem(ms, "TableUnlock") = {"TableUnlock", 5, Bytes(), Bytes().ref(4)};
+             *savetest::findMem(ms, "TableUnlockRemainMoney") = {"TableUnlockRemainMoney", 7, Bytes().u8(7),
+                                                                 Bytes().ref(5)};
              Bytes b;
-             b.header(1).library(2, test::kLibraryName).append(classWithTypes(1, "SaveLoadSystem", ms, 2));
+             b.header(1)
+                 .library(2, savetest::kLibraryName)
+                 .append(classWithTypes(1, "SaveLoadSystem", ms, 2));
              b.u8(7).i32(3).u8(0).i32(1).i32(2).u8(0).u8(8).i32(4).i32(5);  // BinaryArray, single
-             b.u8(16).i32(4).i32(2).boxedInt(1).u8(8).u8(2).u8(9);       // objects: Int32 1, Byte 9
+             b.u8(16).i32(4).i32(2).boxedInt(1).u8(8).u8(2).u8(9);          // objects: Int32 1, Byte 9
              b.u8(15).i32(5).i32(2).u8(7).le<std::int16_t>(-3).le<std::int16_t>(300);
              b.intArray(6, {}).intArray(7, {}).end();
              return b;
