@@ -91,6 +91,13 @@ public:
         idle_.wait(lock, [&] { return !pending_ && !busy_; });
     }
 
+    std::optional<std::string> takeError() {
+        std::lock_guard lock(errorMutex_);
+        auto e = std::move(error_);
+        error_.reset();
+        return e;
+    }
+
     std::uint64_t completed() {
         std::lock_guard lock(m_);
         return completed_;
@@ -120,9 +127,10 @@ private:
                     fsyncPath(path, false);
                     fsyncPath(folderOf(path), true);
                 }
-            } catch (const std::exception&) {
-                // Nothing to tell the game thread: its save did succeed, only its durability is late.
-                // The next save asks again.
+            } catch (const std::exception& e) {
+                // The save itself succeeded; the game thread hears of the late durability at its next save.
+                std::lock_guard errLock(errorMutex_);
+                error_ = e.what();
             }
             lock.lock();
             busy_ = false;
@@ -138,6 +146,8 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     std::uint64_t completed_ = 0;
+    std::mutex errorMutex_;
+    std::optional<std::string> error_;
     std::function<void(const std::string&)> sync_;
 #ifdef MC_SAVE_FLUSHER_THREAD
     std::thread thread_;  // last member: started and joined while the others live
@@ -246,6 +256,8 @@ std::string moveAside(const std::string& path, const std::string& tag) {
 void waitForDurability() { flusher().waitIdle(); }
 
 std::uint64_t completedFlushes() { return flusher().completed(); }
+
+std::optional<std::string> takeFlushError() { return flusher().takeError(); }
 
 void failNextWriteForTesting(std::optional<WriteStage> stage) {
     std::lock_guard lock(seams().m);

@@ -47,6 +47,9 @@ void waitForDurability();
 // Flushes that have run to completion (coalesced requests count once).
 std::uint64_t completedFlushes();
 
+// The latest failure of a background flush since the last call, if any.
+std::optional<std::string> takeFlushError();
+
 // Test seams.
 enum class WriteStage { OpenTemp, Write, CloseTemp, Rename };
 // Makes the next replacement fail at `stage` (after writing half the bytes, for Write), as a full disk

@@ -238,6 +238,9 @@ void SaveLoadSystem::Save() {
     if (!instance) throw std::logic_error("SaveLoadSystem::Save called before any Load");
     const std::string file = path();
     const std::vector<std::uint8_t> bytes = instance->encode();
+    if (auto late = savefile::takeFlushError()) {
+        eng::Debug::Log("SaveLoadSystem: an earlier save may not survive a power cut: " + *late);
+    }
     savefile::replaceAtomically(file, bytes);
     eng::Application::notifyFileWritten(file);
 }

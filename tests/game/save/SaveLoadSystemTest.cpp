@@ -197,6 +197,24 @@ TEST_F(SaveLoadSystemTest, DurabilityIsFlushedOffThreadAndCoalesced) {
     for (auto id : threads) EXPECT_NE(id, std::this_thread::get_id());
 }
 
+TEST_F(SaveLoadSystemTest, AFailedFlushIsReportedOnceByTheNextSave) {
+    bool failing = true;
+    savefile::setSyncForTesting([&](const std::string& path) {
+        if (failing) throw std::system_error(EIO, std::generic_category(), "fsync " + path);
+    });
+    SaveLoadSystem::Load();
+    savefile::waitForDurability();
+    failing = false;
+    EXPECT_TRUE(eng::Debug::lines().empty()) << "the flusher itself never touches the log";
+
+    SaveLoadSystem::Save();
+    savefile::waitForDurability();
+    SaveLoadSystem::Save();
+    ASSERT_EQ(eng::Debug::lines().size(), 1u);
+    EXPECT_NE(eng::Debug::lines()[0].find("may not survive a power cut: fsync " + file()), std::string::npos)
+        << eng::Debug::lines()[0];
+}
+
 struct Damage {
     const char* name;
     std::vector<std::uint8_t> bytes;
