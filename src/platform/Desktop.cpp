@@ -1,0 +1,306 @@
+#ifndef __EMSCRIPTEN__
+#include "platform/Desktop.h"
+
+#include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8
+#include "stb_image_write.h"
+
+#include "app/cli/Sim.h"
+#include "audio/Audio.h"
+#include "engine/Application.h"
+#include "engine/UI.h"
+#include "platform/GameLoop.h"
+#include "platform/Offscreen.h"
+
+namespace mc {
+
+namespace {
+
+const char* kPlayUsage = "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n";
+const char* kShotUsage =
+    "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] [--seed N] "
+    "[--data-dir DIR]\n";
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    int a = 0, b = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+    if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+    w = a;
+    h = b;
+    return true;
+}
+
+struct Desktop {
+    platform::GameLoop* loop = nullptr;
+    GLFWwindow* window = nullptr;
+    bool mouseDown = false;
+
+    eng::Vec2 toPixels(double x, double y) const {
+        int ww, wh, fw, fh;
+        glfwGetWindowSize(window, &ww, &wh);
+        glfwGetFramebufferSize(window, &fw, &fh);
+        float sx = ww > 0 ? float(fw) / float(ww) : 1, sy = wh > 0 ? float(fh) / float(wh) : 1;
+        return {float(x) * sx, float(fh) - float(y) * sy};
+    }
+};
+
+Desktop* desktopOf(GLFWwindow* w) { return static_cast<Desktop*>(glfwGetWindowUserPointer(w)); }
+
+void onKey(GLFWwindow* w, int key, int, int action, int) {
+    if (action != GLFW_PRESS) return;
+    Desktop* d = desktopOf(w);
+    switch (key) {
+        case GLFW_KEY_SPACE: d->loop->pressKey("Space"); break;
+        case GLFW_KEY_B: d->loop->pressKey("B"); break;
+        case GLFW_KEY_C: d->loop->pressKey("C"); break;
+        case GLFW_KEY_S: d->loop->pressKey("S"); break;
+        case GLFW_KEY_D: d->loop->pressKey("D"); break;
+        case GLFW_KEY_ESCAPE: glfwSetWindowShouldClose(w, GLFW_TRUE); break;
+        default: break;
+    }
+}
+
+void onMouseButton(GLFWwindow* w, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+    Desktop* d = desktopOf(w);
+    double x, y;
+    glfwGetCursorPos(w, &x, &y);
+    if (action == GLFW_PRESS) {
+        d->mouseDown = true;
+        d->loop->pointerDown(0, d->toPixels(x, y));
+    } else {
+        d->mouseDown = false;
+        d->loop->pointerUp(0);
+    }
+}
+
+void onCursor(GLFWwindow* w, double x, double y) {
+    Desktop* d = desktopOf(w);
+    if (d->mouseDown) d->loop->pointerMove(0, d->toPixels(x, y));
+}
+
+float keyAxis(GLFWwindow* w, int neg1, int neg2, int pos1, int pos2) {
+    auto down = [&](int k) { return glfwGetKey(w, k) == GLFW_PRESS ? 1.0f : 0.0f; };
+    return std::min(1.0f, down(pos1) + down(pos2)) - std::min(1.0f, down(neg1) + down(neg2));
+}
+
+GLFWwindow* openWindow(int w, int h) {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    GLFWwindow* win = glfwCreateWindow(w, h, "Mealcourt", nullptr, nullptr);
+    if (!win) {
+        // Some X servers only give ES contexts through EGL.
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+        win = glfwCreateWindow(w, h, "Mealcourt", nullptr, nullptr);
+    }
+    return win;
+}
+
+void hookPlatformServices() {
+    audio::Audio::init();
+    eng::Haptics::setHook([] { audio::Audio::play(audio::Sound::Pop); });
+}
+
+}  // namespace
+
+int runDesktop(int argc, char** argv) {
+    std::string scene, dataDir;
+    int width = 1280, height = 720;
+    long frames = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--scene") {
+            if (!value(scene)) return std::cerr << "mealcourt: --scene needs a scene name\n" << kPlayUsage, 2;
+        } else if (a == "--data-dir") {
+            if (!value(dataDir)) return std::cerr << "mealcourt: --data-dir needs a folder\n" << kPlayUsage, 2;
+        } else if (a == "--size") {
+            if (!value(v) || !parseSize(v, width, height))
+                return std::cerr << "mealcourt: --size needs WxH\n" << kPlayUsage, 2;
+        } else if (a == "--frames") {
+            if (!value(v) || (frames = std::atol(v.c_str())) <= 0)
+                return std::cerr << "mealcourt: --frames needs a count\n" << kPlayUsage, 2;
+        } else {
+            std::cerr << "mealcourt: unknown option \"" << a << "\"\n" << kPlayUsage;
+            return 2;
+        }
+    }
+    if (!dataDir.empty()) eng::Application::setPersistentDataPath(dataDir);
+    if (!glfwInit()) {
+        std::cerr << "mealcourt: cannot open a window (no display?)\n";
+        return 1;
+    }
+    GLFWwindow* win = openWindow(width, height);
+    if (!win) {
+        std::cerr << "mealcourt: cannot create an OpenGL ES 3 window\n";
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(win);
+    glfwSwapInterval(frames > 0 ? 0 : 1);
+
+    int code = 0;
+    {
+        platform::GameLoop loop(eng::Content::shared());
+        Desktop d{&loop, win};
+        glfwSetWindowUserPointer(win, &d);
+        glfwSetKeyCallback(win, onKey);
+        glfwSetMouseButtonCallback(win, onMouseButton);
+        glfwSetCursorPosCallback(win, onCursor);
+        std::string err;
+        if (!loop.initGraphics(&err)) {
+            std::cerr << "mealcourt: " << err << "\n";
+            code = 1;
+        } else {
+            try {
+                int fw, fh;
+                glfwGetFramebufferSize(win, &fw, &fh);
+                loop.frame(0, fw, fh);  // the size is known before the scene's hooks run
+                loop.start(scene);
+            } catch (const std::exception& e) {
+                std::cerr << "mealcourt: " << e.what() << "\n";
+                code = 1;
+            }
+        }
+        if (code == 0) {
+            hookPlatformServices();
+            std::vector<double> times;
+            double last = glfwGetTime();
+            while (!glfwWindowShouldClose(win)) {
+                glfwPollEvents();
+                double now = glfwGetTime();
+                float dt = float(now - last);
+                last = now;
+                loop.setKeyAxes(keyAxis(win, GLFW_KEY_A, GLFW_KEY_LEFT, GLFW_KEY_D, GLFW_KEY_RIGHT),
+                                keyAxis(win, GLFW_KEY_S, GLFW_KEY_DOWN, GLFW_KEY_W, GLFW_KEY_UP));
+                int fw, fh;
+                glfwGetFramebufferSize(win, &fw, &fh);
+                auto t0 = std::chrono::steady_clock::now();
+                loop.frame(frames > 0 ? 1.0f / 60.0f : dt, fw, fh);
+                glfwSwapBuffers(win);
+                if (frames > 0) {
+                    glFinish();
+                    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                    if (long(times.size()) >= frames) break;
+                }
+            }
+            if (!times.empty()) {
+                std::sort(times.begin(), times.end());
+                std::printf("frames %zu, median %.2f ms, p90 %.2f ms (%dx%d, %s)\n", times.size(), times[times.size() / 2],
+                            times[times.size() * 9 / 10], width, height,
+                            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+            }
+            loop.scenes().world().quit();
+        }
+        eng::Haptics::setHook(nullptr);
+        audio::Audio::shutdown();
+    }
+    glfwDestroyWindow(win);
+    glfwTerminate();
+    return code;
+}
+
+int runShotCommand(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc), extra;
+    SimOptions o;
+    std::string err = parseSimOptions(args, o, &extra);
+    std::string out;
+    for (size_t i = 0; err.empty() && i + 1 < extra.size(); i += 2) {
+        if (extra[i] == "--out")
+            out = extra[i + 1];
+        else if (extra[i] == "--size") {
+            if (!parseSize(extra[i + 1], o.width, o.height)) err = "--size needs WxH";
+        } else
+            err = "unknown option \"" + extra[i] + "\"";
+    }
+    if (err.empty() && out.empty()) err = "--out is required";
+    if (!err.empty()) {
+        std::cerr << "mealcourt shot: " << err << "\n" << kShotUsage;
+        return 2;
+    }
+    std::vector<ScriptEvent> script;
+    if (!o.inputFile.empty()) {
+        std::ifstream in(o.inputFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "mealcourt shot: cannot read input file " << o.inputFile << "\n";
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        try {
+            script = parseInputScript(ss.str(), o.inputFile);
+        } catch (const std::exception& e) {
+            std::cerr << "mealcourt shot: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    eng::SceneManager scenes(eng::Content::shared());
+    try {
+        runSim(o, scenes, script);
+    } catch (const eng::ContentError& e) {
+        std::cerr << "mealcourt shot: " << e.what() << "\n";
+        return 1;
+    }
+
+    platform::OffscreenContext ctx;
+    if (!ctx.create(&err)) {
+        std::cerr << "mealcourt shot: " << err << "\n";
+        return 1;
+    }
+    render::MeshLibrary meshes;
+    render::Font font;
+    font.load(render::Font::defaultPath());
+    render::IconAtlas icons = render::buildIconAtlas();
+    render::FrameBuilder builder(meshes, &font, &icons);
+    render::GLRenderer gl;
+    if (!gl.init(&font, &icons, &err)) {
+        std::cerr << "mealcourt shot: " << err << "\n";
+        return 1;
+    }
+    eng::World& w = scenes.world();
+    render::Frame frame;
+    builder.build(w, frame);
+    // Show the joystick where a thumb would hold it while the script is steering.
+    eng::Vec2 axes(w.input().horizontal(), w.input().vertical());
+    if (glm::length(axes) > 0.01f)
+        for (eng::Object* obj : w.allObjects())
+            if (obj->activeInHierarchy() && obj->GetComponent<eng::Joystick>())
+                if (auto* r = obj->GetComponent<eng::UIRect>()) {
+                    float radius = std::max(40.0f, 0.13f * float(std::min(o.width, o.height)));
+                    eng::Vec2 c = r->screenMin() + r->screenSize() * 0.5f;
+                    render::FrameBuilder::addJoystick(frame, c, c + axes * radius, radius, 1);
+                    break;
+                }
+    std::vector<std::uint8_t> rgba;
+    if (!gl.renderOffscreen(frame, o.width, o.height, rgba)) {
+        std::cerr << "mealcourt shot: offscreen drawing failed\n";
+        return 1;
+    }
+    if (!stbi_write_png(out.c_str(), o.width, o.height, 4, rgba.data(), o.width * 4)) {
+        std::cerr << "mealcourt shot: cannot write " << out << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace mc
+#endif

@@ -1,0 +1,93 @@
+#include "platform/GameLoop.h"
+
+#include "engine/Debug.h"
+#include "engine/UI.h"
+
+namespace mc::platform {
+
+using eng::Vec2;
+
+GameLoop::GameLoop(eng::Content& content) : content_(content), scenes_(content) {
+    scenes_.onNewWorld = [this](eng::World& w) { w.setScreenSize(width_, height_); };
+}
+
+bool GameLoop::initGraphics(std::string* error) {
+    if (!font_.load(render::Font::defaultPath()))
+        eng::Debug::Log("Font not found at " + render::Font::defaultPath() + "; texts are not drawn");
+    icons_ = render::buildIconAtlas();
+    builder_ = std::make_unique<render::FrameBuilder>(meshes_, &font_, &icons_);
+    return gl_.init(&font_, &icons_, error);
+}
+
+void GameLoop::start(const std::string& scene) {
+    if (scene.empty()) {
+        const auto& b = content_.buildScenes();
+        if (b.empty()) throw eng::ContentError("the build's scene list is empty");
+        scenes_.loadScene(b.front());
+    } else {
+        scenes_.loadScene(scene);
+    }
+    started_ = true;
+}
+
+bool GameLoop::hitsButton(Vec2 p) {
+    if (!scenes_.hasWorld()) return false;
+    for (eng::Object* o : scenes_.world().allObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        auto* b = o->GetComponent<eng::Button>();
+        auto* r = b ? o->GetComponent<eng::UIRect>() : nullptr;
+        if (r && b->interactable && r->contains(p)) return true;
+    }
+    return false;
+}
+
+void GameLoop::pointerDown(int id, Vec2 p) {
+    if (hitsButton(p)) {
+        scenes_.world().input().tap(p);
+        return;
+    }
+    if (pointer_ >= 0) return;
+    pointer_ = id;
+    joy_.press(p);
+}
+
+void GameLoop::pointerMove(int id, Vec2 p) {
+    if (id == pointer_) joy_.move(p);
+}
+
+void GameLoop::pointerUp(int id) {
+    if (id != pointer_) return;
+    pointer_ = -1;
+    joy_.release();
+}
+
+void GameLoop::pressKey(const std::string& key) {
+    if (scenes_.hasWorld()) scenes_.world().input().pressKey(key);
+}
+
+void GameLoop::frame(float dt, int fbW, int fbH) {
+    width_ = std::max(1, fbW);
+    height_ = std::max(1, fbH);
+    joy_.setScreen(width_, height_);
+    if (started_ && scenes_.hasWorld()) {
+        eng::World& w = scenes_.world();
+        w.setScreenSize(width_, height_);
+        Vec2 axes = joy_.active() ? joy_.axes() : keyAxes_;
+        if (glm::length(axes) > 1) axes = glm::normalize(axes);
+        w.input().setJoystick(axes.x, axes.y);
+        if (!paused) scenes_.frame(dt);
+        // A scene change replaces the world; it takes the same input and size.
+        scenes_.world().setScreenSize(width_, height_);
+        scenes_.world().input().setJoystick(axes.x, axes.y);
+        builder_->build(scenes_.world(), frame_);
+        if (joy_.active()) render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
+    } else {
+        frame_.clearLists();
+        frame_.width = width_;
+        frame_.height = height_;
+        frame_.hasCamera = false;
+    }
+    gl_.render(frame_, width_, height_);
+}
+
+}  // namespace mc::platform

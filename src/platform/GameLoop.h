@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Content.h"
+#include "platform/FloatingJoystick.h"
+#include "render/DrawList.h"
+#include "render/GLRenderer.h"
+
+namespace mc::platform {
+
+// The one per-frame callback that the desktop and the web front-ends share: input in, one frame of the
+// scene host, one frame drawn.
+class GameLoop {
+public:
+    explicit GameLoop(eng::Content& content);
+    // Loads the font and icons and prepares GL; needs a current GL context.
+    bool initGraphics(std::string* error);
+    // The scene to start with (empty: the first of the build). Throws eng::ContentError.
+    void start(const std::string& scene);
+
+    // One frame with the real frame time in seconds, drawn into a framebuffer of this size.
+    void frame(float dt, int fbWidth, int fbHeight);
+
+    // Pointer input in framebuffer pixels, bottom-left origin. A press on a UI button is a tap;
+    // anywhere else it starts the floating joystick.
+    void pointerDown(int id, eng::Vec2 p);
+    void pointerMove(int id, eng::Vec2 p);
+    void pointerUp(int id);
+    void setKeyAxes(float h, float v) { keyAxes_ = {h, v}; }
+    void pressKey(const std::string& key);
+
+    eng::SceneManager& scenes() { return scenes_; }
+    render::GLRenderer& renderer() { return gl_; }
+    const render::Frame& lastFrame() const { return frame_; }
+    bool paused = false;
+    bool started() const { return started_; }
+
+private:
+    bool hitsButton(eng::Vec2 p);
+    eng::Content& content_;
+    eng::SceneManager scenes_;
+    render::MeshLibrary meshes_;
+    render::Font font_;
+    render::IconAtlas icons_;
+    std::unique_ptr<render::FrameBuilder> builder_;
+    render::GLRenderer gl_;
+    render::Frame frame_;
+    FloatingJoystick joy_;
+    int pointer_ = -1;
+    eng::Vec2 keyAxes_{0};
+    int width_ = 1280, height_ = 720;
+    bool started_ = false;
+};
+
+}  // namespace mc::platform

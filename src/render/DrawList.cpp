@@ -1,0 +1,331 @@
+#include "render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Model.h"
+#include "engine/Physics.h"
+#include "engine/UI.h"
+#include "render/Pose.h"
+
+namespace mc::render {
+
+using eng::Mat4;
+using eng::Object;
+using eng::Vec2;
+using eng::Vec3;
+using eng::Vec4;
+
+void Frame::clearLists() {
+    opaque.clear();
+    transparent.clear();
+    decals.clear();
+    worldUI.clear();
+    screenUI.clear();
+    texts.clear();
+}
+
+namespace {
+
+constexpr std::uint32_t kGroundMask = 1u << 6;  // the walkable ground layer
+
+float encodeKind(UIKind k, int fill) { return float(int(k) * 4 + fill); }
+
+void emit(std::vector<UIVertex>& out, const Vec3 c[4], Vec4 uv, Vec2 size, const Vec4& color, const Vec4& params) {
+    const Vec2 loc[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Vec2 tex[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : idx) out.push_back(UIVertex{c[i], tex[i], loc[i], size, color, params});
+}
+
+void corners2D(Vec2 mn, Vec2 mx, const Mat4* world, Vec3 c[4]) {
+    const Vec2 p[4] = {mn, {mx.x, mn.y}, mx, {mn.x, mx.y}};
+    for (int i = 0; i < 4; ++i) c[i] = world ? Vec3(*world * Vec4(p[i], 0, 1)) : Vec3(p[i], 0);
+}
+
+bool spriteShape(const std::string& sprite, ShapeId& shape) {
+    if (sprite == "rect" || sprite.empty()) shape = ShapeId::Rect;
+    else if (sprite == "circle") shape = ShapeId::Circle;
+    else if (sprite == "ring") shape = ShapeId::Ring;
+    else if (sprite == "arrow") shape = ShapeId::Arrow;
+    else if (sprite == "rounded") shape = ShapeId::Rounded;
+    else return false;
+    return true;
+}
+
+eng::Animator* animatorFor(Object* o) {
+    for (Object* p = o; p; p = p->parent())
+        if (auto* a = p->GetComponent<eng::Animator>()) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+void FrameBuilder::quad(std::vector<UIVertex>& out, Vec2 mn, Vec2 mx, const Vec4& color, ShapeId shape, float radius,
+                        int fill, float amount) {
+    Vec3 c[4];
+    corners2D(mn, mx, nullptr, c);
+    emit(out, c, Vec4(0, 0, 1, 1), mx - mn, color, Vec4(encodeKind(UIKind::Shape, fill), float(int(shape)), amount, radius));
+}
+
+void FrameBuilder::addJoystick(Frame& f, Vec2 base, Vec2 knob, float radius, float alpha) {
+    auto disc = [&](Vec2 c, float r, Vec4 col, ShapeId s) { quad(f.screenUI, c - Vec2(r), c + Vec2(r), col, s); };
+    disc(base, radius, Vec4(0.1f, 0.1f, 0.15f, 0.22f * alpha), ShapeId::Circle);
+    disc(base, radius, Vec4(1, 1, 1, 0.75f * alpha), ShapeId::Ring);
+    float kr = radius * 0.46f;
+    disc(knob + Vec2(0, -kr * 0.12f), kr, Vec4(0, 0, 0, 0.25f * alpha), ShapeId::Circle);
+    disc(knob, kr, Vec4(1, 1, 1, 0.95f * alpha), ShapeId::Circle);
+    disc(knob, kr * 0.55f, Vec4(0.32f, 0.6f, 1.0f, 0.9f * alpha), ShapeId::Circle);
+}
+
+void FrameBuilder::build(eng::World& w, Frame& f) {
+    f.clearLists();
+    f.width = w.screenWidth();
+    f.height = w.screenHeight();
+    if (lastWorld_ != &w) {
+        phases_.clear();
+        lastWorld_ = &w;
+    }
+    eng::Camera* cam = w.mainCamera();
+    f.hasCamera = cam != nullptr;
+    if (cam) {
+        f.clear = cam->background;
+        f.view = cam->viewMatrix();
+        f.proj = cam->projectionMatrix(float(std::max(1, f.width)) / float(std::max(1, f.height)));
+        f.viewProj = f.proj * f.view;
+        f.cameraPos = cam->gameObject()->position();
+    }
+
+    std::vector<Object*> all = w.allObjects();
+    std::vector<Object*> screenCanvases, worldCanvases;
+    for (Object* o : all) {
+        if (!o->activeInHierarchy()) continue;
+        if (cam) {
+            addModel(w, o, f);
+            addParticles(w, o, f);
+        }
+        if (auto* c = o->GetComponent<eng::Canvas>(); c && c->enabled()) {
+            bool nested = false;
+            for (Object* p = o->parent(); p && !nested; p = p->parent()) nested = p->GetComponent<eng::Canvas>() != nullptr;
+            if (nested) continue;
+            (c->renderMode == eng::RenderMode::WorldSpace ? worldCanvases : screenCanvases).push_back(o);
+        }
+    }
+    std::sort(f.transparent.begin(), f.transparent.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+
+    if (cam) {
+        Vec3 fwd = cam->gameObject()->forward();
+        std::vector<std::pair<float, Object*>> byDepth;
+        for (Object* o : worldCanvases) byDepth.push_back({glm::dot(o->position() - f.cameraPos, fwd), o});
+        std::stable_sort(byDepth.begin(), byDepth.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        for (auto& [d, o] : byDepth) addWorldElement(o, f, f.worldUI);
+    }
+    std::stable_sort(screenCanvases.begin(), screenCanvases.end(), [](Object* a, Object* b) {
+        return a->GetComponent<eng::Canvas>()->sortOrder < b->GetComponent<eng::Canvas>()->sortOrder;
+    });
+    for (Object* o : screenCanvases) addScreenElement(o, Affine{}, f);
+}
+
+void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
+    auto* m = o->GetComponent<eng::Model>();
+    if (!m || !m->enabled()) return;
+    Vec3 size(1), center(0);
+    if (MeshLibrary::fitsCollider(m->mesh))
+        if (auto* bc = o->GetComponent<eng::BoxCollider>()) {
+            size = bc->size;
+            center = bc->center;
+        }
+    std::string name = m->mesh;
+    // Customers get one of a few looks, stable for the object.
+    if (name == "customer" || name == "vip") name += "#" + std::to_string(o->id().serial % 40);
+    const MeshData& md = meshes_.get(name, size);
+
+    MeshDraw d;
+    d.mesh = &md;
+    d.object = o->id();
+    d.tint = m->color;
+    Mat4 local = glm::translate(Mat4(1), m->offset + center);
+    if (m->mesh == "arrow") local = glm::translate(Mat4(1), Vec3(0, 0.2f + 0.18f * std::sin(w.time() * 5.0f), 0)) * local;
+    if (m->mesh == "coin") local = local * glm::rotate(Mat4(1), w.time() * 4.0f, Vec3(0, 1, 0));
+    d.model = o->localToWorld() * local;
+
+    if (md.rig != RigKind::None) {
+        PoseInput in;
+        if (auto* a = animatorFor(o)) {
+            in.state = a->state();
+            in.stateTime = a->stateTime();
+            in.moveSpeed = a->GetFloat("MoveSpeed");
+            in.carry = a->GetLayerWeight(1);
+        }
+        Phase& ph = phases_[o->id()];
+        float now = w.time(), rate = kWalkRate * std::max(in.moveSpeed, 0.35f);
+        if (ph.lastTime < 0 || now < ph.lastTime)
+            ph.phase = in.stateTime * rate;
+        else if (in.state == "walk")
+            ph.phase += (now - ph.lastTime) * rate;
+        ph.lastTime = now;
+        in.walkPhase = ph.phase;
+        computePose(md, in, d.bones);
+        d.skinned = true;
+    }
+    Vec3 pos = Vec3(d.model[3]);
+    d.depth = glm::length(pos - f.cameraPos);
+    (d.tint.w < 0.99f ? f.transparent : f.opaque).push_back(d);
+
+    if (m->shadow && md.footprint > 0) {
+        Vec3 base = Vec3(d.model * Vec4(0, md.boundsMin.y, 0, 1));
+        float ground = 0;
+        eng::RaycastHit hit;
+        if (w.Raycast(base + Vec3(0, 0.05f, 0), Vec3(0, -1, 0), hit, 30, kGroundMask)) ground = hit.point.y;
+        float h = std::max(0.0f, base.y - ground);
+        float alpha = 0.34f * std::clamp(1 - h / 2.5f, 0.0f, 1.0f) * std::min(1.0f, d.tint.w * 1.5f);
+        if (alpha > 0.01f) {
+            Vec3 ls = o->lossyScale();
+            float r = md.footprint * std::max(std::abs(ls.x), std::abs(ls.z)) * (1 + h * 0.2f);
+            float y = ground + 0.012f;
+            Vec3 c[4] = {{base.x - r, y, base.z - r}, {base.x + r, y, base.z - r}, {base.x + r, y, base.z + r},
+                         {base.x - r, y, base.z + r}};
+            emit(f.decals, c, Vec4(0, 0, 1, 1), Vec2(2 * r), Vec4(0.08f, 0.06f, 0.12f, alpha),
+                 Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Blob)), 1, 0));
+        }
+    }
+}
+
+void FrameBuilder::addParticles(eng::World& w, Object* o, Frame& f) {
+    auto* ps = o->GetComponent<eng::ParticleSystem>();
+    if (!ps || !ps->enabled() || !ps->isPlaying() || ps->duration <= 0) return;
+    float t = std::clamp(ps->playTime() / ps->duration, 0.0f, 1.0f);
+    Vec3 right(f.view[0][0], f.view[1][0], f.view[2][0]), up(f.view[0][1], f.view[1][1], f.view[2][1]);
+    Vec3 origin = o->position();
+    float ease = 1 - (1 - t) * (1 - t);
+    for (int i = 0; i < 12; ++i) {
+        float a = float(i) * 2.39996f;
+        Vec3 dir(std::cos(a), 0.6f + 0.4f * std::sin(float(i) * 1.7f), std::sin(a));
+        Vec3 p = origin + dir * (0.15f + 1.1f * ease) + Vec3(0, 0.5f * t, 0);
+        float r = 0.08f + 0.16f * (1 - t);
+        Vec4 col = ps->color;
+        col.w *= (1 - t);
+        Vec3 c[4] = {p - right * r - up * r, p + right * r - up * r, p + right * r + up * r, p - right * r + up * r};
+        emit(f.worldUI, c, Vec4(0, 0, 1, 1), Vec2(2 * r), col,
+             Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Circle)), 1, 0));
+    }
+}
+
+void FrameBuilder::addImage(std::vector<UIVertex>& out, const std::string& sprite, Vec2 mn, Vec2 mx, Vec4 color, int fill,
+                            float amount, const Mat4* world, float pxScale, bool shadow) {
+    if (color.w <= 0.001f) return;
+    Vec2 sz = mx - mn;
+    if (sz.x <= 0 || sz.y <= 0) return;
+    amount = fill ? std::clamp(amount, 0.0f, 1.0f) : 1.0f;
+    if (fill && amount <= 0) return;
+    Vec3 c[4];
+    if (sprite.rfind("icon:", 0) == 0 && icons_ && icons_->has(sprite.substr(5))) {
+        // Icons keep their square shape inside the rectangle.
+        float s = std::min(sz.x, sz.y);
+        Vec2 mid = (mn + mx) * 0.5f;
+        Vec2 a = mid - Vec2(s * 0.5f), b = mid + Vec2(s * 0.5f);
+        corners2D(a, b, world, c);
+        emit(out, c, icons_->uv.at(sprite.substr(5)), Vec2(s), color, Vec4(encodeKind(UIKind::Icon, fill), 0, amount, 0));
+        return;
+    }
+    ShapeId shape = ShapeId::Rounded;
+    spriteShape(sprite, shape);
+    float radius = shape == ShapeId::Rounded ? std::min(sz.x, sz.y) * 0.28f : 0;
+    if (shadow && !world && (shape == ShapeId::Rounded || shape == ShapeId::Circle) && color.w > 0.6f &&
+        std::min(sz.x, sz.y) > 24 * pxScale && fill == 0) {
+        // A darker lip under raised shapes, the usual look of mobile game buttons.
+        Vec2 off(0, -std::max(3.0f, sz.y * 0.06f));
+        corners2D(mn + off, mx + off, nullptr, c);
+        Vec4 sc(Vec3(color) * 0.55f, color.w * 0.9f);
+        emit(out, c, Vec4(0, 0, 1, 1), sz, sc, Vec4(encodeKind(UIKind::Shape, 0), float(int(shape)), 1, radius));
+    }
+    corners2D(mn, mx, world, c);
+    emit(out, c, Vec4(0, 0, 1, 1), sz, color, Vec4(encodeKind(UIKind::Shape, fill), float(int(shape)), amount, radius));
+}
+
+void FrameBuilder::addText(std::vector<UIVertex>& out, const std::string& text, float px, Vec2 mn, Vec2 mx, int align,
+                           const Vec4& color, bool outline, const Mat4* world, Affine xf, Frame& f) {
+    if (text.empty() || px <= 0.5f) return;
+    TextRun run{text, xf.apply(mn), xf.apply(mx), world != nullptr};
+    f.texts.push_back(run);
+    if (!font_ || !font_->loaded() || color.w <= 0.001f) return;
+    float width = mx.x - mn.x;
+    auto lines = width > px ? font_->wrap(text, px, width * 1.02f) : std::vector<std::string>{text};
+    float lh = font_->lineHeight(px);
+    float cy = (mn.y + mx.y) * 0.5f;
+    float top = cy + lh * float(lines.size()) * 0.5f;
+    // The ascent of capitals sits a little below the font's ascent; nudge so text looks centred.
+    float baseline = top - font_->ascent(px) + px * 0.06f;
+    std::vector<Font::Quad> quads;
+    for (const auto& line : lines) {
+        float lw = font_->measure(line, px);
+        float x = align == 0 ? mn.x : align == 2 ? mx.x - lw : (mn.x + mx.x - lw) * 0.5f;
+        quads.clear();
+        font_->layoutLine(line, px, Vec2(x, baseline), quads);
+        for (auto& q : quads) {
+            Vec3 c[4];
+            if (world) {
+                corners2D(q.min, q.max, world, c);
+            } else {
+                corners2D(xf.apply(q.min), xf.apply(q.max), nullptr, c);
+            }
+            emit(out, c, Vec4(q.uvMin, q.uvMax), q.max - q.min, color,
+                 Vec4(encodeKind(UIKind::Text, 0), 0, 1, outline ? 1.0f : 0.0f));
+        }
+        baseline -= lh;
+    }
+}
+
+void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f) {
+    if (!o->activeSelf()) return;
+    auto* r = o->GetComponent<eng::UIRect>();
+    auto* canvas = r ? r->canvas() : nullptr;
+    float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    Vec2 mn(o->position()), sz(0);
+    if (r) {
+        mn = r->screenMin();
+        sz = r->screenSize();
+        if (r->size.y > 0) scale = sz.y / r->size.y;
+    }
+    Vec2 mx = mn + sz;
+    auto* button = o->GetComponent<eng::Button>();
+    if (button && button->enabled()) {
+        float ago = button->pressedAgo();
+        if (ago >= 0 && ago < 0.18f) {
+            float s = 0.9f + 0.1f * (ago / 0.18f);
+            Vec2 c = (mn + mx) * 0.5f;
+            xf = Affine{xf.s * s, c * (1 - s) * xf.s + xf.t};
+        }
+    }
+    if (auto* img = o->GetComponent<eng::Image>(); img && img->enabled()) {
+        Vec4 col = img->color;
+        if (button && !button->interactable) col = Vec4(Vec3(col) * 0.62f, col.w * 0.9f);
+        addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod), img->fillAmount,
+                 nullptr, scale * xf.s, true);
+    }
+    if (auto* t = o->GetComponent<eng::Text>(); t && t->enabled())
+        addText(f.screenUI, t->text, t->fontSize * scale, mn, mx, int(t->alignment), t->color, t->outline, nullptr, xf,
+                f);
+    for (int i = 0; i < o->childCount(); ++i) addScreenElement(o->child(i), xf, f);
+}
+
+void FrameBuilder::addWorldElement(Object* o, Frame& f, std::vector<UIVertex>& out) {
+    if (!o->activeSelf()) return;
+    Mat4 m = o->localToWorld();
+    Vec2 mn(0), mx(0);
+    if (auto* r = o->GetComponent<eng::UIRect>()) {
+        mn = -r->pivot * r->size;
+        mx = mn + r->size;
+    }
+    if (auto* img = o->GetComponent<eng::Image>(); img && img->enabled())
+        addImage(out, img->sprite, mn, mx, img->color, int(img->fillMethod), img->fillAmount, &m, 1, false);
+    if (auto* t = o->GetComponent<eng::Text>(); t && t->enabled())
+        addText(out, t->text, t->fontSize, mn, mx, int(t->alignment), t->color, t->outline, &m, Affine{}, f);
+    for (int i = 0; i < o->childCount(); ++i) addWorldElement(o->child(i), f, out);
+}
+
+}  // namespace mc::render

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/World.h"
+#include "render/Font.h"
+#include "render/Icons.h"
+#include "render/Mesh.h"
+
+namespace mc::render {
+
+struct MeshDraw {
+    const MeshData* mesh = nullptr;
+    eng::Mat4 model{1};
+    eng::Vec4 tint{1};
+    eng::Mat4 bones[kBoneCount];
+    bool skinned = false;
+    float depth = 0;  // distance from the camera, for sorting see-through models
+    eng::ObjectId object;
+};
+
+// One corner of a UI or decal triangle. The fragment shader draws shapes analytically from `local`
+// (0..1 across the rectangle) and `size` (its extent in pixels), so rounded corners stay crisp.
+struct UIVertex {
+    eng::Vec3 pos;
+    eng::Vec2 uv;
+    eng::Vec2 local;
+    eng::Vec2 size;
+    eng::Vec4 color;
+    eng::Vec4 params;  // kind, shape or fill method, fill amount, corner radius / outline
+};
+
+enum class UIKind : int { Shape = 0, Text = 1, Icon = 2 };
+enum class ShapeId : int { Rect = 0, Rounded = 1, Circle = 2, Ring = 3, Arrow = 4, Blob = 5 };
+
+// A text as it was laid out, for tests and the browser hook.
+struct TextRun {
+    std::string text;
+    eng::Vec2 min, max;
+    bool world = false;
+};
+
+// Everything one frame draws, in draw order per list. Built from the world without any GL.
+struct Frame {
+    int width = 0, height = 0;
+    eng::Vec4 clear{0.55f, 0.78f, 0.93f, 1};
+    bool hasCamera = false;
+    eng::Mat4 view{1}, proj{1}, viewProj{1};
+    eng::Vec3 cameraPos{0};
+    eng::Vec3 lightDir = glm::normalize(eng::Vec3(-0.45f, 1.0f, -0.35f));  // towards the light
+    std::vector<MeshDraw> opaque, transparent;
+    std::vector<UIVertex> decals;    // blob shadows on the ground
+    std::vector<UIVertex> worldUI;   // world-space canvases and particles, back to front
+    std::vector<UIVertex> screenUI;  // screen pixels, bottom-left origin
+    std::vector<TextRun> texts;
+    void clearLists();
+};
+
+// Turns the engine's world into a Frame. Keeps a little state between frames (walk-cycle phases), so
+// use one builder per view.
+class FrameBuilder {
+public:
+    FrameBuilder(MeshLibrary& meshes, const Font* font, const IconAtlas* icons)
+        : meshes_(meshes), font_(font), icons_(icons) {}
+    void build(eng::World& world, Frame& out);
+    // The floating on-screen joystick, drawn over everything.
+    static void addJoystick(Frame& f, eng::Vec2 base, eng::Vec2 knob, float radius, float alpha);
+
+    // UI helpers, in pixels (y up). Also used by the front-ends for their own overlays.
+    static void quad(std::vector<UIVertex>& out, eng::Vec2 mn, eng::Vec2 mx, const eng::Vec4& color, ShapeId shape,
+                     float radius = 0, int fill = 0, float amount = 1);
+
+private:
+    void addModel(eng::World& w, eng::Object* o, Frame& f);
+    void addParticles(eng::World& w, eng::Object* o, Frame& f);
+    void addCanvas(eng::Object* canvasObject, Frame& f);
+    struct Affine {
+        float s = 1;
+        eng::Vec2 t{0};
+        eng::Vec2 apply(eng::Vec2 p) const { return p * s + t; }
+    };
+    void addScreenElement(eng::Object* o, Affine xf, Frame& f);
+    void addWorldElement(eng::Object* o, Frame& f, std::vector<UIVertex>& out);
+    void addText(std::vector<UIVertex>& out, const std::string& text, float px, eng::Vec2 mn, eng::Vec2 mx, int align,
+                 const eng::Vec4& color, bool outline, const eng::Mat4* world, Affine xf, Frame& f);
+    void addImage(std::vector<UIVertex>& out, const std::string& sprite, eng::Vec2 mn, eng::Vec2 mx, eng::Vec4 color,
+                  int fill, float amount, const eng::Mat4* world, float pxScale, bool shadow);
+
+    MeshLibrary& meshes_;
+    const Font* font_;
+    const IconAtlas* icons_;
+    struct Phase {
+        float phase = 0;
+        float lastTime = -1;
+    };
+    std::unordered_map<eng::ObjectId, Phase> phases_;
+    const void* lastWorld_ = nullptr;
+};
+
+}  // namespace mc::render

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "render/Mesh.h"
+
+namespace mc::render {
+
+// What a character's animator says this frame.
+struct PoseInput {
+    std::string state;     // "walk", "idle", "sit", "eat", "Idle", or empty
+    float stateTime = 0;   // seconds in the state
+    float moveSpeed = 1;   // the "MoveSpeed" float: scales the walk cycle
+    float carry = 0;       // layer 1 weight: arms forward holding the stack
+    float walkPhase = 0;   // radians of the walk cycle, accumulated by the caller
+};
+
+// Bone matrices in model space for a rigged mesh; identity for static ones.
+void computePose(const MeshData& mesh, const PoseInput& in, eng::Mat4 bones[kBoneCount]);
+
+// Walk-cycle frequency in radians per second at MoveSpeed 1.
+constexpr float kWalkRate = 11.0f;
+
+}  // namespace mc::render
