@@ -41,8 +41,8 @@ if(EMSCRIPTEN)
     -sUSE_GLFW=3 -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -lidbfs.js -lopenal -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sDISABLE_EXCEPTION_CATCHING=0
     -sEXPORTED_FUNCTIONS=${_mc_exports} -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall
-    --preload-file ${CMAKE_SOURCE_DIR}/content@/content
-    --preload-file ${MC_FONT_FILE}@/fonts/DejaVuSans-Bold.ttf)
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${MC_FONT_FILE}@/fonts/DejaVuSans-Bold.ttf")
   set_target_properties(mealcourt PROPERTIES SUFFIX ".js")
   add_custom_command(TARGET mealcourt POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html $<TARGET_FILE_DIR:mealcourt>/index.html)

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Builds the browser version into build/web (index.html, mealcourt.js, mealcourt.wasm, mealcourt.data).
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+OUT=${MC_WEB_OUT:-$ROOT/build/web}
+WORK=${MC_WEB_WORK:-$ROOT/build/web-cmake}
+# Debian's emscripten needs Debian's node modules (acorn) for its optimiser.
+export NODE_PATH=/usr/share/nodejs
+
+command -v emcmake >/dev/null || { echo "web-build: emscripten is not installed (apt-get install emscripten)" >&2; exit 1; }
+
+# Header-only libraries from the host, without putting /usr/include on the browser build's path.
+SHIM=$WORK/host
+mkdir -p "$SHIM/include" "$SHIM/cmake/nlohmann_json"
+ln -sfn /usr/include/glm "$SHIM/include/glm"
+ln -sfn /usr/include/nlohmann "$SHIM/include/nlohmann"
+cat > "$SHIM/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" <<CFG
+if(NOT TARGET nlohmann_json::nlohmann_json)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "$SHIM/include")
+endif()
+set(nlohmann_json_FOUND TRUE)
+CFG
+printf 'set(PACKAGE_VERSION 3.11.2)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n' > "$SHIM/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake"
+
+emcmake cmake -S "$ROOT" -B "$WORK" -DCMAKE_BUILD_TYPE=Release -DMC_TESTS=OFF -DMC_BENCH=OFF \
+  -DGLM_INCLUDE_DIR="$SHIM/include" -Dnlohmann_json_DIR="$SHIM/cmake/nlohmann_json" \
+  -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$OUT" \
+  -DCMAKE_CXX_FLAGS="-fexceptions" -DCMAKE_EXE_LINKER_FLAGS="-fexceptions" >"$WORK.configure.log" 2>&1 ||
+  { cat "$WORK.configure.log" >&2; exit 1; }
+cmake --build "$WORK" -j"$(nproc)" --target mealcourt
+ls -l "$OUT"/index.html "$OUT"/mealcourt.js "$OUT"/mealcourt.wasm "$OUT"/mealcourt.data

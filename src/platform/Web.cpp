@@ -1,0 +1,282 @@
+#ifdef __EMSCRIPTEN__
+#include "platform/Web.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "audio/Audio.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Dump.h"
+#include "game/save/SaveLoadSystem.h"
+#include "platform/GameLoop.h"
+
+namespace {
+
+struct WebState {
+    mc::platform::GameLoop* loop = nullptr;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    bool storageReady = false;
+    bool hidden = false;
+    bool failed = false;
+    double last = 0;
+    double dpr = 1;
+    double cssW = 0, cssH = 0;
+    int fbW = 0, fbH = 0;
+    std::set<std::string> held;
+    bool mouseDown = false;
+    std::uint64_t frames = 0;
+};
+WebState g;
+
+const char* kCanvas = "#canvas";
+
+eng::Vec2 toPixels(double cssX, double cssY) {
+    return {float(cssX * double(g.fbW) / std::max(1.0, g.cssW)),
+            float((g.cssH - cssY) * double(g.fbH) / std::max(1.0, g.cssH))};
+}
+
+void resizeCanvas() {
+    emscripten_get_element_css_size(kCanvas, &g.cssW, &g.cssH);
+    // Sharp on phones, but not so many pixels that a DPR-3 screen halves the frame rate.
+    g.dpr = std::min(2.0, std::max(1.0, emscripten_get_device_pixel_ratio()));
+    int w = std::max(1, int(std::lround(g.cssW * g.dpr))), h = std::max(1, int(std::lround(g.cssH * g.dpr)));
+    if (w != g.fbW || h != g.fbH) {
+        g.fbW = w;
+        g.fbH = h;
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+    }
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        eng::Vec2 p = toPixels(double(t.targetX), double(t.targetY));
+        int id = 1 + int(t.identifier);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+            g.loop->pointerDown(id, p);
+        else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
+            g.loop->pointerMove(id, p);
+        else
+            g.loop->pointerUp(id);
+    }
+    return EM_TRUE;  // no emulated mouse events, no scrolling or zooming
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    // The canvas fills the window, so window coordinates are canvas coordinates.
+    eng::Vec2 p = toPixels(double(e->clientX), double(e->clientY));
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        g.mouseDown = true;
+        g.loop->pointerDown(0, p);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        if (g.mouseDown) g.loop->pointerMove(0, p);
+    } else if (g.mouseDown) {
+        g.mouseDown = false;
+        g.loop->pointerUp(0);
+    }
+    return EM_TRUE;
+}
+
+void updateKeyAxes() {
+    auto k = [](const char* a, const char* b) { return (g.held.count(a) || g.held.count(b)) ? 1.0f : 0.0f; };
+    g.loop->setKeyAxes(k("KeyD", "ArrowRight") - k("KeyA", "ArrowLeft"), k("KeyW", "ArrowUp") - k("KeyS", "ArrowDown"));
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    std::string code = e->code;
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+        if (!e->repeat) {
+            static const std::pair<const char*, const char*> dev[] = {
+                {"Space", "Space"}, {"KeyB", "B"}, {"KeyC", "C"}, {"KeyS", "S"}, {"KeyD", "D"}};
+            for (auto& [c, name] : dev)
+                if (code == c) g.loop->pressKey(name);
+        }
+        g.held.insert(code);
+    } else {
+        g.held.erase(code);
+    }
+    updateKeyAxes();
+    return code == "Space" || code.rfind("Arrow", 0) == 0;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    g.hidden = e->hidden;
+    if (!g.hidden) g.last = emscripten_get_now();
+    // A released thumb is not seen while hidden; do not walk on by itself afterwards.
+    g.loop->pointerUp(0);
+    g.held.clear();
+    updateKeyAxes();
+    return EM_FALSE;
+}
+
+void frame() {
+    if (g.failed) return;
+    resizeCanvas();
+    double now = emscripten_get_now();
+    float dt = float(std::min(0.25, (now - g.last) / 1000.0));
+    g.last = now;
+    if (g.hidden) return;
+    if (!g.loop->started() && g.storageReady) {
+        try {
+            g.loop->start("");
+        } catch (const std::exception& e) {
+            eng::Debug::Log(std::string("Cannot start: ") + e.what());
+            EM_ASM({ console.error("mealcourt: cannot start: " + UTF8ToString($0)); }, e.what());
+            g.failed = true;
+            return;
+        }
+        g.last = now;
+        dt = 0;
+    }
+    g.loop->paused = false;
+    g.loop->frame(dt, g.fbW, g.fbH);
+    if (g.loop->started() && ++g.frames == 1)
+        EM_ASM({ Module.mcFirstFrameAt = performance.now(); if (Module.onFirstFrame) Module.onFirstFrame(); });
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void mc_storage_ready() { g.storageReady = true; }
+
+EMSCRIPTEN_KEEPALIVE const char* mc_dump() {
+    static std::string s;
+    s = g.loop && g.loop->started() ? eng::dumpWorld(g.loop->scenes().world()).dump() : std::string("null");
+    return s.c_str();
+}
+
+// Texts as laid out on screen this frame, for checking layout from a browser.
+EMSCRIPTEN_KEEPALIVE const char* mc_texts() {
+    static std::string s;
+    eng::json j = eng::json::array();
+    if (g.loop)
+        for (auto& t : g.loop->lastFrame().texts)
+            j.push_back({{"text", t.text}, {"min", {t.min.x, t.min.y}}, {"max", {t.max.x, t.max.y}}, {"world", t.world}});
+    s = j.dump();
+    return s.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double mc_frame_count() { return double(g.frames); }
+EMSCRIPTEN_KEEPALIVE int mc_is_started() { return g.loop && g.loop->started() ? 1 : 0; }
+
+// Writes a file into the data folder the way the game's saves do, so tests can see it survive a reload.
+EMSCRIPTEN_KEEPALIVE int mc_write_file(const char* name, const char* text) {
+    std::string path = eng::Application::persistentDataPath() + "/" + name;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        if (!out) return 0;
+    }
+    eng::Application::notifyFileWritten(path);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int mc_save_now() {
+    try {
+        mc::SaveLoadSystem::Load();
+        mc::SaveLoadSystem::Save();
+        return 1;
+    } catch (const std::exception& e) {
+        eng::Debug::Log(std::string("Save failed: ") + e.what());
+        return 0;
+    }
+}
+
+}  // extern "C"
+
+// The data folder lives in IndexedDB. Load it before the first scene reads the save; after each write,
+// sync back with at most one sync running and one waiting, so a burst of saves costs two.
+EM_JS(void, setUpStorage, (), {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    var s = Module.mcSyncState = {inFlight: false, queued: false, started: 0, finished: 0};
+    Module.mcSync = function() {
+        if (s.inFlight) { s.queued = true; return; }
+        s.inFlight = true;
+        s.started++;
+        FS.syncfs(false, function(err) {
+            if (err) console.warn('mealcourt: saving to IndexedDB failed', err);
+            s.inFlight = false;
+            s.finished++;
+            if (s.queued) { s.queued = false; Module.mcSync(); }
+        });
+    };
+    FS.syncfs(true, function(err) {
+        if (err) console.warn('mealcourt: reading IndexedDB failed', err);
+        Module._mc_storage_ready();
+    });
+    if (navigator.storage && navigator.storage.persist)
+        navigator.storage.persist().then(function(granted) { Module.mcPersisted = granted; });
+    /* Browsers start audio only after a gesture. */
+    var resume = function() {
+        try { if (typeof AL !== 'undefined' && AL.currentCtx) AL.currentCtx.audioCtx.resume(); } catch (e) {}
+    };
+    window.addEventListener('pointerdown', resume, true);
+    window.addEventListener('touchstart', resume, true);
+    window.addEventListener('keydown', resume, true);
+});
+
+namespace mc {
+
+int runWeb() {
+    EmscriptenWebGLContextAttributes attr;
+    emscripten_webgl_init_context_attributes(&attr);
+    attr.majorVersion = 2;
+    attr.minorVersion = 0;
+    attr.antialias = EM_TRUE;
+    attr.alpha = EM_FALSE;
+    attr.depth = EM_TRUE;
+    attr.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    g.gl = emscripten_webgl_create_context(kCanvas, &attr);
+    if (g.gl <= 0) {
+        EM_ASM({ if (Module.onNoWebGL) Module.onNoWebGL(); });
+        return 1;
+    }
+    emscripten_webgl_make_context_current(g.gl);
+
+    eng::Content::setShared(std::make_unique<eng::Content>("/content"));
+    static platform::GameLoop loop(eng::Content::shared());
+    g.loop = &loop;
+    std::string err;
+    if (!loop.initGraphics(&err)) {
+        EM_ASM({ console.error("mealcourt: " + UTF8ToString($0)); }, err.c_str());
+        return 1;
+    }
+
+    setUpStorage();
+    eng::Application::setPersistentDataPath("/data");
+    eng::Application::setFileWrittenHook([](const std::string&) { EM_ASM({ Module.mcSync(); }); });
+    audio::Audio::init();
+    eng::Haptics::setHook([] {
+        EM_ASM({ if (navigator.vibrate) try { navigator.vibrate(15); } catch (e) {} });
+        audio::Audio::play(audio::Sound::Pop);
+    });
+
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+
+    g.last = emscripten_get_now();
+    resizeCanvas();
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
+
+}  // namespace mc
+#endif

@@ -1,0 +1,154 @@
+// Loads the web build in headless chromium like a phone: checks the first frame, drags a thumb across the
+// canvas and sees the player walk, and reloads to find the data folder's files still there.
+import assert from 'node:assert/strict';
+import { chromium } from 'playwright-core';
+import { serve } from './server.mjs';
+
+const dir = process.argv[2];
+if (!dir) {
+  console.error('usage: node web.test.mjs BUILD_DIR');
+  process.exit(2);
+}
+
+const server = await serve(dir);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
+         '--disable-sync', '--no-first-run', '--no-sandbox', '--disable-dev-shm-usage'],
+});
+let failures = 0;
+const results = {};
+async function check(name, fn) {
+  try {
+    await fn();
+    console.log(`ok - ${name}`);
+  } catch (e) {
+    failures++;
+    console.log(`not ok - ${name}\n  ${String(e && e.stack || e).split('\n').join('\n  ')}`);
+  }
+}
+
+const context = await browser.newContext({
+  viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+});
+const page = await context.newPage();
+const errors = [];
+page.on('pageerror', (e) => errors.push(String(e)));
+page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+
+function player(dump) {
+  const p = dump.objects.find((o) => o.path === 'Player');
+  assert.ok(p, 'the scene has a Player');
+  return p.position;
+}
+
+await check('the page shows its first frame', async () => {
+  const t0 = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
+                             null, { timeout: 60000 });
+  results.firstFrameMs = await page.evaluate(() => Math.round(window.mealcourt.firstFrameAt()));
+  results.wallToFrames = Date.now() - t0;
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  assert.deepEqual(size, [780, 1688], 'the canvas has the window size times the pixel ratio');
+  const dump = await page.evaluate(() => window.mealcourt.dump());
+  assert.equal(dump.scene, 'walk-demo');
+  assert.deepEqual(errors, []);
+});
+
+await check('a thumb dragged up and right walks the player', async () => {
+  const before = player(await page.evaluate(() => window.mealcourt.dump()));
+  const cdp = await context.newCDPSession(page);
+  const start = { x: 195, y: 650 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...start, id: 1 }] });
+  for (let i = 1; i <= 10; ++i)
+    await cdp.send('Input.dispatchTouchEvent',
+                   { type: 'touchMove', touchPoints: [{ x: start.x + 6 * i, y: start.y - 6 * i, id: 1 }] });
+  // While held, the stick's axes are live in the world: up and to the right.
+  await page.waitForTimeout(100);
+  const held = await page.evaluate(() => window.mealcourt.dump());
+  const joy = held.objects.find((o) => o.path === 'UI/Joystick').components.find((c) => c.type === 'Joystick').fields;
+  assert.ok(joy.Horizontal > 0.3 && joy.Vertical > 0.3, `axes ${JSON.stringify(joy)}`);
+  await page.waitForTimeout(1200);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const after = player(await page.evaluate(() => window.mealcourt.dump()));
+  const dx = after[0] - before[0], dz = after[2] - before[2];
+  results.walked = [dx, dz].map((v) => +v.toFixed(2));
+  assert.ok(dx > 0.5 && dz > 0.5, `moved by ${dx}, ${dz}`);
+  // Released: the player stops.
+  await page.waitForTimeout(300);
+  const p1 = player(await page.evaluate(() => window.mealcourt.dump()));
+  await page.waitForTimeout(300);
+  const p2 = player(await page.evaluate(() => window.mealcourt.dump()));
+  assert.ok(Math.abs(p2[0] - p1[0]) + Math.abs(p2[2] - p1[2]) < 0.01, 'the player stands still after release');
+});
+
+await check('a mouse drag steers too', async () => {
+  const before = player(await page.evaluate(() => window.mealcourt.dump()));
+  await page.mouse.move(200, 600);
+  await page.mouse.down();
+  await page.mouse.move(140, 600, { steps: 5 });
+  await page.waitForTimeout(800);
+  await page.mouse.up();
+  const after = player(await page.evaluate(() => window.mealcourt.dump()));
+  assert.ok(after[0] - before[0] < -0.3, `moved by ${after[0] - before[0]} along x`);
+});
+
+await check('saves survive a reload', async () => {
+  const token = `token-${Date.now()}`;
+  const ok = await page.evaluate((t) => window.mealcourt.saveNow() && window.mealcourt.writeFile('probe.txt', t), token);
+  assert.ok(ok, 'the save and the probe file were written');
+  const size = await page.evaluate(() => window.mealcourt.fileSize('save.dat'));
+  assert.ok(size > 0, 'save.dat exists');
+  // A burst of writes costs at most two syncs.
+  const before = await page.evaluate(() => window.mealcourt.syncs().started);
+  await page.evaluate(() => { for (let i = 0; i < 10; ++i) window.mealcourt.writeFile('burst.txt', 'x' + i); });
+  await page.waitForFunction(() => window.mealcourt.syncs().idle, null, { timeout: 10000 });
+  const after = await page.evaluate(() => window.mealcourt.syncs().started);
+  assert.ok(after - before <= 2, `${after - before} syncs for 10 writes`);
+  await page.reload();
+  await page.waitForFunction(() => window.mealcourt && window.mealcourt.ready(), null, { timeout: 60000 });
+  assert.equal(await page.evaluate(() => window.mealcourt.readFile('probe.txt')), token);
+  assert.equal(await page.evaluate(() => window.mealcourt.readFile('burst.txt')), 'x9');
+  assert.equal(await page.evaluate(() => window.mealcourt.fileSize('save.dat')), size);
+});
+
+await check('the game pauses while the page is hidden', async () => {
+  const cdp = await context.newCDPSession(page);
+  await page.waitForFunction(() => window.mealcourt.frames() > 5);
+  await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  const t1 = await page.evaluate(() => window.mealcourt.dump().time);
+  await page.waitForTimeout(500);
+  const t2 = await page.evaluate(() => window.mealcourt.dump().time);
+  assert.equal(t2, t1, 'no game time passes while hidden');
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForTimeout(300);
+  const t3 = await page.evaluate(() => window.mealcourt.dump().time);
+  assert.ok(t3 > t2, 'time runs again when shown');
+});
+
+await check('landscape: the canvas follows the window', async () => {
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => document.getElementById('canvas').width === 1688, null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 780);
+  const texts = await page.evaluate(() => window.mealcourt.texts());
+  const hint = texts.find((t) => t.text === 'Drag to walk');
+  assert.ok(hint && hint.min[0] >= 0 && hint.max[0] <= 1688, `hint laid out inside the screen: ${JSON.stringify(hint)}`);
+  if (process.env.MC_WEB_SHOT) await page.screenshot({ path: process.env.MC_WEB_SHOT });
+});
+
+console.log(`# ${JSON.stringify(results)}`);
+await browser.close();
+server.close();
+process.exit(failures ? 1 : 0);
