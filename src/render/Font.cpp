@@ -75,7 +75,9 @@ bool Font::load(const std::string& path) {
         Glyph g;
         g.advance = float(adv) * scale;
         int gw = 0, gh = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, gi, pad, onEdge, distScale, &gw, &gh, &xoff, &yoff);
+        unsigned char* sdf = stbtt_IsGlyphEmpty(&info, gi)
+                                 ? nullptr
+                                 : stbtt_GetGlyphSDF(&info, scale, gi, pad, onEdge, distScale, &gw, &gh, &xoff, &yoff);
         if (sdf) {
             if (x + gw + 1 > w_) {
                 x = 1;

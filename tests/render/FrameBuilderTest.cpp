@@ -1,0 +1,271 @@
+#ifdef MC_HAVE_RENDER_CORE
+#include <gtest/gtest.h>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Model.h"
+#include "engine/Physics.h"
+#include "engine/UI.h"
+#include "render/DrawList.h"
+#include "render/Pose.h"
+
+using namespace mc::render;
+using eng::Vec2;
+using eng::Vec3;
+using eng::Vec4;
+
+namespace {
+
+// A world with a camera looking at the origin, and a builder with the real font when it is installed.
+struct Scene {
+    eng::World world;
+    MeshLibrary meshes;
+    Font font;
+    IconAtlas icons = buildIconAtlas(32);
+    FrameBuilder builder{meshes, &font, &icons};
+    Frame frame;
+    Scene() {
+        world.makeCurrent();
+        world.setScreenSize(1080, 1920);
+        font.load(Font::defaultPath());
+        eng::Object* cam = world.createObject("Camera");
+        cam->localPosition = {0, 10, -8.5f};
+        cam->setEulerAngles({50, 0, 0});
+        cam->AddComponent<eng::Camera>();
+    }
+    eng::Object* model(const std::string& name, const std::string& mesh, Vec3 at = Vec3(0)) {
+        eng::Object* o = world.createObject(name);
+        o->localPosition = at;
+        o->AddComponent<eng::Model>()->mesh = mesh;
+        return o;
+    }
+    eng::Object* canvas(eng::RenderMode mode = eng::RenderMode::ScreenSpace) {
+        eng::Object* c = world.createObject(mode == eng::RenderMode::ScreenSpace ? "UI" : "WorldUI");
+        c->AddComponent<eng::Canvas>()->renderMode = mode;
+        return c;
+    }
+    eng::Object* rect(eng::Object* parent, Vec2 at, Vec2 size) {
+        eng::Object* o = world.createObject("R", parent);
+        o->localPosition = Vec3(at, 0);
+        o->AddComponent<eng::UIRect>()->size = size;
+        return o;
+    }
+    Frame& build() {
+        builder.build(world, frame);
+        return frame;
+    }
+    const MeshDraw* drawOf(eng::Object* o) {
+        for (auto& d : frame.opaque)
+            if (d.object == o->id()) return &d;
+        for (auto& d : frame.transparent)
+            if (d.object == o->id()) return &d;
+        return nullptr;
+    }
+};
+
+TEST(FrameBuilder, ModelsAreDrawnByMeshNameAndBoxesFitTheirCollider) {
+    Scene s;
+    eng::Object* crate = s.model("Crate", "box", {2, 0.5f, 0});
+    auto* bc = crate->AddComponent<eng::BoxCollider>();
+    bc->size = {1.5f, 1, 3};
+    eng::Object* odd = s.model("Odd", "no-such-mesh");
+    eng::Object* table = s.model("Table", "table");
+    eng::Object* hidden = s.model("Hidden", "table");
+    hidden->SetActive(false);
+    eng::Object* off = s.model("Off", "chair");
+    off->GetComponent<eng::Model>()->setEnabled(false);
+    eng::Object* ghost = s.model("Ghost", "box");
+    ghost->GetComponent<eng::Model>()->color = {1, 1, 1, 0.5f};
+
+    Frame& f = s.build();
+    ASSERT_TRUE(f.hasCamera);
+    const MeshDraw* c = s.drawOf(crate);
+    ASSERT_NE(c, nullptr);
+    Vec3 ext = c->mesh->boundsMax - c->mesh->boundsMin;
+    EXPECT_NEAR(ext.x, 1.5f, 0.02f);
+    EXPECT_NEAR(ext.z, 3.0f, 0.02f);
+    const MeshDraw* o = s.drawOf(odd);
+    ASSERT_NE(o, nullptr) << "unknown names draw a box";
+    EXPECT_EQ(o->mesh->key.rfind("box@", 0), 0u) << o->mesh->key;
+    ASSERT_NE(s.drawOf(table), nullptr);
+    EXPECT_EQ(s.drawOf(table)->mesh->key, "table");
+    EXPECT_EQ(s.drawOf(hidden), nullptr);
+    EXPECT_EQ(s.drawOf(off), nullptr);
+    ASSERT_EQ(f.transparent.size(), 1u) << "see-through models are drawn after the opaque ones";
+    EXPECT_EQ(f.transparent[0].object, ghost->id());
+}
+
+TEST(FrameBuilder, EveryNamedModelBuildsAndStaysNearItsOrigin) {
+    const char* names[] = {"floor", "wall", "box", "character", "customer", "vip", "bot", "station-hotdog",
+                           "station-pizza", "station-burger", "station-chicken", "station-supply", "table", "chair",
+                           "truck", "hotdog", "pizza", "burger", "chicken", "supplybox", "bill", "coin", "arrow",
+                           "pile", "unlock-spot", "upgrade-spot", "exit"};
+    MeshLibrary lib;
+    for (const char* n : names) {
+        const MeshData& m = lib.get(n, Vec3(2, 1, 2));
+        ASSERT_FALSE(m.vertices.empty()) << n;
+        EXPECT_EQ(m.vertices.size() % 3, 0u) << n;
+        for (auto& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << n;
+        EXPECT_LT(glm::length(m.boundsMax), 6.0f) << n;
+        EXPECT_GE(m.boundsMin.y, -1.01f) << n << " sits on its origin";
+    }
+    // People stand about 1.8 m tall with their feet at the origin.
+    for (const char* n : {"character", "customer", "bot"}) {
+        const MeshData& m = lib.get(n);
+        EXPECT_NEAR(m.boundsMin.y, 0, 0.02f) << n;
+        EXPECT_NEAR(m.boundsMax.y, 1.85f, 0.15f) << n;
+        EXPECT_NE(m.rig, RigKind::None) << n;
+    }
+}
+
+// The hand's position in model space after posing, for the rig's right arm.
+Vec3 hand(const MeshData& m, const PoseInput& in) {
+    eng::Mat4 bones[kBoneCount];
+    computePose(m, in, bones);
+    Vec3 sum(0);
+    int n = 0;
+    for (auto& v : m.vertices)
+        if (int(v.bone + 0.5f) == kArmR && v.pos.y < 0.7f) {
+            sum += Vec3(bones[kArmR] * eng::Vec4(v.pos, 1));
+            ++n;
+        }
+    return sum / float(std::max(n, 1));
+}
+
+TEST(FrameBuilder, CharactersArePosedByTheirAnimator) {
+    MeshLibrary lib;
+    const MeshData& m = lib.get("character");
+    PoseInput idle{"idle", 0.5f, 0, 0, 0};
+    PoseInput carry{"idle", 0.5f, 0, 1, 0};
+    PoseInput sit{"sit", 0.5f, 0, 0, 0};
+    EXPECT_LT(hand(m, idle).z, 0.15f) << "arms hang at the sides";
+    EXPECT_GT(hand(m, carry).z, 0.35f) << "the carrying layer holds the arms forward";
+    EXPECT_LT(hand(m, sit).y, hand(m, idle).y + 0.2f);
+
+    // Walking swings the legs; the swing grows with the phase the builder advances by MoveSpeed.
+    eng::Mat4 a[kBoneCount], b[kBoneCount];
+    computePose(m, PoseInput{"walk", 0, 1, 0, 0}, a);
+    computePose(m, PoseInput{"walk", 0, 1, 0, 1.5f}, b);
+    EXPECT_GT(glm::length(Vec3(b[kLegL] * eng::Vec4(0, 0, 0, 1)) - Vec3(a[kLegL] * eng::Vec4(0, 0, 0, 1))), 0.05f);
+
+    // Through the builder: a walking player's walk phase advances faster with a higher MoveSpeed.
+    auto phaseAfter = [&](float moveSpeed) {
+        Scene s;
+        eng::Object* p = s.model("Player", "character");
+        auto* anim = p->AddComponent<eng::Animator>();
+        anim->Play("walk");
+        anim->SetFloat("MoveSpeed", moveSpeed);
+        s.build();
+        for (int i = 0; i < 10; ++i) {
+            s.world.step(1.0f / 60.0f);
+            s.build();
+        }
+        const MeshDraw* d = s.drawOf(p);
+        return Vec3(d->bones[kLegL] * eng::Vec4(0, 0.1f, 0, 1)).z;
+    };
+    EXPECT_NE(phaseAfter(0.5f), phaseAfter(1.5f));
+}
+
+TEST(FrameBuilder, ShadowsFollowTheModelsThatCastThem) {
+    Scene s;
+    eng::Object* a = s.model("A", "character", {3, 0, 1});
+    eng::Object* b = s.model("B", "character", {-3, 0, 1});
+    b->GetComponent<eng::Model>()->shadow = false;
+    s.model("F", "floor")->AddComponent<eng::BoxCollider>()->size = {10, 1, 10};
+    Frame& f = s.build();
+    ASSERT_EQ(f.decals.size(), 6u) << "one blob (two triangles) for the one shadow caster";
+    Vec3 centre(0);
+    for (auto& v : f.decals) centre += v.pos / 6.0f;
+    EXPECT_NEAR(centre.x, a->position().x, 1e-3f);
+    EXPECT_NEAR(centre.z, a->position().z, 1e-3f);
+}
+
+TEST(FrameBuilder, ScreenUIFollowsItsRectsFillsAndPresses) {
+    Scene s;
+    eng::Object* ui = s.canvas();
+    eng::Object* bar = s.rect(ui, {100, 200}, {400, 50});
+    auto* img = bar->AddComponent<eng::Image>();
+    img->sprite = "rect";
+    img->fillMethod = eng::FillMethod::Horizontal;
+    img->fillAmount = 0.25f;
+    eng::Object* label = s.rect(ui, {540, 1700}, {800, 100});
+    label->AddComponent<eng::Text>()->text = "Hello $120";
+    eng::Object* gone = s.rect(ui, {0, 0}, {10, 10});
+    gone->AddComponent<eng::Image>();
+    gone->SetActive(false);
+
+    Frame& f = s.build();
+    // The bar: one quad over the rect's screen pixels, carrying its fill amount.
+    const float k = ui->GetComponent<eng::Canvas>()->scaleFactor();
+    ASSERT_GE(f.screenUI.size(), 6u);
+    Vec2 mn(1e9f), mx(-1e9f);
+    for (int i = 0; i < 6; ++i) {
+        mn = glm::min(mn, Vec2(f.screenUI[size_t(i)].pos));
+        mx = glm::max(mx, Vec2(f.screenUI[size_t(i)].pos));
+        EXPECT_FLOAT_EQ(f.screenUI[size_t(i)].params.z, 0.25f);
+    }
+    EXPECT_NEAR(mx.x - mn.x, 400 * k, 0.01f);
+    EXPECT_NEAR(mn.x, 100 - 200 * k, 0.01f);
+    ASSERT_EQ(f.texts.size(), 1u);
+    EXPECT_EQ(f.texts[0].text, "Hello $120");
+    if (s.font.loaded()) EXPECT_EQ(f.screenUI.size(), 6u + 6u * 9u) << "a quad per visible glyph";
+
+    // A pressed button shrinks for a moment, then springs back.
+    auto* btn = bar->AddComponent<eng::Button>();
+    auto width = [&] {
+        s.build();
+        Vec2 a(1e9f), b(-1e9f);
+        for (int i = 0; i < 6; ++i) {
+            a = glm::min(a, Vec2(s.frame.screenUI[size_t(i)].pos));
+            b = glm::max(b, Vec2(s.frame.screenUI[size_t(i)].pos));
+        }
+        return b.x - a.x;
+    };
+    float rest = width();
+    s.world.step(0.5f);
+    btn->press();
+    EXPECT_LT(width(), rest * 0.95f);
+    s.world.step(0.5f);
+    EXPECT_FLOAT_EQ(width(), rest);
+}
+
+TEST(FrameBuilder, WorldSpaceCanvasesAreQuadsInTheWorld) {
+    Scene s;
+    eng::Object* wc = s.canvas(eng::RenderMode::WorldSpace);
+    wc->localPosition = {2, 1.5f, 3};
+    wc->localScale = Vec3(0.01f);
+    eng::Object* fillBar = s.rect(wc, {0, 0}, {200, 40});
+    auto* img = fillBar->AddComponent<eng::Image>();
+    img->fillMethod = eng::FillMethod::Radial;
+    img->fillAmount = 0.5f;
+    Frame& f = s.build();
+    EXPECT_TRUE(f.screenUI.empty());
+    ASSERT_EQ(f.worldUI.size(), 6u);
+    Vec3 mn(1e9f), mx(-1e9f);
+    for (auto& v : f.worldUI) {
+        mn = glm::min(mn, v.pos);
+        mx = glm::max(mx, v.pos);
+    }
+    EXPECT_NEAR(mx.x - mn.x, 2.0f, 1e-3f) << "200 units at scale 0.01";
+    EXPECT_NEAR((mn.x + mx.x) / 2, 2.0f, 1e-3f);
+    EXPECT_NEAR((mn.y + mx.y) / 2, 1.5f, 1e-3f);
+    EXPECT_NEAR(mn.z, 3.0f, 1e-3f);
+}
+
+TEST(Font, WrapsMeasuresAndDecodes) {
+    Font font;
+    if (!font.load(Font::defaultPath())) GTEST_SKIP() << "no font at " << Font::defaultPath();
+    EXPECT_NEAR(font.measure("MAX", 80), 2 * font.measure("MAX", 40), 0.01f);
+    auto lines = font.wrap("Collect the money from the pile", 40, font.measure("Collect the money", 40) + 1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Collect the money");
+    EXPECT_EQ(lines[1], "from the pile");
+    EXPECT_EQ(font.wrap("a\nb", 40, 1000).size(), 2u);
+    EXPECT_EQ(Font::decodeUtf8("Sipariş alındı").size(), 14u);
+    std::vector<Font::Quad> q;
+    font.layoutLine("ış", 40, Vec2(0), q);
+    EXPECT_EQ(q.size(), 2u) << "Turkish letters are in the atlas";
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,166 @@
+#ifdef MC_HAVE_RENDER_CORE
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+
+#include "app/cli/Sim.h"
+#include "engine/Camera.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    std::array<int, 3> at(int x, int y) const {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        const unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+int diff(std::array<int, 3> a, std::array<int, 3> b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+class Shot : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef MC_MEALCOURT_BINARY
+        GTEST_SKIP() << "built without the renderer";
+#else
+        dir_ = fs::temp_directory_path() / ("mc-shot-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+#endif
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    int shot(const std::string& args) {
+#ifdef MC_MEALCOURT_BINARY
+        std::string cmd = std::string("'") + MC_MEALCOURT_BINARY + "' shot " + args + " >'" + (dir_ / "out.txt").string() +
+                          "' 2>&1";
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#else
+        return -1;
+#endif
+    }
+    std::string output() {
+        std::ifstream in(dir_ / "out.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path dir_;
+};
+
+// The player walks up and to the right for a second; the picture must show it where the engine's camera
+// projects it, distinct from the floor around it.
+TEST_F(Shot, WalkDemoShowsThePlayerWhereTheEngineSaysItIs) {
+    const std::string script = "{\"t\": 0, \"joy\": [0.7, 0.7]}\n{\"t\": 1.0, \"joy\": [0, 0]}\n";
+    std::ofstream(dir_ / "walk.jsonl") << script;
+    const std::string png = (dir_ / "walk.png").string();
+    ASSERT_EQ(shot("--scene walk-demo --seconds 1.5 --size 640x360 --input '" + (dir_ / "walk.jsonl").string() +
+                   "' --out '" + png + "' --data-dir '" + (dir_ / "data1").string() + "'"),
+              0)
+        << output();
+
+    Png img;
+    int n = 0;
+    unsigned char* data = stbi_load(png.c_str(), &img.w, &img.h, &n, 3);
+    ASSERT_NE(data, nullptr) << "no PNG at " << png;
+    img.px.assign(data, data + size_t(img.w) * size_t(img.h) * 3);
+    stbi_image_free(data);
+    ASSERT_EQ(img.w, 640);
+    ASSERT_EQ(img.h, 360);
+
+    // The same run in-process tells where the player is and how the camera sees it.
+    mc::SimOptions o;
+    o.scene = "walk-demo";
+    o.seconds = 1.5;
+    o.width = 640;
+    o.height = 360;
+    o.dataDir = (dir_ / "data2").string();
+    eng::SceneManager scenes(eng::Content::shared());
+    mc::runSim(o, scenes, mc::parseInputScript(script, "walk.jsonl"));
+    eng::World& w = scenes.world();
+    eng::Object* player = w.find("Player");
+    ASSERT_NE(player, nullptr);
+    eng::Camera* cam = w.mainCamera();
+    ASSERT_NE(cam, nullptr);
+    eng::Vec3 p = player->position();
+    ASSERT_GT(glm::length(eng::Vec2(p.x, p.z)), 1.0f) << "the player should have walked";
+
+    // Not blank: many colours, and the sky colour is not everywhere.
+    std::set<int> colours;
+    auto sky = std::array<int, 3>{int(cam->background.x * 255), int(cam->background.y * 255), int(cam->background.z * 255)};
+    int skyish = 0;
+    for (int y = 0; y < img.h; y += 3)
+        for (int x = 0; x < img.w; x += 3) {
+            auto c = img.at(x, y);
+            colours.insert(c[0] << 16 | c[1] << 8 | c[2]);
+            if (diff(c, sky) < 12) ++skyish;
+        }
+    EXPECT_GT(colours.size(), 200u);
+    EXPECT_LT(skyish, (img.w / 3) * (img.h / 3) * 6 / 10);
+
+    auto toImage = [&](eng::Vec3 world) {
+        eng::Vec3 s = cam->WorldToScreenPoint(world);
+        return std::array<int, 2>{int(s.x), img.h - 1 - int(s.y)};
+    };
+    // The floor's colour: the median of ground points in a ring around the player.
+    std::vector<std::array<int, 3>> ring;
+    for (int i = 0; i < 12; ++i) {
+        float a = float(i) * 2 * eng::kPi / 12;
+        auto q = toImage(p + eng::Vec3(std::cos(a) * 2.2f, 0, std::sin(a) * 2.2f));
+        ring.push_back(img.at(q[0], q[1]));
+    }
+    std::sort(ring.begin(), ring.end(), [](auto& a, auto& b) { return a[0] + a[1] + a[2] < b[0] + b[1] + b[2]; });
+    auto floor = ring[ring.size() / 2];
+
+    // At the player's chest the picture differs from both floor and sky.
+    auto chest = toImage(p + eng::Vec3(0, 1.0f, 0));
+    int unlike = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            auto c = img.at(chest[0] + dx, chest[1] + dy);
+            if (diff(c, floor) > 90 && diff(c, sky) > 90) ++unlike;
+        }
+    EXPECT_GE(unlike, 25) << "at pixel " << chest[0] << "," << chest[1] << " floor " << floor[0] << "," << floor[1] << ","
+                          << floor[2];
+    // Where the player started (now empty floor) the picture is floor again.
+    auto start = toImage(eng::Vec3(0, 0.05f, 0));
+    EXPECT_LT(diff(img.at(start[0], start[1]), floor), 60);
+}
+
+TEST_F(Shot, BadOptionsPrintUsageAndExit2) {
+    const std::string out = " --out '" + (dir_ / "x.png").string() + "'";
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"--scene walk-demo --seconds 1", "--out is required"},
+        {"--scene walk-demo --seconds 1 --size 12" + out, "--size needs WxH"},
+        {"--scene walk-demo --seconds 1 --frobnicate 3" + out, "unknown option"},
+        {"--seconds 1" + out, "--scene is required"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(shot(c.args), 2) << c.args;
+        EXPECT_NE(output().find(c.message), std::string::npos) << c.args << "\n" << output();
+        EXPECT_NE(output().find("usage: mealcourt shot"), std::string::npos) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+}  // namespace
+#endif
