@@ -13,8 +13,10 @@ Mat4 Camera::viewMatrix() const {
     const Object* o = gameObject();
     Vec3 p = o->position();
     Quat r = o->rotation();
-    // Our camera looks along +z; GL's view space looks along -z, so flip x and z.
-    Mat4 world = glm::translate(Mat4(1), p) * glm::mat4_cast(r) * glm::scale(Mat4(1), Vec3(-1, 1, -1));
+    // Our world is left-handed (+x right when looking along +z), GL's view space right-handed and looking
+    // along -z: mirroring z alone maps one onto the other. Mirroring x as well would be a half turn and put
+    // +x on the left of the screen.
+    Mat4 world = glm::translate(Mat4(1), p) * glm::mat4_cast(r) * glm::scale(Mat4(1), Vec3(1, 1, -1));
     return glm::inverse(world);
 }
 

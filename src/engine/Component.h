@@ -58,6 +58,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
     bool startQueued_ = false;
+    bool dead_ = false;  // its object was destroyed; freed once the world's lists drop it
 };
 
 // A reference to a component (or an interface a component implements) that reads empty once the

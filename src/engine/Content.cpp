@@ -71,16 +71,21 @@ public:
     Object* build(const json& spec, Object* parent, const std::string& file, std::shared_ptr<LoadContext> ctx,
                   const std::string& displayPath, int depth) {
         if (depth > 32) throw ContentError(file + ": templates nest too deep (a template that contains itself?)");
-        if (!spec.is_object()) throw ContentError(where(file, displayPath) + ": expected an object description");
+        std::string parentPath = parent ? parent->path() + "/" : "";
+        if (!spec.is_object())
+            throw ContentError(where(file, parentPath + displayPath) + ": expected an object description");
+        std::string name;
+        if (spec.contains("name")) {
+            if (!spec["name"].is_string())
+                throw ContentError(where(file, parentPath + displayPath) + ": \"name\" must be a text");
+            name = spec["name"].get<std::string>();
+        }
+        std::string objPath = parentPath + (displayPath.empty() ? name : displayPath);
         for (auto it = spec.begin(); it != spec.end(); ++it)
             if (!kObjectKeys.count(it.key()))
-                throw ContentError(where(file, displayPath) + ": unknown key \"" + it.key() + "\"");
-        std::string name = spec.value("name", "");
-        if (spec.contains("name") && !spec["name"].is_string())
-            throw ContentError(where(file, displayPath) + ": \"name\" must be a text");
+                throw ContentError(where(file, objPath) + ": unknown key \"" + it.key() + "\"");
 
         Object* o = nullptr;
-        std::string objPath = displayPath.empty() ? name : displayPath;
         if (spec.contains("template")) {
             if (!spec["template"].is_string())
                 throw ContentError(where(file, objPath) + ": \"template\" must be a template name");
@@ -94,23 +99,25 @@ public:
             if (!name.empty()) o->name = name;
         } else {
             o = world_.createObject(name.empty() ? "Object" : name, parent);
+            created_.push_back(o->id());
         }
         objPath = o->path();
+        const char* key = "";
         try {
-            if (spec.contains("tag")) FieldCodec<std::string>::read(spec["tag"], o->tag, nullptr);
-            if (spec.contains("layer")) {
+            if (spec.contains(key = "tag")) FieldCodec<std::string>::read(spec["tag"], o->tag, nullptr);
+            if (spec.contains(key = "layer")) {
                 FieldCodec<int>::read(spec["layer"], o->layer, nullptr);
                 if (o->layer < 0 || o->layer > 31) throw std::runtime_error("layers are numbers from 0 to 31");
             }
-            if (spec.contains("position")) FieldCodec<Vec3>::read(spec["position"], o->localPosition, nullptr);
-            if (spec.contains("rotation")) FieldCodec<Quat>::read(spec["rotation"], o->localRotation, nullptr);
-            if (spec.contains("scale")) {
+            if (spec.contains(key = "position")) FieldCodec<Vec3>::read(spec["position"], o->localPosition, nullptr);
+            if (spec.contains(key = "rotation")) FieldCodec<Quat>::read(spec["rotation"], o->localRotation, nullptr);
+            if (spec.contains(key = "scale")) {
                 if (spec["scale"].is_number())
                     o->localScale = Vec3(spec["scale"].get<float>());
                 else
                     FieldCodec<Vec3>::read(spec["scale"], o->localScale, nullptr);
             }
-            if (spec.contains("active")) {
+            if (spec.contains(key = "active")) {
                 bool a = true;
                 FieldCodec<bool>::read(spec["active"], a, nullptr);
                 o->setActiveFlagForBuild(a);
@@ -118,7 +125,7 @@ public:
         } catch (const ContentError&) {
             throw;
         } catch (const std::exception& e) {
-            throw ContentError(where(file, objPath) + ": " + e.what());
+            throw ContentError(where(file, objPath) + ": \"" + key + "\": " + e.what());
         }
 
         if (spec.contains("components")) {
@@ -175,10 +182,19 @@ public:
         jobs_.clear();
     }
 
+    // After a failed build: the half-built objects go again, without hooks (none ran for them).
+    void discard() {
+        for (auto id : created_)
+            if (Object* o = world_.get(id)) world_.Destroy(o);
+        created_.clear();
+        jobs_.clear();
+    }
+
 private:
     Content& content_;
     World& world_;
     std::vector<FieldJob> jobs_;
+    std::vector<ObjectId> created_;
 };
 
 }  // namespace
@@ -301,6 +317,7 @@ void Content::loadScene(World& world, const std::string& name) {
         b.applyFields();
     } catch (...) {
         world.building = false;
+        b.discard();
         throw;
     }
     world.building = false;
@@ -319,6 +336,7 @@ Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent,
         b.applyFields();
     } catch (...) {
         world.building = wasBuilding;
+        b.discard();
         throw;
     }
     world.building = wasBuilding;

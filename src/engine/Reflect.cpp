@@ -123,7 +123,12 @@ void FieldCodec<Prefab>::read(const json& j, Prefab& v, FieldContext* ctx) {
     }
     if (!j.is_string()) throw std::runtime_error("expected a template name");
     if (!ctx) throw std::runtime_error("templates cannot be loaded here");
-    v = ctx->loadTemplate(j.get<std::string>());
+    try {
+        v = ctx->loadTemplate(j.get<std::string>());
+    } catch (const ContentError& e) {
+        // A plain error, so that the field's name is put in front of it.
+        throw std::runtime_error(e.what());
+    }
 }
 json FieldCodec<Prefab>::write(const Prefab& v, FieldContext*) {
     if (!v) return nullptr;

@@ -13,6 +13,11 @@
 namespace eng {
 namespace {
 World* g_current = nullptr;
+// Worlds alive now, so that ending a scratch world hands "current" back to the one it interrupted.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 std::uint32_t g_serial = 0;  // process-wide, so handles never alias across worlds
 std::uint64_t g_componentSerial = 0;
 constexpr float kWaitEpsilon = 1e-5f;
@@ -32,6 +37,7 @@ Object* RaycastHit::object() const { return collider ? collider->gameObject() : 
 World::World() {
     previous_ = g_current;
     g_current = this;
+    liveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -50,7 +56,17 @@ World::~World() {
     colliders_.clear();
     colliderById_.clear();
     slots_.clear();
-    g_current = (before == this) ? nullptr : before;
+    graveyard_.clear();
+    auto& live = liveWorlds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (before != this) {
+        g_current = before;
+    } else {
+        bool previousAlive = std::find(live.begin(), live.end(), previous_) != live.end();
+        g_current = previousAlive ? previous_ : nullptr;
+    }
+    for (World* w : live)
+        if (w->previous_ == this) w->previous_ = previous_;
 }
 
 World* World::current() { return g_current; }
@@ -127,6 +143,10 @@ Object* World::findWithTag(const std::string& tag) const {
 void World::onComponentAttached(Component* c) {
     c->serial_ = ++g_componentSerial;
     components_.push_back(c);
+    if (dynamic_cast<RigidBody*>(c) || dynamic_cast<NavMeshAgent*>(c)) movers_.push_back(c);
+    if (auto* r = dynamic_cast<UIRect*>(c)) uiRects_.push_back(r);
+    if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
+    if (auto* n = dynamic_cast<NavSurface*>(c)) navSurfaces_.push_back(n);
     Object* o = c->gameObject();
     if (o->live_ && o->activeInHierarchy()) {
         c->awoken_ = true;
@@ -197,7 +217,7 @@ void World::activateLoaded(Object* root) {
 void World::Destroy(Object* o, float delay) {
     if (!o || o->destroyed_ || o->world_ != this) return;
     if (delay > 0) {
-        delayed_.push_back({o->id(), delay});
+        delayed_.push_back({o->id(), delay, frame_});
         return;
     }
     markDestroyed(o);
@@ -236,10 +256,7 @@ void World::destroyNow(Object* o) {
         for (auto& c : s->components_) {
             if (auto* col = dynamic_cast<Collider*>(c.get())) unregisterCollider(col);
             stopRoutines(c.get());
-            for (auto& p : components_)
-                if (p == c.get()) p = nullptr;
-            for (auto& p : pendingStart_)
-                if (p == c.get()) p = nullptr;
+            c->dead_ = true;
         }
         componentsDirty_ = true;
     }
@@ -254,7 +271,7 @@ void World::destroyNow(Object* o) {
     for (Object* s : subtree) {
         std::uint32_t idx = s->id().index;
         slots_[idx].serial = 0;
-        slots_[idx].object.reset();
+        graveyard_.push_back(std::move(slots_[idx].object));
         freeSlots_.push_back(idx);
         --liveCount_;
     }
@@ -270,14 +287,14 @@ void World::step(float realDeltaTime) {
     ++frame_;
 
     input_.sample();
+    // Start hooks read rectangles (flight targets on the canvas), so they are placed before them too.
+    if (!pendingStart_.empty()) layoutUI();
     pressButtons();
     runStarts();
     physicsStep();
     triggerStep();
     updateStep();
-    for (auto id : creationOrder_)
-        if (Object* o = get(id))
-            if (auto* r = o->GetComponent<UIRect>(); r && r->anchored) r->layout();
+    layoutUI();
     routineStep();
     flushDestroyed();
     delayedDestroys();
@@ -313,7 +330,7 @@ void World::runStarts() {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);
         for (Component* c : batch) {
-            if (!c) continue;
+            if (c->dead_) continue;
             c->startQueued_ = false;
             if (c->started_ || c->gameObject()->destroyed_) continue;
             if (!c->isActiveAndEnabled()) continue;  // queued again at its next enable
@@ -324,20 +341,27 @@ void World::runStarts() {
 }
 
 void World::physicsStep() {
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    for (size_t i = 0, n = movers_.size(); i < n; ++i) {
+        Component* c = movers_[i];
+        if (!c->started_ || c->dead_ || !c->isActiveAndEnabled()) continue;
         if (auto* rb = dynamic_cast<RigidBody*>(c))
             rb->integrate(dt_, gravity);
-        else if (auto* ag = dynamic_cast<NavMeshAgent*>(c))
-            ag->step(dt_);
+        else
+            static_cast<NavMeshAgent*>(c)->step(dt_);
+    }
+}
+
+void World::layoutUI() {
+    for (size_t i = 0, n = uiRects_.size(); i < n; ++i) {
+        UIRect* r = uiRects_[i];
+        if (r->anchored && !r->dead_ && !r->gameObject()->destroyed()) r->layout();
     }
 }
 
 void World::updateStep() {
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (!c || !c->started_ || !c->enabled_) continue;
+        if (!c->started_ || !c->enabled_ || c->dead_) continue;
         Object* o = c->gameObject();
         if (o->destroyed_ || !o->activeInHierarchy()) continue;
         guarded(c, "Update", [&] { c->Update(); });
@@ -345,7 +369,7 @@ void World::updateStep() {
 }
 
 void World::addRoutine(Component* owner, Routine::Handle h) {
-    routines_.push_back({owner, owner->gameObject()->id(), h, true});
+    routines_.push_back({owner, owner->gameObject()->id(), h, frame_});
 }
 
 void World::stopRoutines(Component* owner) {
@@ -384,10 +408,7 @@ void World::routineStep() {
     for (size_t i = 0; i < n; ++i) {
         RoutineEntry& r = routines_[i];
         if (!r.handle) continue;
-        if (r.fresh) {
-            r.fresh = false;
-            continue;
-        }
+        if (r.startFrame == frame_) continue;
         Object* o = get(r.ownerObject);
         if (!o) {
             r.handle.destroy();
@@ -421,25 +442,31 @@ void World::flushDestroyed() {
             if (o) destroyNow(o);
         }
     }
-    if (componentsDirty_) {
-        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-        pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
-        creationOrder_.erase(std::remove_if(creationOrder_.begin(), creationOrder_.end(),
-                                            [&](ObjectId id) {
-                                                return id.index >= slots_.size() ||
-                                                       slots_[id.index].serial != id.serial;
-                                            }),
-                             creationOrder_.end());
-        componentsDirty_ = false;
-    }
+    compactDestroyed();
+}
+
+void World::compactDestroyed() {
+    if (!componentsDirty_) return;
+    auto dead = [](const Component* c) { return c->dead_; };
+    std::erase_if(components_, dead);
+    std::erase_if(pendingStart_, dead);
+    std::erase_if(movers_, dead);
+    std::erase_if(uiRects_, dead);
+    std::erase_if(cameras_, dead);
+    std::erase_if(navSurfaces_, dead);
+    std::erase_if(creationOrder_, [&](ObjectId id) {
+        return id.index >= slots_.size() || slots_[id.index].serial != id.serial;
+    });
+    graveyard_.clear();
+    componentsDirty_ = false;
 }
 
 void World::delayedDestroys() {
     std::vector<Delayed> keep;
     std::vector<ObjectId> due;
     for (auto& d : delayed_) {
-        d.remaining -= dt_;
-        if (d.remaining <= 0)
+        if (d.askedFrame != frame_) d.remaining -= dt_;
+        if (d.remaining <= kWaitEpsilon)
             due.push_back(d.id);
         else
             keep.push_back(d);
@@ -454,7 +481,7 @@ void World::quit() {
     g_current = this;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c || !c->awoken_ || c->gameObject()->destroyed_) continue;
+        if (c->dead_ || !c->awoken_ || c->gameObject()->destroyed_) continue;
         guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
     }
 }
@@ -509,21 +536,17 @@ void Component::StopAllCoroutines() { world()->stopRoutines(this); }
 
 Camera* World::mainCamera() const {
     Camera* any = nullptr;
-    for (auto id : creationOrder_) {
-        Object* o = get(id);
-        if (!o || !o->activeInHierarchy()) continue;
-        if (auto* c = o->GetComponent<Camera>()) {
-            if (c->main && c->enabled()) return c;
-            if (!any) any = c;
-        }
+    for (Camera* c : cameras_) {
+        if (c->dead_ || !c->gameObject()->activeInHierarchy()) continue;
+        if (c->main && c->enabled()) return c;
+        if (!any) any = c;
     }
     return any;
 }
 
 NavSurface* World::navSurface() const {
-    for (auto id : creationOrder_)
-        if (Object* o = get(id))
-            if (auto* n = o->GetComponent<NavSurface>()) return n;
+    for (NavSurface* n : navSurfaces_)
+        if (!n->dead_ && !n->gameObject()->destroyed()) return n;
     return nullptr;
 }
 

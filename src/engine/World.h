@@ -18,6 +18,7 @@ class RigidBody;
 class NavMeshAgent;
 class NavSurface;
 class Camera;
+class UIRect;
 struct Prefab;
 
 struct RaycastHit {
@@ -123,11 +124,12 @@ private:
         Component* owner;
         ObjectId ownerObject;
         Routine::Handle handle;
-        bool fresh;  // started this frame: its wait begins counting next frame
+        std::uint64_t startFrame;  // its wait counts from the frame after this one
     };
     struct Delayed {
         ObjectId id;
         float remaining;
+        std::uint64_t askedFrame;  // the delay counts from the frame after this one
     };
 
     void runStarts();
@@ -142,6 +144,8 @@ private:
     void markDestroyed(Object* o);
     void deliverTrigger(Collider* self, Collider* other, bool enter);
     void pressButtons();
+    void layoutUI();
+    void compactDestroyed();
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
@@ -149,6 +153,14 @@ private:
     std::vector<ObjectId> creationOrder_;
     size_t liveCount_ = 0;
     std::vector<Component*> components_;  // creation order, for stable update order
+    // Components the frame treats specially, sorted out once when attached rather than every frame.
+    std::vector<Component*> movers_;  // rigid bodies and nav agents, in creation order
+    std::vector<UIRect*> uiRects_;
+    std::vector<Camera*> cameras_;
+    std::vector<NavSurface*> navSurfaces_;
+    // Destroyed objects stay allocated until the lists above are compacted, so no new component can reuse
+    // an address that is still listed.
+    std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<Component*> pendingStart_;
     std::vector<ObjectId> toDestroy_;
     std::vector<Delayed> delayed_;

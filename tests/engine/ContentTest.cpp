@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "engine/Recorder.h"
+#include "engine/Reflect.h"
+
+using enginetest::Recorder;
+using enginetest::takeLog;
+using enginetest::TempContent;
+using enginetest::TestWorld;
+
+namespace {
+
+enum class Mood { Idle = 0, Busy = 1 };
+
+// A component with a behaviour state, switched once per frame the way the game's components do.
+class Moody : public eng::Component {
+    ENG_COMPONENT(Moody)
+public:
+    Mood state = Mood::Idle;
+    int busyFrames = 0;
+    void Update() override {
+        switch (state) {
+            case Mood::Idle: break;
+            case Mood::Busy: ++busyFrames; break;
+            default: eng::throwEnumOutOfRange("Mood", int(state));
+        }
+    }
+    void reflect(eng::FieldIO& io) override;
+};
+
+}  // namespace
+
+ENG_ENUM_NAMES(Mood, "Idle", "Busy");
+
+namespace {
+
+ENG_REGISTER_COMPONENT(Moody);
+void Moody::reflect(eng::FieldIO& io) { io("state", state); }
+
+TEST(EnumState, AValueOutsideTheEnumerationRaises) {
+    TestWorld t;
+    auto* m = t.make("M")->AddComponent<Moody>();
+    m->state = Mood::Busy;
+    t.step();
+    EXPECT_EQ(m->busyFrames, 1);
+    m->state = Mood(7);
+    try {
+        t.step();
+        FAIL() << "no exception";
+    } catch (const eng::EnumOutOfRange& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("Mood"), std::string::npos) << what;
+        EXPECT_NE(what.find("7"), std::string::npos) << what;
+    }
+    // Outside tests the failing hook is logged and counted, and the frame goes on.
+    t.world.rethrowExceptions = false;
+    auto* other = t.make("Other")->AddComponent<Moody>();
+    other->state = Mood::Busy;
+    t.step(2);
+    EXPECT_EQ(t.world.hookExceptions(), 2u);
+    EXPECT_EQ(other->busyFrames, 2);
+}
+
+// A scene that uses every kind of field reference: scene paths, nested paths, template instances with
+// patched components and references inside the template.
+const char* kPlayerTemplate = R"({"name": "Player", "tag": "Player", "layer": 3,
+  "components": [{"type": "BoxCollider", "size": [1, 2, 1]}, {"type": "Recorder", "other": "Back/Slot0"}],
+  "children": [{"name": "Back", "position": [0, 1, -0.5],
+                "children": [{"name": "Slot0"}, {"name": "Slot1", "position": [0, 0.3, 0]}]}]})";
+
+TEST(Content, SceneWithTemplatesReferencesAndPatchedComponentsLoads) {
+    TempContent content;
+    content.templ("player", kPlayerTemplate);
+    content.templ("coin", R"({"name": "Coin", "components": [{"type": "Moody", "state": "Busy"}]})");
+    content.scene("s", R"({"objects": [
+      {"name": "Hero", "template": "player", "position": [2, 0, 0], "rotation": [0, 90, 0],
+       "components": [{"type": "BoxCollider", "isTrigger": true}]},
+      {"name": "Watcher", "components": [{"type": "Recorder", "other": "Hero/Back/Slot1", "spawn": "coin"}]},
+      {"name": "Second", "template": "player", "active": false}
+    ]})");
+    TestWorld t;
+    content.content().loadScene(t.world, "s");
+    eng::Object* hero = t.world.find("Hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->tag, "Player");
+    EXPECT_EQ(hero->layer, 3);
+    // Patched, not added again: one collider, trigger now, size from the template.
+    ASSERT_EQ(hero->GetComponents<eng::BoxCollider>().size(), 1u);
+    EXPECT_TRUE(hero->GetComponent<eng::BoxCollider>()->isTrigger);
+    EXPECT_EQ(hero->GetComponent<eng::BoxCollider>()->size, eng::Vec3(1, 2, 1));
+    EXPECT_EQ(hero->GetComponent<Recorder>()->other.get(), t.world.find("Hero/Back/Slot0"));
+    eng::Vec3 slot1 = t.world.find("Hero/Back/Slot1")->position();
+    EXPECT_NEAR(slot1.x, 2 - 0.5f, 1e-4f);
+    EXPECT_NEAR(slot1.y, 1.3f, 1e-4f);
+    auto* watcher = t.world.find("Watcher")->GetComponent<Recorder>();
+    EXPECT_EQ(watcher->other.get(), t.world.find("Hero/Back/Slot1"));
+    ASSERT_TRUE(watcher->spawn);
+    EXPECT_EQ(watcher->spawn.name, "coin");
+    // Each instance refers inside itself.
+    eng::Object* second = t.world.find("Second");
+    EXPECT_FALSE(second->activeSelf());
+    EXPECT_EQ(second->GetComponent<Recorder>()->other.get(), second->find("Back/Slot0"));
+    // Only the active ones woke.
+    auto log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Hero.Awake"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Second.Awake"), 0);
+    // The template field instantiates.
+    eng::Object* coin = t.world.Instantiate(watcher->spawn, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+    EXPECT_EQ(coin->GetComponent<Moody>()->state, Mood::Busy);
+}
+
+struct BadCase {
+    const char* what;
+    const char* scene;                         // the scene file's text
+    std::vector<std::string> mustName;         // every piece the message must contain
+    const char* templateText = nullptr;        // an optional template "t"
+};
+
+TEST(Content, EachKindOfBadFileFailsWithAMessageNamingFileObjectAndField) {
+    const BadCase cases[] = {
+        {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\"},\n    {\"name\": \"B\",,}\n]}",
+         {"bad.json", "malformed JSON", "line 3", "column 18"}},
+        {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         {"bad.json", "object \"A\"", "unknown component \"Nope\""}},
+        {"unknown field", R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "sizee": [1, 1, 1]}]}]})",
+         {"bad.json", "object \"Box\"", "BoxCollider", "unknown field \"sizee\""}},
+        {"wrong type", R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "isTrigger": 3}]}]})",
+         {"bad.json", "object \"Box\"", "BoxCollider", "field \"isTrigger\"", "true or false"}},
+        {"wrong vector", R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "size": [1, "x", 1]}]}]})",
+         {"bad.json", "object \"Box\"", "field \"size\""}},
+        {"enum name", R"({"objects": [{"name": "M", "components": [{"type": "Moody", "state": "Sleepy"}]}]})",
+         {"bad.json", "object \"M\"", "field \"state\"", "Sleepy", "Idle, Busy"}},
+        {"enum number", R"({"objects": [{"name": "M", "components": [{"type": "Moody", "state": 5}]}]})",
+         {"bad.json", "object \"M\"", "field \"state\"", "5"}},
+        {"missing reference", R"({"objects": [{"name": "R", "components": [{"type": "Recorder", "other": "Nowhere/X"}]}]})",
+         {"bad.json", "object \"R\"", "field \"other\"", "missing reference", "Nowhere/X"}},
+        {"nested object", R"({"objects": [{"name": "Root", "children": [{"name": "Kid",
+            "components": [{"type": "Recorder", "other": 4}]}]}]})",
+         {"bad.json", "object \"Root/Kid\"", "field \"other\""}},
+        {"unknown template instance", R"({"objects": [{"name": "G", "template": "ghost"}]})",
+         {"bad.json", "object \"G\"", "no template \"ghost\""}},
+        {"unknown template in a field", R"({"objects": [{"name": "R", "components": [{"type": "Recorder", "spawn": "ghost"}]}]})",
+         {"bad.json", "object \"R\"", "field \"spawn\"", "ghost"}},
+        {"bad object key", R"({"objects": [{"name": "A", "posiiton": [0, 0, 0]}]})",
+         {"bad.json", "object \"A\"", "unknown key \"posiiton\""}},
+        {"bad position", R"({"objects": [{"name": "A", "position": [0, 0]}]})",
+         {"bad.json", "object \"A\"", "\"position\""}},
+        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", {"bad.json", "object \"A\"", "\"layer\""}},
+        {"no objects", R"({"things": []})", {"bad.json"}},
+        {"bad field inside a template", R"({"objects": [{"name": "Inst", "template": "t"}]})",
+         {"t.json", "object \"Inst/Kid\"", "field \"size\""},
+         R"({"name": "T", "children": [{"name": "Kid", "components": [{"type": "BoxCollider", "size": true}]}]})"},
+        {"reference inside a template that leaves it", R"({"objects": [{"name": "Top"}, {"name": "Inst", "template": "t"}]})",
+         {"t.json", "field \"other\"", "missing reference", "Top"},
+         R"({"name": "T", "components": [{"type": "Recorder", "other": "Top"}]})"},
+        {"malformed template", R"({"objects": [{"name": "Inst", "template": "t"}]})",
+         {"t.json", "malformed JSON", "line 1"}, R"({"name": )"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempContent content;
+        content.scene("bad", c.scene);
+        if (c.templateText) content.templ("t", c.templateText);
+        TestWorld t;
+        std::string message;
+        try {
+            content.content().loadScene(t.world, "bad");
+        } catch (const eng::ContentError& e) {
+            message = e.what();
+        }
+        ASSERT_FALSE(message.empty()) << "loaded without an error";
+        for (const auto& piece : c.mustName) EXPECT_NE(message.find(piece), std::string::npos) << message;
+    }
+}
+
+TEST(Content, InstantiatingAnUnknownOrBrokenTemplateFailsWithoutLeavingObjects) {
+    TempContent content;
+    content.templ("broken", R"({"name": "B", "components": [{"type": "BoxCollider", "size": "big"}]})");
+    TestWorld t;
+    EXPECT_THROW(content.content().loadTemplate("ghost"), eng::ContentError);
+    EXPECT_THROW(content.content().loadTemplate("../scenes/x"), eng::ContentError);
+    eng::Prefab broken = content.content().loadTemplate("broken");
+    try {
+        t.world.Instantiate(broken, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+        FAIL() << "no error";
+    } catch (const eng::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("broken.json"), std::string::npos) << e.what();
+    }
+    t.step();
+    EXPECT_EQ(t.world.objectCount(), 0u);
+}
+
+TEST(Content, CheckReportsEveryBadFileOfTheFolder) {
+    TempContent content;
+    content.write("build.json", R"({"scenes": ["good", "missing"]})");
+    content.scene("good", R"({"objects": [{"name": "A", "components": [{"type": "BoxCollider"}]}]})");
+    content.scene("bad", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    content.templ("t", R"({"name": "T", "components": [{"type": "BoxCollider", "sise": 1}]})");
+    auto problems = content.content().check();
+    auto mentions = [&](const std::string& a, const std::string& b) {
+        return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+            return p.find(a) != std::string::npos && p.find(b) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(problems.size(), 3u);
+    EXPECT_TRUE(mentions("build.json", "missing"));
+    EXPECT_TRUE(mentions("bad.json", "Nope"));
+    EXPECT_TRUE(mentions("t.json", "sise"));
+    EXPECT_EQ(content.content().buildIndexOf("missing"), 1);
+}
+
+}  // namespace

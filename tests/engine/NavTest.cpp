@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "engine/Nav.h"
+#include "engine/Recorder.h"
+
+using enginetest::TestWorld;
+
+namespace {
+
+// Walkable ground (layer 6) of 20 x 20 with a wall (layer 8) across the middle, from x = -3 to 3.
+struct NavScene : TestWorld {
+    eng::NavMeshAgent* agent;
+    NavScene() : TestWorld(0.05f) {
+        box("Ground", {0, -0.5f, 0}, false, {20, 1, 20})->gameObject()->layer = 6;
+        box("Wall", {0, 0.5f, 0}, false, {6, 1, 1})->gameObject()->layer = 8;
+        auto* nav = make("Nav")->AddComponent<eng::NavSurface>();
+        nav->min = {-10, -10};
+        nav->max = {10, 10};
+        eng::Object* walker = make("Walker");
+        walker->localPosition = {0, 0, -4};
+        agent = walker->AddComponent<eng::NavMeshAgent>();
+        agent->speed = 3.5f;
+        step();
+    }
+    bool insideWall(const eng::Vec3& p) const { return std::abs(p.x) < 3 && std::abs(p.z) < 0.5f; }
+};
+
+TEST(NavMeshAgent, WalksAroundAnObstacleAtItsSpeedAndStopsWithinATenth) {
+    struct Case {
+        eng::Vec3 goal;
+        float minPathLength;  // longer than the straight line when the wall is in the way
+    } cases[] = {
+        {{0, 0, 4}, 2 * std::sqrt(9.0f + 16.0f) - 0.5f},
+        {{2.5f, 0, 3}, 7},
+        {{-6, 0, -4}, 5.9f},  // nothing in the way
+        {{0, 0, -4}, 0},   // already there
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "goal " << c.goal.x << ", " << c.goal.z);
+        NavScene s;
+        eng::Object* o = s.agent->gameObject();
+        s.agent->SetDestination(c.goal);
+        float walked = 0;
+        float maxStep = 0;
+        eng::Vec3 last = o->position();
+        for (int i = 0; i < 400; ++i) {
+            s.step();
+            eng::Vec3 p = o->position();
+            EXPECT_FALSE(s.insideWall(p)) << "at " << p.x << ", " << p.z;
+            float d = glm::length(p - last);
+            walked += d;
+            maxStep = std::max(maxStep, d);
+            last = p;
+        }
+        eng::Vec3 end = o->position();
+        EXPECT_LE(glm::length(eng::Vec2(end.x - c.goal.x, end.z - c.goal.z)), 0.1f);
+        EXPECT_NEAR(end.y, 0, 1e-4f);
+        EXPECT_GE(walked, c.minPathLength);
+        EXPECT_LE(maxStep, 3.5f * 0.05f + 1e-4f);
+        if (c.minPathLength > 0) EXPECT_NEAR(maxStep, 3.5f * 0.05f, 1e-3f);
+        EXPECT_LT(s.agent->remainingDistance(), 0.1f);
+    }
+}
+
+TEST(NavMeshAgent, UnreachableGoalEndsAtTheNearestWalkablePlace) {
+    NavScene s;
+    eng::Object* o = s.agent->gameObject();
+    s.agent->SetDestination({0, 0, 0});  // inside the wall
+    s.step(200);
+    eng::Vec3 end = o->position();
+    EXPECT_FALSE(s.insideWall(end));
+    EXPECT_LT(glm::length(eng::Vec2(end.x, end.z)), 1.5f);
+}
+
+TEST(NavMeshAgent, FacesItsWayAndStopsWhenTold) {
+    NavScene s;
+    eng::Object* o = s.agent->gameObject();
+    s.agent->SetDestination({-8, 0, -4});
+    s.step(10);
+    EXPECT_NEAR(o->forward().x, -1, 1e-3f);
+    s.agent->isStopped = true;
+    eng::Vec3 p = o->position();
+    s.step(10);
+    EXPECT_EQ(o->position(), p);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "engine/Recorder.h"
+
+using enginetest::Recorder;
+using enginetest::takeLog;
+using enginetest::TestWorld;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// A trigger volume "Zone" at the origin and a solid "Mover" that starts outside it.
+struct TriggerScene : TestWorld {
+    eng::BoxCollider* zone;
+    eng::BoxCollider* mover;
+    TriggerScene() {
+        zone = box("Zone", {0, 0, 0}, true, {2, 2, 2});
+        zone->gameObject()->AddComponent<Recorder>();
+        mover = box("Mover", {5, 0, 0}, false);
+        mover->gameObject()->AddComponent<Recorder>();
+        step();
+        takeLog();
+    }
+    void moveTo(float x) { mover->gameObject()->setPosition({x, 0, 0}); }
+    std::vector<std::string> triggerLog() {
+        std::vector<std::string> out;
+        for (auto& l : takeLog())
+            if (l.find("Enter(") != std::string::npos || l.find("Exit(") != std::string::npos) out.push_back(l);
+        return out;
+    }
+};
+
+TEST(Trigger, EnterAndExitReachBothObjectsOnceEach) {
+    TriggerScene s;
+    s.moveTo(1.4f);  // touching counts: box half sizes 1 + 0.5
+    s.step();
+    EXPECT_EQ(s.triggerLog(), (Log{"Zone.Enter(Mover)", "Mover.Enter(Zone)"}));
+    s.moveTo(0);
+    s.step(3);
+    EXPECT_TRUE(s.triggerLog().empty());
+    s.moveTo(-3);
+    s.step();
+    EXPECT_EQ(s.triggerLog(), (Log{"Zone.Exit(Mover)", "Mover.Exit(Zone)"}));
+}
+
+TEST(Trigger, TwoSolidsDoNotTrigger) {
+    TriggerScene s;
+    s.zone->isTrigger = false;
+    s.moveTo(0);
+    s.step(2);
+    EXPECT_TRUE(s.triggerLog().empty());
+}
+
+TEST(Trigger, LeavingByDisableOrDestroyEndsTheOverlapForTheSideThatRemains) {
+    // A hidden or destroyed object hears nothing more; one whose collider was switched off is still there
+    // and hears its own exit too.
+    struct Case {
+        const char* how;
+        const char* gone;  // the object that went away
+        bool comesBack;    // re-enabling enters again
+    } cases[] = {
+        {"hide mover", "Mover", true},       {"disable mover collider", "Mover", true},
+        {"destroy mover", "Mover", false},   {"hide zone", "Zone", true},
+        {"disable zone collider", "Zone", true}, {"destroy zone", "Zone", false},
+        {"hide mover parent", "Mover", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        TriggerScene s;
+        eng::Object* holder = s.make("Holder");
+        s.mover->gameObject()->setParent(holder);
+        s.moveTo(0);
+        s.step();
+        s.triggerLog();
+        std::string how = c.how;
+        eng::BoxCollider* target = std::string(c.gone) == "Mover" ? s.mover : s.zone;
+        eng::Object* o = target->gameObject();
+        if (how.rfind("hide", 0) == 0)
+            (how == "hide mover parent" ? holder : o)->SetActive(false);
+        else if (how.rfind("disable", 0) == 0)
+            target->setEnabled(false);
+        else
+            s.world.Destroy(o);
+        s.step();
+        std::string stays = std::string(c.gone) == "Mover" ? "Zone" : "Mover";
+        if (how.rfind("disable", 0) == 0)
+            EXPECT_EQ(s.triggerLog(), (Log{"Zone.Exit(Mover)", "Mover.Exit(Zone)"}));
+        else
+            EXPECT_EQ(s.triggerLog(), (Log{stays + ".Exit(" + c.gone + ")"}));
+        s.step(2);
+        EXPECT_TRUE(s.triggerLog().empty());
+        if (!c.comesBack) continue;
+        if (how.rfind("hide", 0) == 0)
+            (how == "hide mover parent" ? holder : o)->SetActive(true);
+        else
+            target->setEnabled(true);
+        s.step();
+        EXPECT_EQ(s.triggerLog(), (Log{"Zone.Enter(Mover)", "Mover.Enter(Zone)"}));
+    }
+}
+
+TEST(Trigger, InactiveObjectsGetNoTriggerEvents) {
+    TriggerScene s;
+    eng::Object* ghost = s.make("Ghost");
+    ghost->SetActive(false);
+    ghost->AddComponent<eng::BoxCollider>();
+    ghost->AddComponent<Recorder>();
+    s.step(2);
+    EXPECT_TRUE(s.triggerLog().empty());
+    // A disabled listener on an active object hears nothing either, the other components still do.
+    Recorder* second = s.zone->gameObject()->AddComponent<Recorder>();
+    second->label = "Muted";
+    second->setEnabled(false);
+    s.moveTo(0);
+    s.step();
+    EXPECT_EQ(s.triggerLog(), (Log{"Zone.Enter(Mover)", "Mover.Enter(Zone)"}));
+}
+
+TEST(Trigger, ManyMoversSpreadOverCellsAreAllSeen) {
+    // Movers in a line through one long trigger and through small triggers far apart; each overlap once.
+    TestWorld t;
+    t.box("Long", {0, 0, 0}, true, {100, 1, 1})->gameObject()->AddComponent<Recorder>();
+    for (int i = 0; i < 20; ++i) {
+        auto* m = t.box("M" + std::to_string(i), {-47.5f + 5.0f * float(i), 0, 0}, false, {0.5f, 0.5f, 0.5f});
+        m->gameObject()->AddComponent<Recorder>();
+    }
+    t.box("Far", {-47.5f, 0, 0}, true, {0.2f, 0.2f, 0.2f});
+    t.step();
+    int enters = 0;
+    for (auto& l : takeLog())
+        if (l.rfind("Long.Enter(M", 0) == 0) ++enters;
+    EXPECT_EQ(enters, 20);
+}
+
+struct RayScene : TestWorld {
+    RayScene() {
+        // Three walls in front of the origin along +z on layers 1, 2 and 3, and a trigger before them all.
+        box("Near", {0, 0, 3}, false)->gameObject()->layer = 1;
+        box("Mid", {0, 0, 6}, false)->gameObject()->layer = 2;
+        box("Far", {0, 0, 9}, false)->gameObject()->layer = 3;
+        box("Volume", {0, 0, 1.5f}, true)->gameObject()->layer = 1;
+        step();
+    }
+};
+
+TEST(Raycast, NearestHitAmongTheLayersOfTheMask) {
+    struct Case {
+        std::uint32_t mask;
+        float maxDistance;
+        const char* hit;  // null: no hit
+        float distance;
+    } cases[] = {
+        {0xffffffffu, 100, "Near", 2.5f},
+        {(1u << 2) | (1u << 3), 100, "Mid", 5.5f},
+        {1u << 3, 100, "Far", 8.5f},
+        {1u << 0, 100, nullptr, 0},
+        {0, 100, nullptr, 0},
+        {0xffffffffu, 2.4f, nullptr, 0},
+        {0xffffffffu, 2.5f, "Near", 2.5f},
+    };
+    RayScene s;
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " max " << c.maxDistance);
+        eng::RaycastHit hit;
+        bool any = s.world.Raycast({0, 0, 0}, {0, 0, 2}, hit, c.maxDistance, c.mask);
+        ASSERT_EQ(any, c.hit != nullptr);
+        if (!any) continue;
+        EXPECT_EQ(hit.object()->name, c.hit);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-4f);
+        EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
+    }
+}
+
+TEST(Raycast, HiddenAndDestroyedCollidersAreNotHit) {
+    RayScene s;
+    eng::RaycastHit hit;
+    s.world.find("Near")->SetActive(false);
+    ASSERT_TRUE(s.world.Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.object()->name, "Mid");
+    s.world.Destroy(s.world.find("Mid"));
+    ASSERT_TRUE(s.world.Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.object()->name, "Far");
+}
+
+TEST(Raycast, DistanceToScaledRotatedAndOffsetBoxes) {
+    struct Case {
+        const char* what;
+        eng::Vec3 position, euler, scale, center, size;
+        eng::Vec3 origin, dir;
+        float distance;
+        eng::Vec3 normal;
+    } cases[] = {
+        {"plain", {0, 0, 10}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {0, 0, 0}, {0, 0, 1}, 9, {0, 0, -1}},
+        {"scaled along the ray", {0, 0, 10}, {0, 0, 0}, {1, 1, 4}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 8,
+         {0, 0, -1}},
+        {"yawed 90 with long x", {0, 0, 10}, {0, 90, 0}, {4, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 8,
+         {0, 0, -1}},
+        {"yawed 45, off the edge", {0, 0, 10}, {0, 45, 0}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {0.2f, 0, 0}, {0, 0, 1},
+         10 - std::sqrt(2.0f) + 0.2f, {0.7071f, 0, -0.7071f}},
+        {"scaled centre offset", {0, 0, 10}, {0, 0, 0}, {2, 2, 2}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 11,
+         {0, 0, -1}},
+        {"from above", {3, 0, 0}, {0, 0, 0}, {1, 3, 1}, {0, 0, 0}, {1, 1, 1}, {3, 10, 0}, {0, -1, 0}, 8.5f,
+         {0, 1, 0}},
+        {"from the side, diagonal", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {-4, 0, -4}, {1, 0, 1},
+         3 * std::sqrt(2.0f), {-1, 0, 0}},
+        {"origin inside", {0, 0, 0}, {0, 30, 0}, {3, 3, 3}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, 0,
+         {-1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld t;
+        eng::BoxCollider* b = t.box("Box", c.position, false, c.size);
+        b->center = c.center;
+        b->gameObject()->setEulerAngles(c.euler);
+        b->gameObject()->localScale = c.scale;
+        eng::RaycastHit hit;
+        ASSERT_TRUE(t.world.Raycast(c.origin, c.dir, hit, 100));
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        eng::Vec3 expectedPoint = c.origin + glm::normalize(c.dir) * c.distance;
+        EXPECT_NEAR(glm::length(hit.point - expectedPoint), 0, 1e-4f);
+        if (std::string(c.what) != "from the side, diagonal")
+            EXPECT_NEAR(glm::length(hit.normal - c.normal), 0, 1e-3f) << hit.normal.x << " " << hit.normal.z;
+        EXPECT_FALSE(t.world.Raycast(c.origin, c.dir, hit, c.distance - 0.01f));
+    }
+}
+
+TEST(RigidBody, GravityAndAContinuousForceIntegrateOncePerFrame) {
+    struct Case {
+        const char* what;
+        float mass;
+        bool gravity;
+        eng::Vec3 force;  // added before every frame
+        eng::Vec3 acceleration;
+    } cases[] = {
+        {"falls", 1, true, {0, 0, 0}, {0, -9.81f, 0}},
+        {"falls regardless of mass", 5, true, {0, 0, 0}, {0, -9.81f, 0}},
+        {"pushed", 2, false, {4, 0, 0}, {2, 0, 0}},
+        {"pushed up against gravity", 1, true, {0, 9.81f, 1}, {0, 0, 1}},
+    };
+    const float dt = 0.02f;
+    const int frames = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld t(dt);
+        eng::Object* o = t.make("Body");
+        auto* rb = o->AddComponent<eng::RigidBody>();
+        rb->mass = c.mass;
+        rb->useGravity = c.gravity;
+        t.step();  // its start frame
+        eng::Vec3 p0 = o->position(), v0 = rb->velocity;
+        for (int i = 0; i < frames; ++i) {
+            rb->AddForce(c.force);
+            t.step();
+        }
+        float time = dt * frames;
+        EXPECT_NEAR(glm::length(rb->velocity - v0 - c.acceleration * time), 0, 1e-3f);
+        // Within one frame's step of the exact path.
+        eng::Vec3 exact = p0 + v0 * time + 0.5f * c.acceleration * time * time;
+        EXPECT_LE(glm::length(o->position() - exact), glm::length(c.acceleration) * time * dt + 1e-4f);
+    }
+}
+
+TEST(RigidBody, ForceLastsOneFrameAndKinematicBodiesStayPut) {
+    TestWorld t(0.1f);
+    eng::Object* o = t.make("Body");
+    auto* rb = o->AddComponent<eng::RigidBody>();
+    rb->useGravity = false;
+    t.step();
+    rb->AddForce({10, 0, 0});
+    t.step(3);
+    EXPECT_NEAR(rb->velocity.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(o->position().x, 0.3f, 1e-5f);
+    rb->isKinematic = true;
+    rb->velocity = eng::Vec3(0);
+    rb->AddForce({10, 0, 0});
+    t.step(3);
+    EXPECT_NEAR(o->position().x, 0.3f, 1e-5f);
+    // A hidden body does not move.
+    rb->isKinematic = false;
+    rb->useGravity = true;
+    o->SetActive(false);
+    t.step(3);
+    EXPECT_NEAR(o->position().y, 0, 1e-6f);
+}
+
+}  // namespace
