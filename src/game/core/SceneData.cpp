@@ -1,0 +1,78 @@
+#include "game/core/SceneData.h"
+
+#include "engine/World.h"
+#include "game/core/Tables.h"
+#include "game/save/SaveLoadSystem.h"
+#include "game/upgrades/UpgradeController2.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(SceneData);
+
+SceneData* SceneData::instance = nullptr;
+
+void SceneData::Awake() { instance = this; }
+
+void SceneData::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void SceneData::Start() { CheckUpgrades(); }
+
+void SceneData::CheckUpgrades() {
+    SaveLoadSystem::Load();
+    const auto& slots = SaveLoadSystem::instance->upgrades2;
+    int eatLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kEatSpeedRow));
+    int moveLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kMoveSpeedRow));
+    int vipLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kVipTipsRow));
+    tableEatTime = atLevel(tableEatTimePerUpgrade, eatLevel);
+    customerMoveSpeed = atLevel(customerMoveSpeedPerUpgrade, moveLevel);
+    sittingEatMoneyDropAmountVIP = atLevel(VIPEatMoneyDropPerLevel, vipLevel);
+    standEatMoneyDropAmountVIP = atLevel(VIPEatMoneyDropPerLevel, vipLevel);
+}
+
+int SceneData::moneyDropAmount(bool seated, bool vip) const {
+    if (seated) return vip ? sittingEatMoneyDropAmountVIP : sittingEatMoneyDropAmount;
+    return vip ? standEatMoneyDropAmountVIP : standEatMoneyDropAmount;
+}
+
+void SceneData::Update() {
+    // Both in one frame: Space first, so B wins.
+    auto& in = world()->input();
+    if (in.GetKeyDown("Space")) eng::Time::setTimeScale(10);
+    if (in.GetKeyDown("B")) eng::Time::setTimeScale(1);
+}
+
+void SceneData::reflect(eng::FieldIO& io) {
+    io("allPlayerAI", allPlayerAI);
+    if (!io.reading()) {
+        // Queues register at run time; the dump names them by object path.
+        std::vector<eng::ObjRef> trucks;
+        for (auto& t : allTruck) trucks.emplace_back(eng::resolveObject(t.objectId()));
+        io("allTruck", trucks);
+    }
+    io("hotDogQueuWaitTimer", hotDogQueuWaitTimer)("hotDogQueuMaxCount", hotDogQueuMaxCount);
+    io("tableEatTimePerUpgrade", tableEatTimePerUpgrade)("tableEatTime", tableEatTime);
+    io("customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade)("customerMoveSpeed", customerMoveSpeed);
+    io("VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel);
+    io("sittingEatMoneyDropAmountVIP", sittingEatMoneyDropAmountVIP)("standEatMoneyDropAmountVIP", standEatMoneyDropAmountVIP);
+    io("sittingEatMoneyDropAmount", sittingEatMoneyDropAmount)("standEatMoneyDropAmount", standEatMoneyDropAmount);
+    io("stuffMaxStack", stuffMaxStack)("stuffMoveSpeed", stuffMoveSpeed);
+    if (!io.reading()) io("GameSpeed", GameSpeed);
+}
+
+void SceneData::validate(std::vector<std::string>& problems) const {
+    // The restaurant station of the same scene knows how many levels it sells per row.
+    const UpgradeController2* station = nullptr;
+    for (eng::Object* o : world()->allObjects())
+        if (auto* s = o->GetComponent<UpgradeController2>()) station = s;
+    auto highest = [&](int row) { return station ? station->highestLevelOfRow(row) : -1; };
+    checkLevelTable(problems, "tableEatTimePerUpgrade", tableEatTimePerUpgrade, highest(kEatSpeedRow));
+    checkLevelTable(problems, "customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade, highest(kMoveSpeedRow));
+    checkLevelTable(problems, "VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, highest(kVipTipsRow));
+    // The staff station's capacity and speed rows size these two once it exists.
+    checkLevelTable(problems, "stuffMaxStack", stuffMaxStack);
+    checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed);
+}
+
+}  // namespace mc

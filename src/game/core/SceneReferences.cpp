@@ -1,0 +1,24 @@
+#include "game/core/SceneReferences.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(SceneReferences);
+
+SceneReferences* SceneReferences::instance = nullptr;
+
+void SceneReferences::Awake() { instance = this; }
+
+void SceneReferences::Start() { CurrentMoneyAmount = 500; }
+
+void SceneReferences::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void SceneReferences::reflect(eng::FieldIO& io) {
+    io("moneyMoveCanvas", moneyMoveCanvas)("moneyTargetMoveImage", moneyTargetMoveImage);
+    io("moneyMoveImage", moneyMoveImage)("moneyMoveImage2", moneyMoveImage2)("moneyMoveImage2Target", moneyMoveImage2Target);
+    io("TotalMoneyText", TotalMoneyText)("CurrentMoneyAmount", CurrentMoneyAmount);
+    io("HandFullImage", HandFullImage)("eatingParticle", eatingParticle);
+}
+
+}  // namespace mc

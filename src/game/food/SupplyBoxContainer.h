@@ -1,0 +1,27 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Reflect.h"
+
+namespace mc {
+
+// The box places next to a station that cooks from supplies: a count of stocked boxes and the boxes
+// themselves, used up last in, first out.
+class SupplyBoxContainer : public eng::Component {
+    ENG_COMPONENT(SupplyBoxContainer)
+public:
+    std::vector<eng::ObjRef> boxPlaces;
+    int BoxCount = 0;
+    std::vector<eng::ObjRef> Boxes;
+
+    // Full one box early: the last place stays empty.
+    bool BoxCapacityFull() const { return BoxCount >= int(boxPlaces.size()) - 1; }
+    eng::Object* EmptyPlace() const;
+    bool IsThereBox() const { return BoxCount > 0; }
+    void DeleteOneBox();
+
+    void reflect(eng::FieldIO& io) override;
+};
+
+}  // namespace mc

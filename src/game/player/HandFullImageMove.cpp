@@ -1,0 +1,23 @@
+#include "game/player/HandFullImageMove.h"
+
+#include "engine/World.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(HandFullImageMove);
+
+void HandFullImageMove::Update() {
+    float dt = eng::Time::deltaTime();
+    gameObject()->translate(eng::kUp * moveSpeed * dt);
+    if (eng::Image* bg = BG.get()) bg->color.w = currentAlpha;
+    if (eng::Text* txt = TXT.get()) txt->color.w = currentAlpha;
+    currentAlpha -= currentAlphaGoneSpeed * dt;
+    if (currentAlpha < 0) world()->Destroy(gameObject());
+}
+
+void HandFullImageMove::reflect(eng::FieldIO& io) {
+    io("BG", BG)("TXT", TXT)("moveSpeed", moveSpeed)("currentAlpha", currentAlpha);
+    io("currentAlphaGoneSpeed", currentAlphaGoneSpeed);
+}
+
+}  // namespace mc

@@ -1,0 +1,29 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Reflect.h"
+#include "game/staff/PlayerAIMove.h"
+
+namespace mc {
+
+class AItableEat;
+
+// The scene's list of waiter bots, in hiring order. Passes every order announcement to every listed bot;
+// each bot keeps only those of its own tables.
+class PlayerAIdatabase : public eng::Component {
+    ENG_COMPONENT(PlayerAIdatabase)
+public:
+    static PlayerAIdatabase* instance;
+
+    std::vector<eng::Ref<PlayerAIMove>> AllPlayerAIlist;
+
+    void AddMeToDictionary(AItableEat* _aItableEat, int _seatID, int _botIndex);
+    void DeleteMeFromDictionary(AItableEat* _aItableEat, int _botIndex);
+
+    void Awake() override;
+    void OnDestroy() override;
+    void reflect(eng::FieldIO& io) override;
+};
+
+}  // namespace mc

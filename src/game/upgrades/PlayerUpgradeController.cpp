@@ -1,0 +1,78 @@
+#include "game/upgrades/PlayerUpgradeController.h"
+
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "game/player/CharacterStackManager.h"
+#include "game/presentation/CameraFollow.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(PlayerUpgradeController);
+
+PlayerUpgradeController* PlayerUpgradeController::instance = nullptr;
+
+void PlayerUpgradeController::Awake() {
+    if (!playerAI) instance = this;
+}
+
+void PlayerUpgradeController::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::string PlayerUpgradeController::noticeText(int id) {
+    switch (id) {
+        case 0: return "Your Capacity +1";
+        case 1: return "Your Charge Speed + 10%";
+        case 2: return "Customer Eat Speed +10%";
+        case 3: return "Customer Move Speed +10%";
+        case 4: return "VIP tip increased";
+        case 5: return "Stuff Capacity +1";
+        case 6: return "Stuff Speed +10%";
+        default: return "Null";
+    }
+}
+
+void PlayerUpgradeController::characterStackUpgradeChanged() {
+    if (auto* stack = gameObject()->GetComponent<CharacterStackManager>()) stack->CheckUpgrade();
+}
+
+eng::Object* PlayerUpgradeController::createNotice(const std::string& text) {
+    eng::Object* notice = world()->Instantiate(UpgradesOnPlayer, upgradeInstantiateCanvas.get());
+    if (eng::Object* label = notice->childCount() > 0 ? notice->child(0) : nullptr)
+        if (auto* t = label->GetComponent<eng::Text>()) t->text = text;
+    return notice;
+}
+
+void PlayerUpgradeController::InstantiatePrefabsOnPlayer(int id) { createNotice(noticeText(id)); }
+
+void PlayerUpgradeController::InstantiatePrefabsOnLine() {
+    if (CameraFollow::instance) CameraFollow::instance->LookHotDogPlace();
+    StartCoroutine(Delay());
+}
+
+eng::Routine PlayerUpgradeController::Delay() {
+    co_await eng::WaitForSeconds{1};
+    createNotice("Hot Dog Line Capacity +1");
+}
+
+bool PlayerUpgradeController::invoke(const std::string& method, const std::vector<float>& args) {
+    if (method == "InstantiatePrefabsOnPlayer") {
+        InstantiatePrefabsOnPlayer(args.empty() ? 0 : int(args[0]));
+        return true;
+    }
+    if (method == "InstantiatePrefabsOnLine") {
+        InstantiatePrefabsOnLine();
+        return true;
+    }
+    if (method == "characterStackUpgradeChanged") {
+        characterStackUpgradeChanged();
+        return true;
+    }
+    return false;
+}
+
+void PlayerUpgradeController::reflect(eng::FieldIO& io) {
+    io("upgradeInstantiateCanvas", upgradeInstantiateCanvas)("playerAI", playerAI)("UpgradesOnPlayer", UpgradesOnPlayer);
+}
+
+}  // namespace mc
