@@ -13,13 +13,13 @@ namespace mc::render {
 class Font {
 public:
     struct Glyph {
-        eng::Vec2 uvMin, uvMax;   // atlas coordinates
-        eng::Vec2 offset, size;   // quad relative to the pen at bake size, y up from the baseline
+        eng::Vec2 uvMin{0}, uvMax{0};  // atlas coordinates
+        eng::Vec2 offset{0}, size{0};  // quad relative to the pen at bake size, y up from the baseline
         float advance = 0;
     };
     struct Quad {
-        eng::Vec2 min, max;  // pixels, y up
-        eng::Vec2 uvMin, uvMax;
+        eng::Vec2 min{0}, max{0};  // pixels, y up
+        eng::Vec2 uvMin{0}, uvMax{0};
     };
 
     static constexpr float kBakeSize = 48;

@@ -21,7 +21,7 @@ layout(location=3) in float aBone;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
-uniform mat4 uBones[7];
+uniform mat4 uBones[9];
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
@@ -337,7 +337,7 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
         glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
         glUniform3fv(uLight_, 1, glm::value_ptr(f.lightDir));
         glUniform3fv(uCam_, 1, glm::value_ptr(f.cameraPos));
-        static const Mat4 identity[kBoneCount] = {Mat4(1), Mat4(1), Mat4(1), Mat4(1), Mat4(1), Mat4(1), Mat4(1)};
+        static const std::vector<Mat4> identity(kBoneCount, Mat4(1));
         auto drawList = [&](const std::vector<MeshDraw>& list) {
             for (const MeshDraw& d : list) {
                 int count = 0;
@@ -346,7 +346,7 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
                 glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
                 glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(d.model));
                 glUniformMatrix3fv(uNormalMat_, 1, GL_FALSE, glm::value_ptr(nm));
-                glUniformMatrix4fv(uBones_, kBoneCount, GL_FALSE, glm::value_ptr((d.skinned ? d.bones : identity)[0]));
+                glUniformMatrix4fv(uBones_, kBoneCount, GL_FALSE, glm::value_ptr(d.skinned ? d.bones[0] : identity[0]));
                 glUniform4fv(uTint_, 1, glm::value_ptr(d.tint));
                 glBindVertexArray(vao);
                 glDrawArrays(GL_TRIANGLES, 0, count);

@@ -139,12 +139,17 @@ void human(MeshData& m, const HumanStyle& st) {
     m.pivots[kArmR] = Vec3(0.36f, 1.14f, 0) * k;
     m.pivots[kLegL] = Vec3(-0.13f, 0.62f, 0) * k;
     m.pivots[kLegR] = Vec3(0.13f, 0.62f, 0) * k;
-    // Legs and shoes
+    m.pivots[kShinL] = Vec3(-0.13f, 0.36f, 0) * k;
+    m.pivots[kShinR] = Vec3(0.13f, 0.36f, 0) * k;
+    // Thighs, shins and shoes
     for (int side = -1; side <= 1; side += 2) {
+        float x = 0.13f * float(side);
         b.bone(side < 0 ? kLegL : kLegR).tint(0).color(st.pants);
-        b.box(Vec3(0.13f * float(side), 0.38f, 0) * k, Vec3(0.21f, 0.5f, 0.23f) * k);
+        b.box(Vec3(x, 0.5f, 0) * k, Vec3(0.22f, 0.28f, 0.24f) * k);
+        b.bone(side < 0 ? kShinL : kShinR);
+        b.box(Vec3(x, 0.24f, 0) * k, Vec3(0.2f, 0.26f, 0.22f) * k);
         b.color(st.shoes);
-        b.box(Vec3(0.13f * float(side), 0.07f, 0.04f) * k, Vec3(0.24f, 0.14f, 0.34f) * k);
+        b.box(Vec3(x, 0.07f, 0.04f) * k, Vec3(0.24f, 0.14f, 0.34f) * k);
     }
     // Torso: shirt takes the tint, a belt line of trousers below
     b.bone(kBody).tint(0).color(st.pants);
@@ -203,11 +208,16 @@ void bot(MeshData& m) {
     m.pivots[kArmR] = Vec3(0.4f, 1.05f, 0);
     m.pivots[kLegL] = Vec3(-0.15f, 0.5f, 0);
     m.pivots[kLegR] = Vec3(0.15f, 0.5f, 0);
+    m.pivots[kShinL] = Vec3(-0.15f, 0.3f, 0);
+    m.pivots[kShinR] = Vec3(0.15f, 0.3f, 0);
     for (int side = -1; side <= 1; side += 2) {
+        float x = 0.15f * float(side);
         b.bone(side < 0 ? kLegL : kLegR).tint(0).color(0x5b6375);
-        b.box(Vec3(0.15f * float(side), 0.32f, 0), Vec3(0.16f, 0.4f, 0.18f));
+        b.box(Vec3(x, 0.42f, 0), Vec3(0.16f, 0.22f, 0.18f));
+        b.bone(side < 0 ? kShinL : kShinR);
+        b.box(Vec3(x, 0.2f, 0), Vec3(0.15f, 0.2f, 0.17f));
         b.color(0x3a4050);
-        b.box(Vec3(0.15f * float(side), 0.07f, 0.03f), Vec3(0.24f, 0.14f, 0.32f));
+        b.box(Vec3(x, 0.07f, 0.03f), Vec3(0.24f, 0.14f, 0.32f));
     }
     b.bone(kBody).tint(1).color(0xffffff);
     b.sphere(Vec3(0, 0.86f, 0), Vec3(0.36f, 0.38f, 0.3f), 6, 12);
@@ -269,14 +279,17 @@ void station(MeshData& m, const std::string& kind) {
         b.color(0xe23b2e);
         b.cylinder(Vec3(0.7f, top, 0.12f), 0.07f, 0.26f, 8);
     } else if (kind == "pizza") {
+        // A brick oven: a block with a dome, a glowing mouth and a chimney.
         b.color(0xc2603e);
-        b.sphere(Vec3(0, top, -0.05f), Vec3(0.62f, 0.62f, 0.48f), 5, 12);
+        b.box(Vec3(0, top + 0.3f, -0.05f), Vec3(1.3f, 0.6f, 0.85f));
+        b.color(0xd2734e);
+        b.sphere(Vec3(0, top + 0.6f, -0.05f), Vec3(0.6f, 0.32f, 0.4f), 4, 12);
         b.color(0x2a1b16);
-        b.box(Vec3(0, top + 0.2f, 0.4f), Vec3(0.5f, 0.3f, 0.08f));
+        b.box(Vec3(0, top + 0.28f, 0.37f), Vec3(0.56f, 0.32f, 0.02f));
         b.color(0xffa43a);
-        b.box(Vec3(0, top + 0.12f, 0.38f), Vec3(0.4f, 0.1f, 0.06f));
+        b.box(Vec3(0, top + 0.18f, 0.375f), Vec3(0.44f, 0.1f, 0.02f));
         b.color(0x8c4a36);
-        b.cylinder(Vec3(0.25f, top + 0.4f, -0.15f), 0.1f, 0.55f, 8);
+        b.cylinder(Vec3(0.35f, top + 0.7f, -0.2f), 0.09f, 0.5f, 8);
     } else if (kind == "burger") {
         b.color(0x3a3d44);
         b.box(Vec3(0, top + 0.04f, 0), Vec3(1.4f, 0.08f, 0.8f));
@@ -372,7 +385,7 @@ void mealItem(MeshData& m, const std::string& kind) {
         b.color(0xffe27a);
         b.cylinder(Vec3(0, 0.05f, 0), 0.1f, 0.005f, 14);
     }
-    m.footprint = 0.25f;
+    m.footprint = kind == "bill" ? 0.3f : 0.22f;
 }
 
 void fitted(MeshData& m, const std::string& name, const Vec3& s) {

@@ -18,7 +18,7 @@ struct Vertex {
 };
 
 // The limbs a character rig moves. Static models use only kRoot.
-enum Bone : int { kRoot = 0, kBody, kHead, kArmL, kArmR, kLegL, kLegR, kBoneCount };
+enum Bone : int { kRoot = 0, kBody, kHead, kArmL, kArmR, kLegL, kLegR, kShinL, kShinR, kBoneCount };
 
 enum class RigKind { None, Human, Bot };
 
@@ -26,7 +26,7 @@ struct MeshData {
     std::string key;
     std::vector<Vertex> vertices;  // triangle list
     RigKind rig = RigKind::None;
-    // Joint of each bone in model space (shoulders, hips, neck), used to pose limbs.
+    // Joint of each bone in model space (shoulders, hips, knees, neck), used to pose limbs.
     eng::Vec3 pivots[kBoneCount] = {};
     eng::Vec3 boundsMin{0}, boundsMax{0};
     float footprint = 0.5f;  // radius of the blob shadow

@@ -29,6 +29,8 @@ void computePose(const MeshData& m, const PoseInput& in, Mat4 bones[kBoneCount])
     float bob = walking ? std::abs(std::cos(in.walkPhase)) * 0.05f : std::sin(t * 2.2f) * 0.008f;
     float lean = walking ? 6.0f : 0.0f;
     float legL = -swing, legR = swing;
+    // Knees bend as a leg swings back, and a little at the front of the stride.
+    float kneeL = walking ? std::max(0.0f, legL) * 0.9f + 8 : 0, kneeR = walking ? std::max(0.0f, legR) * 0.9f + 8 : 0;
     float armL = swing * 0.8f, armR = -swing * 0.8f;
     float armRollL = -4, armRollR = 4;
     Vec3 lower(0);
@@ -36,6 +38,7 @@ void computePose(const MeshData& m, const PoseInput& in, Mat4 bones[kBoneCount])
     if (sitting) {
         lower = Vec3(0, -0.16f, 0);
         legL = legR = -88;
+        kneeL = kneeR = 88;
         armL = armR = -35;
         bob = 0;
         lean = -4;
@@ -68,6 +71,8 @@ void computePose(const MeshData& m, const PoseInput& in, Mat4 bones[kBoneCount])
     Mat4 hips = glm::translate(Mat4(1), lower);
     bones[kLegL] = hips * about(m.pivots[kLegL], legL);
     bones[kLegR] = hips * about(m.pivots[kLegR], legR);
+    bones[kShinL] = bones[kLegL] * about(m.pivots[kShinL], kneeL);
+    bones[kShinR] = bones[kLegR] * about(m.pivots[kShinR], kneeR);
 }
 
 }  // namespace mc::render
