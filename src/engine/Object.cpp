@@ -29,7 +29,12 @@ void Object::SetActive(bool active) {
 Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr; }
 
 Mat4 Object::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+    // T * R * S, composed directly: this runs for every collider every frame.
+    Mat4 m = glm::mat4_cast(localRotation);
+    m[0] *= localScale.x;
+    m[1] *= localScale.y;
+    m[2] *= localScale.z;
+    m[3] = Vec4(localPosition, 1);
     if (Object* p = parent()) return p->localToWorld() * m;
     return m;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/Reflect.h"
+#include "engine/TriggerGrid.h"
 #include "engine/World.h"
 
 namespace eng {
@@ -180,42 +181,53 @@ void World::deliverTrigger(Collider* self, Collider* other, bool enter) {
 }
 
 void World::triggerStep() {
-    // Broad phase on a uniform grid: trigger volumes are binned into cells, every collider looks up the cells it
-    // covers. Colliders that span very many cells (a floor) are tested against all triggers directly. Linear in
-    // the number of colliders apart from one sort.
+    // Broad phase on a uniform grid: trigger volumes are hashed into the cells they cover, every collider
+    // looks up the cells it covers. Colliders that span very many cells (a floor) are tested against all
+    // triggers directly. Linear in the number of colliders apart from sorting the overlapping pairs.
     constexpr float kCell = 4.0f;
     constexpr int kMaxCells = 64;
-    struct Entry {
-        Collider* c;
-        Aabb b;
-        int x0, z0, x1, z1;
-        bool big;
-    };
-    std::vector<Entry> all;
-    all.reserve(colliders_.size());
+    using Entry = TriggerGrid::Entry;
+    TriggerGrid& g = *triggerGrid_;
+    auto& all = g.all;
+    all.clear();
     for (Collider* c : colliders_) {
         if (!c->isActiveAndEnabled() || c->gameObject()->destroyed()) continue;
         Aabb b = c->worldBounds();
         int x0 = int(std::floor(b.min.x / kCell)), x1 = int(std::floor(b.max.x / kCell));
         int z0 = int(std::floor(b.min.z / kCell)), z1 = int(std::floor(b.max.z / kCell));
         bool big = (std::int64_t(x1 - x0 + 1) * (z1 - z0 + 1)) > kMaxCells;
-        all.push_back({c, b, x0, z0, x1, z1, big});
+        all.push_back({c, b, x0, z0, x1, z1, big, c->isTrigger});
     }
     auto key = [](int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); };
-    std::vector<std::pair<std::uint64_t, int>> cells;
-    std::vector<int> bigTriggers;
+    g.cellKey.clear();
+    g.cellEntry.clear();
+    g.bigTriggers.clear();
     for (int i = 0; i < int(all.size()); ++i) {
         const Entry& e = all[size_t(i)];
-        if (!e.c->isTrigger) continue;
+        if (!e.trigger) continue;
         if (e.big) {
-            bigTriggers.push_back(i);
+            g.bigTriggers.push_back(i);
             continue;
         }
         for (int x = e.x0; x <= e.x1; ++x)
-            for (int z = e.z0; z <= e.z1; ++z) cells.push_back({key(x, z), i});
+            for (int z = e.z0; z <= e.z1; ++z) {
+                g.cellKey.push_back(key(x, z));
+                g.cellEntry.push_back(i);
+            }
     }
-    std::sort(cells.begin(), cells.end());
-    std::vector<std::uint64_t> now;
+    int bits = 4;
+    while ((size_t(1) << bits) < g.cellKey.size() * 2) ++bits;
+    const std::uint64_t mask = (std::uint64_t(1) << bits) - 1;
+    auto slot = [&](std::uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - bits)) & mask; };
+    g.heads.assign(size_t(1) << bits, -1);
+    g.cellNext.resize(g.cellKey.size());
+    for (int j = 0; j < int(g.cellKey.size()); ++j) {
+        size_t h = slot(g.cellKey[size_t(j)]);
+        g.cellNext[size_t(j)] = g.heads[h];
+        g.heads[h] = j;
+    }
+    auto& now = g.now;
+    now.clear();
     auto addPair = [&](const Entry& a, const Entry& b) {
         if (a.c == b.c || a.c->gameObject() == b.c->gameObject()) return;
         if (!a.b.overlaps(b.b)) return;
@@ -225,24 +237,27 @@ void World::triggerStep() {
     for (int i = 0; i < int(all.size()); ++i) {
         const Entry& e = all[size_t(i)];
         if (e.big) {
-            for (const auto& t : cells) addPair(all[size_t(t.second)], e);
+            for (int j : g.cellEntry) addPair(all[size_t(j)], e);
         } else {
             for (int x = e.x0; x <= e.x1; ++x)
                 for (int z = e.z0; z <= e.z1; ++z) {
                     std::uint64_t k = key(x, z);
-                    auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(k, -1));
-                    for (; it != cells.end() && it->first == k; ++it) addPair(all[size_t(it->second)], e);
+                    for (int j = g.heads[slot(k)]; j >= 0; j = g.cellNext[size_t(j)])
+                        if (g.cellKey[size_t(j)] == k) addPair(all[size_t(g.cellEntry[size_t(j)])], e);
                 }
         }
-        for (int t : bigTriggers) addPair(all[size_t(t)], e);
+        for (int t : g.bigTriggers) addPair(all[size_t(t)], e);
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
-    std::vector<std::uint64_t> exits, enters;
+    auto& exits = g.exits;
+    auto& enters = g.enters;
+    exits.clear();
+    enters.clear();
     std::set_difference(pairs_.begin(), pairs_.end(), now.begin(), now.end(), std::back_inserter(exits));
     std::set_difference(now.begin(), now.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters));
-    pairs_ = std::move(now);
+    pairs_.swap(now);
     auto deliver = [&](std::uint64_t p, bool enter) {
         auto a = colliderById_.find(std::uint32_t(p >> 32));
         auto b = colliderById_.find(std::uint32_t(p));

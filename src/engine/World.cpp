@@ -8,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/Nav.h"
 #include "engine/Physics.h"
+#include "engine/TriggerGrid.h"
 #include "engine/UI.h"
 
 namespace eng {
@@ -34,7 +35,7 @@ void throwEnumOutOfRange(const char* enumName, int value) { throw EnumOutOfRange
 
 Object* RaycastHit::object() const { return collider ? collider->gameObject() : nullptr; }
 
-World::World() {
+World::World() : triggerGrid_(std::make_unique<TriggerGrid>()) {
     previous_ = g_current;
     g_current = this;
     liveWorlds().push_back(this);

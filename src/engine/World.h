@@ -20,6 +20,7 @@ class NavSurface;
 class Camera;
 class UIRect;
 struct Prefab;
+struct TriggerGrid;
 
 struct RaycastHit {
     Vec3 point{0, 0, 0};
@@ -168,6 +169,7 @@ private:
     std::vector<Collider*> colliders_;
     std::unordered_map<std::uint32_t, Collider*> colliderById_;
     std::vector<std::uint64_t> pairs_;  // sorted overlapping (trigger, other) collider-id pairs
+    std::unique_ptr<TriggerGrid> triggerGrid_;
     bool componentsDirty_ = false;
 
     Input input_;
