@@ -2,7 +2,8 @@
 # Median native frame time of a scene in a real window under Xvfb (Mesa llvmpipe), vsync off.
 # usage: scripts/xvfb-frame-time.sh [BUILD_DIR] [SCENE] [FRAMES]
 set -eu
-BUILD=${1:-build}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build/release}
 SCENE=${2:-walk-demo}
 FRAMES=${3:-600}
 DATA=$(mktemp -d)
