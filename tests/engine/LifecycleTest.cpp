@@ -135,6 +135,8 @@ TEST(Hooks, InstantiateUnderAnInactiveParentWaitsForTheParent) {
     t.step();
     EXPECT_TRUE(takeLog().empty());
     EXPECT_EQ(made->parent(), holder);
+    holder->localPosition = {10, 0, 0};
+    EXPECT_EQ(made->position(), eng::Vec3(10, 0, 0));  // the template's pose is taken relative to the parent
     holder->SetActive(true);
     t.step();
     EXPECT_EQ(takeLog(), (Log{"Spawned.Awake", "Spawned.OnEnable", "Inner.Awake", "Inner.OnEnable", "Spawned.Start",
@@ -174,6 +176,34 @@ TEST(Destroy, ObjectReadsAsGoneAtOnceAndItsHooksRunAtTheEndOfTheFrame) {
     t.make("Reuse");
     EXPECT_FALSE(objRef);
     EXPECT_FALSE(compRef);
+}
+
+// An interface implemented by a component, as the game's meal sources and sinks are.
+struct Greeter {
+    virtual ~Greeter() = default;
+    virtual int greet() = 0;
+};
+class Greeting : public eng::Component, public Greeter {
+    ENG_COMPONENT(Greeting)
+public:
+    int greet() override { return 42; }
+};
+
+TEST(Destroy, InterfaceRefsReadEmptyAfterTheirObjectIsDestroyed) {
+    TestWorld t;
+    eng::Object* o = t.make("G");
+    o->AddComponent<Recorder>();
+    o->AddComponent<Greeting>();
+    Greeter* g = o->GetComponent<Greeter>();
+    ASSERT_NE(g, nullptr);
+    eng::Ref<Greeter> ref(g);
+    EXPECT_EQ(ref->greet(), 42);
+    EXPECT_EQ(ref.objectId(), o->id());
+    t.world.Destroy(o);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(ref.get(), nullptr);
+    t.step();
+    EXPECT_FALSE(ref);
 }
 
 TEST(Destroy, DestroyingAChildLeavesTheParentAndItsOtherChildren) {

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "engine/Debug.h"
+#include "engine/Recorder.h"
+
+using enginetest::Recorder;
+using enginetest::takeLog;
+using enginetest::TempContent;
+using Log = std::vector<std::string>;
+
+namespace {
+
+struct TwoScenes {
+    TempContent content;
+    TwoScenes() {
+        content.write("build.json", R"({"scenes": ["first", "second"]})");
+        content.scene("first", R"({"objects": [{"name": "One", "components": [{"type": "Recorder"}]}]})");
+        content.scene("second", R"({"objects": [{"name": "Two", "components": [{"type": "Recorder"}]}]})");
+    }
+};
+
+TEST(SceneManager, AsyncLoadReplacesTheSceneBetweenFramesAfterShowingProgress) {
+    TwoScenes s;
+    eng::SceneManager scenes(s.content.content());
+    scenes.loadScene(0);
+    scenes.world().setScreenSize(300, 500);
+    EXPECT_EQ(scenes.activeSceneBuildIndex(), 0);
+    EXPECT_EQ(scenes.sceneCountInBuildSettings(), 2);
+    scenes.frame(0.1f);
+    takeLog();
+
+    auto op = scenes.LoadSceneAsync(1);
+    std::vector<float> progress;
+    for (int i = 0; i < 10 && !op->isDone; ++i) {
+        scenes.frame(0.1f);
+        progress.push_back(op->progress);
+    }
+    ASSERT_TRUE(op->isDone);
+    EXPECT_GE(progress.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_FLOAT_EQ(op->progress, 1);
+    EXPECT_EQ(scenes.activeSceneBuildIndex(), 1);
+    EXPECT_EQ(eng::World::current(), &scenes.world());
+    EXPECT_EQ(scenes.world().find("One"), nullptr);
+    ASSERT_NE(scenes.world().find("Two"), nullptr);
+    EXPECT_EQ(scenes.world().screenWidth(), 300);
+    // The old scene's objects were destroyed (the last frames of "first" ran their updates), then the
+    // new scene woke; its starts come with its first frame.
+    Log log = takeLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ((Log(log.end() - 3, log.end())), (Log{"One.OnDestroy", "Two.Awake", "Two.OnEnable"}));
+    scenes.frame(0.1f);
+    EXPECT_EQ(takeLog(), (Log{"Two.Start", "Two.Update"}));
+}
+
+TEST(SceneManager, AFailedChangeIsLoggedAndKeepsTheScene) {
+    TwoScenes s;
+    eng::SceneManager scenes(s.content.content());
+    scenes.loadScene("first");
+    eng::Debug::clear();
+    auto op = scenes.LoadSceneAsync(7);
+    for (int i = 0; i < 10 && !op->isDone; ++i) scenes.frame(0.1f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_NE(scenes.world().find("One"), nullptr);
+    ASSERT_EQ(eng::Debug::lines().size(), 1u);
+    EXPECT_NE(eng::Debug::lines()[0].find("Scene change failed"), std::string::npos);
+}
+
+TEST(World, EndingAScratchWorldHandsCurrentBackToTheOneItInterrupted) {
+    eng::World outer;
+    {
+        eng::World scratch;
+        EXPECT_EQ(eng::World::current(), &scratch);
+    }
+    EXPECT_EQ(eng::World::current(), &outer);
+    outer.setTimeScale(2);
+    EXPECT_FLOAT_EQ(eng::Time::timeScale(), 2);
+}
+
+}  // namespace
