@@ -38,77 +38,107 @@ std::vector<std::uint32_t> Font::decodeUtf8(const std::string& s) {
     return out;
 }
 
+struct Font::Impl {
+    std::string ttf;
+    stbtt_fontinfo info;
+};
+
+Font::Font() = default;
+Font::~Font() = default;
+
 bool Font::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string ttf = ss.str();
-    stbtt_fontinfo info;
-    const auto* data = reinterpret_cast<const unsigned char*>(ttf.data());
-    if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) return false;
-    float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
+    auto impl = std::make_unique<Impl>();
+    impl->ttf = ss.str();
+    const auto* data = reinterpret_cast<const unsigned char*>(impl->ttf.data());
+    if (!stbtt_InitFont(&impl->info, data, stbtt_GetFontOffsetForIndex(data, 0))) return false;
+    impl_ = std::move(impl);
+    scale_ = stbtt_ScaleForPixelHeight(&impl_->info, kBakeSize);
     int asc, desc, gap;
-    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    ascent_ = float(asc) * scale;
-    lineGap_ = float(asc - desc + gap) * scale;
-
-    // ASCII, Latin-1 and Latin Extended-A (the Turkish letters of some labels), plus a few symbols.
-    std::vector<std::uint32_t> cps;
-    for (std::uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-    for (std::uint32_t c = 0xA0; c < 0x180; ++c) cps.push_back(c);
-    for (std::uint32_t c : {0x2022u, 0x2026u, 0x20ACu, 0x2191u, 0x2605u, 0x00D7u}) cps.push_back(c);
-
+    stbtt_GetFontVMetrics(&impl_->info, &asc, &desc, &gap);
+    ascent_ = float(asc) * scale_;
+    lineGap_ = float(asc - desc + gap) * scale_;
     w_ = 1024;
     h_ = 1024;
     atlas_.assign(size_t(w_) * size_t(h_), 0);
+    glyphs_.clear();
+    penX_ = penY_ = 1;
+    rowH_ = 0;
+    dirtyMin_ = dirtyMax_ = 0;
+    ++version_;
+    // The digits and signs of prices and counters are wanted at once.
+    for (char c : std::string("0123456789$.,:/+-%! ?")) bake(std::uint32_t(c));
+    return true;
+}
+
+const Font::Glyph* Font::bake(std::uint32_t cp) const {
+    if (!impl_) return nullptr;
+    const stbtt_fontinfo* info = &impl_->info;
+    int gi = stbtt_FindGlyphIndex(info, int(cp));
+    if (gi == 0 && cp != ' ') return nullptr;
     const int pad = 8;
     const unsigned char onEdge = 128;
     const float distScale = 128.0f / float(pad);
-    int x = 1, y = 1, rowH = 0;
-    glyphs_.clear();
-    for (std::uint32_t cp : cps) {
-        int gi = stbtt_FindGlyphIndex(&info, int(cp));
-        if (gi == 0 && cp != ' ') continue;
-        int adv, lsb;
-        stbtt_GetGlyphHMetrics(&info, gi, &adv, &lsb);
-        Glyph g;
-        g.advance = float(adv) * scale;
-        int gw = 0, gh = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_IsGlyphEmpty(&info, gi)
-                                 ? nullptr
-                                 : stbtt_GetGlyphSDF(&info, scale, gi, pad, onEdge, distScale, &gw, &gh, &xoff, &yoff);
-        if (sdf) {
-            if (x + gw + 1 > w_) {
-                x = 1;
-                y += rowH + 1;
-                rowH = 0;
-            }
-            if (y + gh + 1 > h_) {
-                stbtt_FreeSDF(sdf, nullptr);
-                break;
-            }
-            for (int r = 0; r < gh; ++r)
-                std::copy(sdf + r * gw, sdf + (r + 1) * gw, atlas_.begin() + (size_t(y + r) * size_t(w_) + size_t(x)));
-            stbtt_FreeSDF(sdf, nullptr);
-            g.uvMin = Vec2(float(x) / float(w_), float(y) / float(h_));
-            g.uvMax = Vec2(float(x + gw) / float(w_), float(y + gh) / float(h_));
-            // stb's y runs down from the baseline; ours runs up.
-            g.offset = Vec2(float(xoff), -float(yoff + gh));
-            g.size = Vec2(float(gw), float(gh));
-            x += gw + 1;
-            rowH = std::max(rowH, gh);
+    int adv, lsb;
+    stbtt_GetGlyphHMetrics(info, gi, &adv, &lsb);
+    Glyph g;
+    g.advance = float(adv) * scale_;
+    int gw = 0, gh = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_IsGlyphEmpty(info, gi)
+                             ? nullptr
+                             : stbtt_GetGlyphSDF(info, scale_, gi, pad, onEdge, distScale, &gw, &gh, &xoff, &yoff);
+    if (sdf) {
+        if (penX_ + gw + 1 > w_) {
+            penX_ = 1;
+            penY_ += rowH_ + 1;
+            rowH_ = 0;
         }
-        glyphs_[cp] = g;
+        if (penY_ + gh + 1 > h_) {  // the atlas is full: such a glyph shows as '?'
+            stbtt_FreeSDF(sdf, nullptr);
+            return nullptr;
+        }
+        for (int r = 0; r < gh; ++r)
+            std::copy(sdf + r * gw, sdf + (r + 1) * gw, atlas_.begin() + ptrdiff_t(size_t(penY_ + r) * size_t(w_) + size_t(penX_)));
+        stbtt_FreeSDF(sdf, nullptr);
+        g.uvMin = Vec2(float(penX_) / float(w_), float(penY_) / float(h_));
+        g.uvMax = Vec2(float(penX_ + gw) / float(w_), float(penY_ + gh) / float(h_));
+        // stb's y runs down from the baseline; ours runs up.
+        g.offset = Vec2(float(xoff), -float(yoff + gh));
+        g.size = Vec2(float(gw), float(gh));
+        if (dirtyMax_ <= dirtyMin_) {
+            dirtyMin_ = penY_;
+            dirtyMax_ = penY_ + gh;
+        } else {
+            dirtyMin_ = std::min(dirtyMin_, penY_);
+            dirtyMax_ = std::max(dirtyMax_, penY_ + gh);
+        }
+        penX_ += gw + 1;
+        rowH_ = std::max(rowH_, gh);
+        ++version_;
     }
-    return !glyphs_.empty();
+    return &(glyphs_[cp] = g);
+}
+
+bool Font::takeDirty(int& rowMin, int& rowMax) {
+    if (dirtyMax_ <= dirtyMin_) return false;
+    rowMin = dirtyMin_;
+    rowMax = dirtyMax_;
+    dirtyMin_ = dirtyMax_ = 0;
+    return true;
 }
 
 const Font::Glyph* Font::glyph(std::uint32_t cp) const {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return &it->second;
+    if (const Glyph* g = bake(cp)) return g;
+    // Not in the font (or no room left): remember it as '?' so it is not tried again each frame.
     it = glyphs_.find('?');
-    return it != glyphs_.end() ? &it->second : nullptr;
+    if (it == glyphs_.end()) return nullptr;
+    Glyph q = it->second;
+    return &(glyphs_[cp] = q);
 }
 
 float Font::measure(const std::string& s, float px) const {

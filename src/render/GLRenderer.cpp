@@ -231,7 +231,8 @@ GLRenderer::~GLRenderer() {
     if (uiProg_) glDeleteProgram(uiProg_);
 }
 
-bool GLRenderer::init(const Font* font, const IconAtlas* icons, std::string* error) {
+bool GLRenderer::init(Font* font, const IconAtlas* icons, std::string* error) {
+    font_ = font && font->loaded() ? font : nullptr;
     meshProg_ = link(kMeshVS, kMeshFS, error);
     uiProg_ = link(kUiVS, kUiFS, error);
     if (!meshProg_ || !uiProg_) return false;
@@ -322,6 +323,13 @@ void GLRenderer::drawUI(const std::vector<UIVertex>& v, const Mat4& mvp) {
 }
 
 void GLRenderer::render(const Frame& f, int fbW, int fbH) {
+    int rowMin, rowMax;
+    if (font_ && font_->takeDirty(rowMin, rowMax)) {
+        glBindTexture(GL_TEXTURE_2D, fontTex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rowMin, font_->atlasWidth(), rowMax - rowMin, GL_RED, GL_UNSIGNED_BYTE,
+                        font_->atlas().data() + size_t(rowMin) * size_t(font_->atlasWidth()));
+    }
     glViewport(0, 0, fbW, fbH);
     glClearColor(f.clear.x, f.clear.y, f.clear.z, 1);
     glDepthMask(GL_TRUE);

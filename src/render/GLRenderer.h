@@ -16,7 +16,7 @@ public:
     GLRenderer& operator=(const GLRenderer&) = delete;
 
     // Compiles shaders and uploads the font and icon atlases. False (with a message) when GL says no.
-    bool init(const Font* font, const IconAtlas* icons, std::string* error = nullptr);
+    bool init(Font* font, const IconAtlas* icons, std::string* error = nullptr);
     // Draws into the bound framebuffer, whose size is fbWidth x fbHeight.
     void render(const Frame& frame, int fbWidth, int fbHeight);
     // Draws into an offscreen multisampled target and reads the pixels back (rows top first, RGBA).
@@ -31,6 +31,7 @@ private:
     int uViewProj_ = -1, uModel_ = -1, uNormalMat_ = -1, uBones_ = -1, uTint_ = -1, uLight_ = -1, uCam_ = -1;
     int uMvp_ = -1, uFont_ = -1, uIcons_ = -1;
     unsigned fontTex_ = 0, iconTex_ = 0;
+    Font* font_ = nullptr;
     unsigned uiVao_ = 0, uiVbo_ = 0;
     size_t uiCapacity_ = 0;
     struct GpuMesh {
