@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/Debug.h"
 
@@ -161,7 +162,8 @@ public:
         return o;
     }
 
-    void applyFields() {
+    // `validate` off for a template checked on its own: scenes may complete it by patching its components.
+    void applyFields(bool validate = true) {
         for (auto& job : jobs_) {
             Object* o = world_.get(job.object);
             std::string objPath = o ? o->path() : "?";
@@ -178,6 +180,20 @@ public:
                     msg = std::string("component ") + job.component->typeName() + ": " + msg;
                 throw ContentError(where(job.file, objPath) + ": " + msg);
             }
+        }
+        // Checks across fields (a per-level table shorter than its price table) once every field is in.
+        // A component patched by a scene is reported in the file that gave its last values.
+        std::unordered_map<const Component*, size_t> lastJob;
+        for (size_t i = 0; i < jobs_.size(); ++i) lastJob[jobs_[i].component] = i;
+        for (size_t i = 0; validate && i < jobs_.size(); ++i) {
+            const FieldJob& job = jobs_[i];
+            if (lastJob[job.component] != i) continue;
+            std::vector<std::string> problems;
+            job.component->validate(problems);
+            if (problems.empty()) continue;
+            Object* o = world_.get(job.object);
+            throw ContentError(where(job.file, o ? o->path() : "?") + ": component " + job.component->typeName() +
+                               ": " + problems.front());
         }
         jobs_.clear();
     }
@@ -390,7 +406,7 @@ std::vector<std::string> Content::check() {
             Builder b(*this, w);
             w.building = true;
             b.buildTemplate(p, nullptr, 0);
-            b.applyFields();
+            b.applyFields(false);
             w.building = false;
         } catch (const ContentError& e) {
             problems.push_back(e.what());

@@ -28,6 +28,21 @@ public:
     void reflect(eng::FieldIO& io) override;
 };
 
+// Per-level values that need one entry per priced level.
+class Priced : public eng::Component {
+    ENG_COMPONENT(Priced)
+public:
+    std::vector<int> prices;
+    std::vector<float> speeds;
+    void reflect(eng::FieldIO& io) override { io("prices", prices)("speeds", speeds); }
+    void validate(std::vector<std::string>& problems) const override {
+        if (speeds.size() < prices.size())
+            problems.push_back("\"speeds\" has " + std::to_string(speeds.size()) + " entries, fewer than the " +
+                               std::to_string(prices.size()) + " of \"prices\"");
+    }
+};
+ENG_REGISTER_COMPONENT(Priced);
+
 }  // namespace
 
 ENG_ENUM_NAMES(Mood, "Idle", "Busy");
@@ -147,6 +162,13 @@ TEST(Content, EachKindOfBadFileFailsWithAMessageNamingFileObjectAndField) {
          {"bad.json", "object \"A\"", "\"position\""}},
         {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", {"bad.json", "object \"A\"", "\"layer\""}},
         {"no objects", R"({"things": []})", {"bad.json"}},
+        {"table shorter than its prices", R"({"objects": [{"name": "Station", "components": [
+            {"type": "Priced", "prices": [0, 100, 200], "speeds": [1, 2]}]}]})",
+         {"bad.json", "object \"Station\"", "Priced", "\"speeds\" has 2 entries", "\"prices\""}},
+        {"table made short by a patch", R"({"objects": [{"name": "Inst", "template": "t",
+            "components": [{"type": "Priced", "prices": [5, 6]}]}]})",
+         {"bad.json", "object \"Inst\"", "Priced", "\"speeds\" has 1 entries"},
+         R"({"name": "T", "components": [{"type": "Priced", "speeds": [1]}]})"},
         {"bad field inside a template", R"({"objects": [{"name": "Inst", "template": "t"}]})",
          {"t.json", "object \"Inst/Kid\"", "field \"size\""},
          R"({"name": "T", "children": [{"name": "Kid", "components": [{"type": "BoxCollider", "size": true}]}]})"},
@@ -196,6 +218,8 @@ TEST(Content, CheckReportsEveryBadFileOfTheFolder) {
     content.scene("good", R"({"objects": [{"name": "A", "components": [{"type": "BoxCollider"}]}]})");
     content.scene("bad", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
     content.templ("t", R"({"name": "T", "components": [{"type": "BoxCollider", "sise": 1}]})");
+    // A template that scenes complete by patching is not a problem on its own.
+    content.templ("partial", R"({"name": "P", "components": [{"type": "Priced", "prices": [1, 2]}]})");
     auto problems = content.content().check();
     auto mentions = [&](const std::string& a, const std::string& b) {
         return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
