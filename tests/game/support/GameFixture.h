@@ -1,0 +1,132 @@
+#pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Content.h"
+#include "engine/Debug.h"
+#include "engine/Dump.h"
+#include "engine/World.h"
+
+namespace gametest {
+
+using eng::json;
+
+// A scene written by the test into its own content folder (with the game's templates copied in, and any
+// extra ones), loaded with a private data folder and stepped at a fixed frame time. While it lives, it is
+// the shared content, so that templates instantiated at run time come from the same folder.
+class GameFixture {
+public:
+    GameFixture(const json& scene, float dt, const json& extraTemplates = json::object()) : dt_(dt) {
+        static int counter = 0;
+        root_ = std::filesystem::temp_directory_path() /
+                ("mc-game-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "scenes");
+        std::filesystem::create_directories(root_ / "templates");
+        std::filesystem::create_directories(root_ / "data");
+        std::filesystem::path game = std::filesystem::path(MC_SOURCE_DIR) / "content" / "templates";
+        if (std::filesystem::exists(game))
+            for (auto& e : std::filesystem::directory_iterator(game))
+                std::filesystem::copy_file(e.path(), root_ / "templates" / e.path().filename());
+        for (auto it = extraTemplates.begin(); it != extraTemplates.end(); ++it)
+            write("templates/" + it.key() + ".json", it.value().dump(1));
+        write("scenes/test.json", scene.dump(1));
+        write("build.json", R"({"scenes": ["test"]})");
+        eng::Application::setPersistentDataPath((root_ / "data").string());
+        eng::Debug::clear();
+        eng::Haptics::reset();
+        eng::Application::resetCounters();
+        auto content = std::make_unique<eng::Content>(root_.string());
+        content_ = content.get();
+        eng::Content::setShared(std::move(content));
+        scenes_ = std::make_unique<eng::SceneManager>(*content_);
+        scenes_->loadScene("test");
+        world().rethrowExceptions = true;
+    }
+    ~GameFixture() {
+        scenes_.reset();
+        eng::Content::setShared(nullptr);  // the next user gets the game's own folder again
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    eng::World& world() { return scenes_->world(); }
+    eng::Object* find(const std::string& path) { return world().find(path); }
+    template <class T>
+    T* get(const std::string& path) {
+        eng::Object* o = find(path);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) scenes_->frame(dt_);
+    }
+    // Steps until `done` holds (true) or `maxFrames` have passed (false).
+    template <class F>
+    bool stepUntil(F done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            step();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void joy(float h, float v) { world().input().setJoystick(h, v); }
+    float dt() const { return dt_; }
+    std::string dataDir() const { return (root_ / "data").string(); }
+
+    // A component's fields as the dump shows them.
+    json fields(const std::string& path, const std::string& type) {
+        json d = eng::dumpWorld(world());
+        for (auto& o : d["objects"])
+            if (o["path"] == path)
+                for (auto& c : o["components"])
+                    if (c["type"] == type) return c["fields"];
+        return nullptr;
+    }
+
+private:
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(root_ / rel, std::ios::binary) << text;
+    }
+
+    float dt_;
+    std::filesystem::path root_;
+    eng::Content* content_ = nullptr;
+    std::unique_ptr<eng::SceneManager> scenes_;
+};
+
+inline int countLog(const std::string& line) {
+    int n = 0;
+    for (auto& l : eng::Debug::lines())
+        if (l == line) ++n;
+    return n;
+}
+
+// The named object of a scene description (top level or below), to patch it before loading.
+inline json& object(json& scene, const std::string& name) {
+    std::function<json*(json&)> walk = [&](json& list) -> json* {
+        for (auto& o : list) {
+            if (o.value("name", "") == name) return &o;
+            if (o.contains("children"))
+                if (json* f = walk(o["children"])) return f;
+        }
+        return nullptr;
+    };
+    json* o = walk(scene["objects"]);
+    if (!o) throw std::runtime_error("no object " + name + " in the test scene");
+    return *o;
+}
+
+// A component of the named object, to patch its fields.
+inline json& component(json& scene, const std::string& name, const std::string& type) {
+    for (auto& c : object(scene, name)["components"])
+        if (c["type"] == type) return c;
+    throw std::runtime_error("no " + type + " on " + name + " in the test scene");
+}
+
+}  // namespace gametest
