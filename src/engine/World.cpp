@@ -48,8 +48,10 @@ World::~World() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    // Also the objects destroyed this frame but not yet flushed: their destroy hooks have not run.
     for (auto id : creationOrder_) {
-        Object* o = get(id);
+        if (id.index >= slots_.size() || slots_[id.index].serial != id.serial) continue;
+        Object* o = slots_[id.index].object.get();
         if (!o) continue;
         for (auto& c : o->components_)
             if (c->awoken_) guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
@@ -390,12 +392,13 @@ void World::resumeRoutine(RoutineEntry& r) {
         } catch (const std::exception& e) {
             Debug::Log(std::string("Exception in routine of ") + r.owner->typeName() + ": " + e.what());
         }
+        auto error = r.handle.promise().error;
         r.handle.promise().error = nullptr;
         if (rethrowExceptions) {
             auto h = r.handle;
             r.handle = {};
             h.destroy();
-            throw std::runtime_error("routine failed");
+            std::rethrow_exception(error);
         }
     }
     if (r.handle.done()) {

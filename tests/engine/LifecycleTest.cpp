@@ -206,6 +206,18 @@ TEST(Destroy, InterfaceRefsReadEmptyAfterTheirObjectIsDestroyed) {
     EXPECT_FALSE(ref);
 }
 
+TEST(Destroy, EndingTheWorldRunsEveryPendingDestroyHook) {
+    {
+        TestWorld t;
+        t.rec("Kept");
+        Recorder* gone = t.rec("Gone");
+        t.step();
+        t.world.Destroy(gone->gameObject());
+        takeLog();
+    }
+    EXPECT_EQ(takeLog(), (Log{"Kept.OnDestroy", "Gone.OnDestroy"}));
+}
+
 TEST(Destroy, DestroyingAChildLeavesTheParentAndItsOtherChildren) {
     TestWorld t;
     eng::Object* p = t.make("P");

@@ -152,6 +152,19 @@ TEST(Routine, AFailingRoutineIsLoggedAndCountedAndDoesNotStopTheFrame) {
     t.step(3);
     EXPECT_EQ(t.world.hookExceptions(), 1u);
     EXPECT_EQ(r->updates, 3);
+    // Tests see the routine's own exception.
+    t.world.rethrowExceptions = true;
+    r->StartCoroutine(failing());
+    EXPECT_THROW(
+        {
+            try {
+                t.step();
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "boom in routine");
+                throw;
+            }
+        },
+        std::runtime_error);
 }
 
 TEST(Time, FrameTimeIsTheRealTimeCappedAtAThirdOfASecondThenScaled) {
