@@ -174,16 +174,18 @@ IconAtlas buildIconAtlas(int cell) {
                 Vec2 p((float(x) + 0.5f) * px, 1.0f - (float(y) + 0.5f) * px);
                 float dmin = 1e9f;
                 for (auto& s : shapes) dmin = std::min(dmin, s.sdf(p));
+                size_t o = (size_t(cy + y) * size_t(a.width) + size_t(cx + x)) * 4;
+                if (dmin - outline > px) continue;  // clear: the atlas starts transparent
                 Vec4 c = rim;
                 c.w *= std::clamp(0.5f - (dmin - outline) / px, 0.0f, 1.0f);
                 for (auto& s : shapes) {
+                    if (dmin > px) break;  // only the rim covers this pixel
                     float cov = std::clamp(0.5f - s.sdf(p) / px, 0.0f, 1.0f) * s.color.w;
                     c = Vec4(glm::mix(eng::Vec3(c), eng::Vec3(s.color), cov), c.w + cov * (1 - c.w));
                 }
                 // A soft highlight on the upper half gives the flat shapes some volume.
                 float hl = std::clamp((p.y - 0.5f) * 0.25f, 0.0f, 0.12f) * (dmin < 0 ? 1.0f : 0.0f);
                 eng::Vec3 rgb = glm::min(Vec3(c) + Vec3(hl), Vec3(1));
-                size_t o = (size_t(cy + y) * size_t(a.width) + size_t(cx + x)) * 4;
                 a.rgba[o + 0] = std::uint8_t(rgb.x * 255 + 0.5f);
                 a.rgba[o + 1] = std::uint8_t(rgb.y * 255 + 0.5f);
                 a.rgba[o + 2] = std::uint8_t(rgb.z * 255 + 0.5f);

@@ -16,6 +16,6 @@ struct IconAtlas {
     bool has(const std::string& name) const { return uv.count(name) != 0; }
 };
 
-IconAtlas buildIconAtlas(int cell = 128);
+IconAtlas buildIconAtlas(int cell = 96);
 
 }  // namespace mc::render

@@ -486,8 +486,16 @@ void truck(MeshData& m) {
 void arrow(MeshData& m) {
     MeshBuilder b(m);
     b.tint(1).color(0xffffff);
-    b.cylinder(Vec3(0, 0, 0), 0.0f, 0.5f, 4, 0.42f);  // point down at the origin
-    b.box(Vec3(0, 0.85f, 0), Vec3(0.26f, 0.7f, 0.26f), 45);
+    // A flat, thick arrow facing -z (towards the usual camera), its point at the origin.
+    const float t = 0.16f, hw = 0.46f, hh = 0.5f;
+    Vec3 p0(0, 0, 0), l(-hw, hh, 0), r(hw, hh, 0);
+    Vec3 zf(0, 0, -t * 0.5f), zb(0, 0, t * 0.5f);
+    b.tri(p0 + zf, l + zf, r + zf);
+    b.tri(p0 + zb, r + zb, l + zb);
+    b.quad(p0 + zf, p0 + zb, l + zb, l + zf);
+    b.quad(r + zf, r + zb, p0 + zb, p0 + zf);
+    b.quad(l + zf, l + zb, r + zb, r + zf);
+    b.box(Vec3(0, hh + 0.3f, 0), Vec3(0.34f, 0.6f, t));
     m.footprint = 0.3f;
 }
 
