@@ -381,6 +381,8 @@ void World::stopRoutines(Component* owner) {
             r.handle.destroy();
             r.handle = {};
         }
+    // The routine running right now cannot be freed under its own feet: it ends at its next wait.
+    if (runningOwner_ == owner) stopRunning_ = true;
 }
 
 void World::resumeRoutine(RoutineEntry& r) {
@@ -429,7 +431,19 @@ void World::routineStep() {
         }
         RoutineEntry copy = r;  // resume may start routines and grow the vector
         r.handle = {};
-        resumeRoutine(copy);
+        runningOwner_ = copy.owner;
+        stopRunning_ = false;
+        try {
+            resumeRoutine(copy);
+        } catch (...) {
+            runningOwner_ = nullptr;
+            throw;
+        }
+        runningOwner_ = nullptr;
+        if (stopRunning_ && copy.handle) {
+            copy.handle.destroy();
+            copy.handle = {};
+        }
         routines_[i].handle = copy.handle;
     }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.handle; }),

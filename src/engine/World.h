@@ -166,6 +166,8 @@ private:
     std::vector<ObjectId> toDestroy_;
     std::vector<Delayed> delayed_;
     std::vector<RoutineEntry> routines_;
+    Component* runningOwner_ = nullptr;  // owner of the routine being resumed
+    bool stopRunning_ = false;
     std::vector<Collider*> colliders_;
     std::unordered_map<std::uint32_t, Collider*> colliderById_;
     std::vector<std::uint64_t> pairs_;  // sorted overlapping (trigger, other) collider-id pairs

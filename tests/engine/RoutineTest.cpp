@@ -139,6 +139,28 @@ TEST(Routine, DoesNotRunWhileItsObjectIsInactiveAndStopAllEndsIt) {
     EXPECT_EQ(ticks, 3);
 }
 
+eng::Routine stopsItself(Recorder* self, int* ticks, bool* alive) {
+    Alive guard(alive);
+    for (;;) {
+        ++*ticks;
+        co_await eng::NextFrame{};
+        if (*ticks == 3) self->StopAllCoroutines();
+    }
+}
+
+TEST(Routine, StopAllFromInsideARoutineEndsItAtItsNextWait) {
+    TestWorld t;
+    Recorder* r = t.rec("R");
+    int ticks = 0, otherTicks = 0;
+    bool alive = false, otherAlive = false;
+    r->StartCoroutine(stopsItself(r, &ticks, &alive));
+    r->StartCoroutine(everyFrame(&otherTicks, &otherAlive));
+    t.step(6);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(otherAlive);
+}
+
 eng::Routine failing() {
     co_await eng::NextFrame{};
     throw std::runtime_error("boom in routine");
