@@ -43,8 +43,8 @@ void BM_Frame(benchmark::State& state) {
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < 10; ++i) world.step(dt);  // starts and the first overlaps
     for (auto _ : state) world.step(dt);
-    state.counters["per_object"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["objects"] = double(n);
 }
 BENCHMARK(BM_Frame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,10 @@ class Animator : public Component {
     ENG_COMPONENT(Animator)
 public:
     void Play(const std::string& state);
-    void SetFloat(const std::string& name, float v) { floats_[name] = v; ++paramWrites_; }
+    void SetFloat(const std::string& name, float v) {
+        floats_[name] = v;
+        ++paramWrites_;
+    }
     float GetFloat(const std::string& name) const;
     void SetLayerWeight(int layer, float w);
     float GetLayerWeight(int layer) const;

@@ -38,7 +38,9 @@ void Application::setPersistentDataPath(std::string path) {
     std::filesystem::create_directories(path, ec);
     state().dataPath = std::move(path);
 }
-void Application::setFileWrittenHook(std::function<void(const std::string&)> hook) { state().fileHook = std::move(hook); }
+void Application::setFileWrittenHook(std::function<void(const std::string&)> hook) {
+    state().fileHook = std::move(hook);
+}
 void Application::notifyFileWritten(const std::string& path) {
     ++state().files;
     if (state().fileHook) state().fileHook(path);

@@ -36,7 +36,8 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& w) const {
 }
 
 void Camera::reflect(FieldIO& io) {
-    io("fieldOfView", fieldOfView)("nearClip", nearClip)("farClip", farClip)("main", main)("background", background);
+    io("fieldOfView", fieldOfView)("nearClip", nearClip)("farClip", farClip)("main", main)("background",
+                                                                                           background);
 }
 
 }  // namespace eng

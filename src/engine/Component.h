@@ -139,8 +139,8 @@ struct ComponentRegistrar {
 };
 
 // In the class body: names the component type.
-#define ENG_COMPONENT(Type) \
-public:                     \
+#define ENG_COMPONENT(Type)                         \
+public:                                             \
     static constexpr const char* kTypeName = #Type; \
     const char* typeName() const override { return #Type; }
 

@@ -21,13 +21,14 @@ std::unique_ptr<Content>& sharedContent() {
 }
 SceneManager* g_sceneManager = nullptr;
 
-const std::set<std::string> kObjectKeys{"name",  "tag",   "layer",      "active",   "position",
+const std::set<std::string> kObjectKeys{"name",     "tag",   "layer",      "active",   "position",
                                         "rotation", "scale", "components", "children", "template"};
 
 // Resolves paths relative to a root object (templates) or to the scene (root == null).
 class LoadContext : public FieldContext {
 public:
-    LoadContext(Content& content, World& world, ObjectId root) : content_(content), world_(world), root_(root) {}
+    LoadContext(Content& content, World& world, ObjectId root)
+        : content_(content), world_(world), root_(root) {}
     Object* resolve(const std::string& path) override {
         if (root_) {
             Object* r = world_.get(root_);
@@ -41,7 +42,8 @@ public:
         if (!o) return {};
         if (root_) {
             std::string p;
-            for (const Object* a = o; a && a->id() != root_; a = a->parent()) p = p.empty() ? a->name : a->name + "/" + p;
+            for (const Object* a = o; a && a->id() != root_; a = a->parent())
+                p = p.empty() ? a->name : a->name + "/" + p;
             return p;
         }
         return o->path();
@@ -71,7 +73,8 @@ public:
 
     Object* build(const json& spec, Object* parent, const std::string& file, std::shared_ptr<LoadContext> ctx,
                   const std::string& displayPath, int depth) {
-        if (depth > 32) throw ContentError(file + ": templates nest too deep (a template that contains itself?)");
+        if (depth > 32)
+            throw ContentError(file + ": templates nest too deep (a template that contains itself?)");
         std::string parentPath = parent ? parent->path() + "/" : "";
         if (!spec.is_object())
             throw ContentError(where(file, parentPath + displayPath) + ": expected an object description");
@@ -108,10 +111,13 @@ public:
             if (spec.contains(key = "tag")) FieldCodec<std::string>::read(spec["tag"], o->tag, nullptr);
             if (spec.contains(key = "layer")) {
                 FieldCodec<int>::read(spec["layer"], o->layer, nullptr);
-                if (o->layer < 0 || o->layer > 31) throw std::runtime_error("layers are numbers from 0 to 31");
+                if (o->layer < 0 || o->layer > 31)
+                    throw std::runtime_error("layers are numbers from 0 to 31");
             }
-            if (spec.contains(key = "position")) FieldCodec<Vec3>::read(spec["position"], o->localPosition, nullptr);
-            if (spec.contains(key = "rotation")) FieldCodec<Quat>::read(spec["rotation"], o->localRotation, nullptr);
+            if (spec.contains(key = "position"))
+                FieldCodec<Vec3>::read(spec["position"], o->localPosition, nullptr);
+            if (spec.contains(key = "rotation"))
+                FieldCodec<Quat>::read(spec["rotation"], o->localRotation, nullptr);
             if (spec.contains(key = "scale")) {
                 if (spec["scale"].is_number())
                     o->localScale = Vec3(spec["scale"].get<float>());
@@ -131,7 +137,8 @@ public:
 
         if (spec.contains("components")) {
             const json& comps = spec["components"];
-            if (!comps.is_array()) throw ContentError(where(file, objPath) + ": \"components\" must be a list");
+            if (!comps.is_array())
+                throw ContentError(where(file, objPath) + ": \"components\" must be a list");
             for (const auto& cj : comps) {
                 if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
                     throw ContentError(where(file, objPath) + ": each component needs a \"type\"");
@@ -172,8 +179,8 @@ public:
                 job.component->reflect(io);
                 auto unknown = io.unknownFields();
                 if (!unknown.empty())
-                    throw ContentError(std::string("component ") + job.component->typeName() + ": unknown field \"" +
-                                       unknown.front() + "\"");
+                    throw ContentError(std::string("component ") + job.component->typeName() +
+                                       ": unknown field \"" + unknown.front() + "\"");
             } catch (const ContentError& e) {
                 std::string msg = e.what();
                 if (msg.rfind("component ", 0) != 0)
@@ -192,8 +199,8 @@ public:
             job.component->validate(problems);
             if (problems.empty()) continue;
             Object* o = world_.get(job.object);
-            throw ContentError(where(job.file, o ? o->path() : "?") + ": component " + job.component->typeName() +
-                               ": " + problems.front());
+            throw ContentError(where(job.file, o ? o->path() : "?") + ": component " +
+                               job.component->typeName() + ": " + problems.front());
         }
         jobs_.clear();
     }
@@ -256,10 +263,10 @@ json Content::readJson(const std::string& file) {
         }
         std::string what = e.what();
         auto pos = what.find("; last read");
-        std::string detail = pos != std::string::npos ? what.substr(what.find("error: ") != std::string::npos
-                                                                        ? what.find("error: ") + 7
-                                                                        : 0)
-                                                      : what;
+        std::string detail =
+            pos != std::string::npos
+                ? what.substr(what.find("error: ") != std::string::npos ? what.find("error: ") + 7 : 0)
+                : what;
         throw ContentError(file + ": malformed JSON at line " + std::to_string(line) + ", column " +
                            std::to_string(col) + ": " + detail);
     }
@@ -387,8 +394,8 @@ std::vector<std::string> Content::check() {
                     std::vector<std::string> issues;
                     c->validate(issues);
                     for (auto& i : issues)
-                        problems.push_back(w.sceneFile + ": object \"" + o->path() + "\": component " + c->typeName() +
-                                           ": " + i);
+                        problems.push_back(w.sceneFile + ": object \"" + o->path() + "\": component " +
+                                           c->typeName() + ": " + i);
                 }
         } catch (const ContentError& e) {
             problems.push_back(e.what());

@@ -27,7 +27,8 @@ public:
     // Builds the scene into an empty world and runs creation and enable hooks. Throws ContentError.
     void loadScene(World& world, const std::string& name);
     // Builds a template instance; hooks run inside the call.
-    Object* instantiate(World& world, const Prefab& prefab, Object* parent, const Vec3* position, const Quat* rotation);
+    Object* instantiate(World& world, const Prefab& prefab, Object* parent, const Vec3* position,
+                        const Quat* rotation);
     // Loads every scene of the folder and every template in a scratch world; returns the problems found.
     std::vector<std::string> check();
 

@@ -19,8 +19,8 @@ void NavSurface::Start() {
 
 void NavSurface::reflect(FieldIO& io) {
     LayerMask m{walkableMask};
-    io("min", min)("max", max)("cellSize", cellSize)("agentRadius", agentRadius)("walkableMask", m)("probeHeight",
-                                                                                                     probeHeight);
+    io("min", min)("max", max)("cellSize", cellSize)("agentRadius", agentRadius)("walkableMask", m)(
+        "probeHeight", probeHeight);
     walkableMask = m.value;
 }
 
@@ -149,7 +149,8 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
                 if (!dx && !dz) continue;
                 int x = cx + dx, z = cz + dz;
                 if (!walkable(x, z)) continue;
-                if (dx && dz && (!walkable(cx + dx, cz) || !walkable(cx, cz + dz))) continue;  // no corner cutting
+                if (dx && dz && (!walkable(cx + dx, cz) || !walkable(cx, cz + dz)))
+                    continue;  // no corner cutting
                 int n = z * nx_ + x;
                 float ng = g[size_t(cur)] + ((dx && dz) ? 1.41421356f : 1.0f);
                 if (ng < g[size_t(n)]) {
@@ -263,9 +264,8 @@ void NavMeshAgent::step(float dt) {
 }
 
 void NavMeshAgent::reflect(FieldIO& io) {
-    io("speed", speed)("angularSpeed", angularSpeed)("stoppingDistance", stoppingDistance)("updateRotation",
-                                                                                         updateRotation)(
-        "isStopped", isStopped);
+    io("speed", speed)("angularSpeed", angularSpeed)("stoppingDistance", stoppingDistance)(
+        "updateRotation", updateRotation)("isStopped", isStopped);
     if (!io.reading()) {
         Vec3 d = destination_;
         io("destination", d);

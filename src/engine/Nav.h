@@ -51,7 +51,10 @@ public:
     bool hasPath() const { return hasDestination_; }
     float remainingDistance() const;
     Vec3 velocity() const { return velocity_; }
-    void ResetPath() { hasDestination_ = false; path_.clear(); }
+    void ResetPath() {
+        hasDestination_ = false;
+        path_.clear();
+    }
     void Warp(const Vec3& p);
     void step(float dt);
     void reflect(FieldIO& io) override;

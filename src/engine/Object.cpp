@@ -67,9 +67,7 @@ Vec3 Object::lossyScale() const {
     return p ? p->lossyScale() * localScale : localScale;
 }
 
-Vec3 Object::transformPoint(const Vec3& local) const {
-    return Vec3(localToWorld() * Vec4(local, 1));
-}
+Vec3 Object::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
 Vec3 Object::inverseTransformPoint(const Vec3& w) const {
     return Vec3(glm::inverse(localToWorld()) * Vec4(w, 1));
@@ -105,7 +103,8 @@ void Object::setParent(Object* p, bool keepWorld) {
         setPosition(wp);
         setRotation(wr);
         Vec3 ps = p ? p->lossyScale() : Vec3(1);
-        localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                          ps.z != 0 ? ws.z / ps.z : ws.z);
     }
     bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) world_->propagateActive(this, nowActive);

@@ -43,7 +43,8 @@ Aabb Collider::worldBounds() const {
     return {c - e, c + e};
 }
 
-bool Collider::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance, Vec3& normal) const {
+bool Collider::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
+                       Vec3& normal) const {
     Mat4 m = gameObject()->localToWorld();
     Mat4 inv = glm::inverse(m);
     Vec3 o = Vec3(inv * Vec4(origin, 1)) - center;
@@ -88,10 +89,18 @@ bool Collider::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, f
 
 void RigidBody::AddForce(const Vec3& f, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: force_ += f; break;
-        case ForceMode::Acceleration: force_ += f * mass; break;
-        case ForceMode::Impulse: velocity += f / mass; break;
-        case ForceMode::VelocityChange: velocity += f; break;
+        case ForceMode::Force:
+            force_ += f;
+            break;
+        case ForceMode::Acceleration:
+            force_ += f * mass;
+            break;
+        case ForceMode::Impulse:
+            velocity += f / mass;
+            break;
+        case ForceMode::VelocityChange:
+            velocity += f;
+            break;
     }
 }
 
@@ -109,7 +118,8 @@ void RigidBody::integrate(float dt, const Vec3& g) {
 }
 
 void RigidBody::reflect(FieldIO& io) {
-    io("mass", mass)("useGravity", useGravity)("isKinematic", isKinematic)("drag", drag)("velocity", velocity);
+    io("mass", mass)("useGravity", useGravity)("isKinematic", isKinematic)("drag", drag)("velocity",
+                                                                                         velocity);
 }
 
 // ---------------------------------------------------------------- world physics

@@ -40,13 +40,15 @@ static std::vector<float> readFloats(const json& j, size_t minN, size_t maxN, co
 }
 
 void FieldCodec<bool>::read(const json& j, bool& v, FieldContext*) {
-    if (!j.is_boolean()) throw std::runtime_error("expected true or false, found " + std::string(j.type_name()));
+    if (!j.is_boolean())
+        throw std::runtime_error("expected true or false, found " + std::string(j.type_name()));
     v = j.get<bool>();
 }
 json FieldCodec<bool>::write(const bool& v, FieldContext*) { return v; }
 
 void FieldCodec<int>::read(const json& j, int& v, FieldContext*) {
-    if (!j.is_number_integer()) throw std::runtime_error("expected a whole number, found " + std::string(j.type_name()));
+    if (!j.is_number_integer())
+        throw std::runtime_error("expected a whole number, found " + std::string(j.type_name()));
     auto x = j.get<std::int64_t>();
     if (x < INT32_MIN || x > INT32_MAX) throw std::runtime_error("number out of range");
     v = int(x);
@@ -66,7 +68,9 @@ void FieldCodec<Vec2>::read(const json& j, Vec2& v, FieldContext*) {
     auto f = readFloats(j, 2, 2, "[x, y]");
     v = {f[0], f[1]};
 }
-json FieldCodec<Vec2>::write(const Vec2& v, FieldContext*) { return json::array({dumpFloat(v.x), dumpFloat(v.y)}); }
+json FieldCodec<Vec2>::write(const Vec2& v, FieldContext*) {
+    return json::array({dumpFloat(v.x), dumpFloat(v.y)});
+}
 
 void FieldCodec<Vec3>::read(const json& j, Vec3& v, FieldContext*) {
     auto f = readFloats(j, 3, 3, "[x, y, z]");
@@ -80,7 +84,8 @@ void FieldCodec<Vec4>::read(const json& j, Vec4& v, FieldContext*) {
     if (j.is_string()) {
         // "#rrggbb" or "#rrggbbaa"
         std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') throw std::runtime_error("expected a colour #rrggbb");
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            throw std::runtime_error("expected a colour #rrggbb");
         auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
         v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         return;
@@ -144,7 +149,8 @@ void FieldCodec<AnimationCurve>::read(const json& j, AnimationCurve& v, FieldCon
         auto f = readFloats(k, 2, 4, "a key [time, value] or [time, value, inTangent, outTangent]");
         if (f.size() == 3) throw std::runtime_error("a key needs both tangents or none");
         CurveKey key{f[0], f[1], f.size() == 4 ? f[2] : 0, f.size() == 4 ? f[3] : 0};
-        if (!c.keys.empty() && key.time < c.keys.back().time) throw std::runtime_error("keys must be in time order");
+        if (!c.keys.empty() && key.time < c.keys.back().time)
+            throw std::runtime_error("keys must be in time order");
         c.keys.push_back(key);
         given.push_back(f.size() == 4);
     }

@@ -1,11 +1,10 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Component.h"
 #include "engine/Curve.h"
@@ -40,14 +39,14 @@ struct LayerMask {
 // ENG_ENUM_NAMES(Type, "A", "B", ...) at namespace scope of the enum.
 template <class E>
 struct EnumNames;
-#define ENG_ENUM_NAMES(Type, ...)                                                       \
-    template <>                                                                         \
-    struct eng::EnumNames<Type> {                                                       \
-        static const std::vector<std::string>& names() {                                \
-            static const std::vector<std::string> n{__VA_ARGS__};                       \
-            return n;                                                                   \
-        }                                                                               \
-        static const char* typeName() { return #Type; }                                 \
+#define ENG_ENUM_NAMES(Type, ...)                                 \
+    template <>                                                   \
+    struct eng::EnumNames<Type> {                                 \
+        static const std::vector<std::string>& names() {          \
+            static const std::vector<std::string> n{__VA_ARGS__}; \
+            return n;                                             \
+        }                                                         \
+        static const char* typeName() { return #Type; }           \
     }
 
 // Visits a component's fields: reads them from a scene file's JSON or writes them to a dump.
@@ -76,11 +75,11 @@ private:
 template <class T, class Enable = void>
 struct FieldCodec;
 
-#define ENG_SIMPLE_CODEC(T)                                                  \
-    template <>                                                              \
-    struct FieldCodec<T> {                                                   \
-        static void read(const json& j, T& v, FieldContext* ctx);           \
-        static json write(const T& v, FieldContext* ctx);                  \
+#define ENG_SIMPLE_CODEC(T)                                       \
+    template <>                                                   \
+    struct FieldCodec<T> {                                        \
+        static void read(const json& j, T& v, FieldContext* ctx); \
+        static json write(const T& v, FieldContext* ctx);         \
     };
 ENG_SIMPLE_CODEC(bool)
 ENG_SIMPLE_CODEC(int)

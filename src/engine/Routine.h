@@ -14,7 +14,9 @@ public:
         float waitSeconds = 0;  // countdown in scaled seconds; ignored when waitFrame
         bool waitFrame = false;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
+        }
         co::suspend_always initial_suspend() noexcept { return {}; }
         co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

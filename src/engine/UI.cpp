@@ -19,7 +19,6 @@ ENG_REGISTER_COMPONENT(Image);
 ENG_REGISTER_COMPONENT(Button);
 ENG_REGISTER_COMPONENT(Joystick);
 
-
 float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1.0f;
     World* w = world();
@@ -83,7 +82,8 @@ void UIRect::reflect(FieldIO& io) {
 }
 
 void Text::reflect(FieldIO& io) {
-    io("text", text)("fontSize", fontSize)("color", color)("alignment", alignment)("bold", bold)("outline", outline);
+    io("text", text)("fontSize", fontSize)("color", color)("alignment", alignment)("bold", bold)("outline",
+                                                                                                 outline);
 }
 
 void Image::reflect(FieldIO& io) {
@@ -107,8 +107,8 @@ bool Button::press() {
                     target = nullptr;
                 }
         if (!target) {
-            Debug::Log("Button " + gameObject()->path() + ": nothing answers " + call.component + "." + call.method +
-                       " at " + call.target);
+            Debug::Log("Button " + gameObject()->path() + ": nothing answers " + call.component + "." +
+                       call.method + " at " + call.target);
             ok = false;
         }
     }

@@ -30,7 +30,8 @@ Object* resolveObject(ObjectId id) {
 }
 
 EnumOutOfRange::EnumOutOfRange(const char* enumName, int value)
-    : std::logic_error(std::string("value ") + std::to_string(value) + " is outside the enumeration " + enumName) {}
+    : std::logic_error(std::string("value ") + std::to_string(value) + " is outside the enumeration " +
+                       enumName) {}
 void throwEnumOutOfRange(const char* enumName, int value) { throw EnumOutOfRange(enumName, value); }
 
 Object* RaycastHit::object() const { return collider ? collider->gameObject() : nullptr; }
@@ -75,8 +76,8 @@ World::~World() {
 World* World::current() { return g_current; }
 
 void logHookException(Component* c, const char* hook, const char* what) {
-    Debug::Log(std::string("Exception in ") + c->typeName() + "." + hook + " on " + c->gameObject()->path() + ": " +
-               what);
+    Debug::Log(std::string("Exception in ") + c->typeName() + "." + hook + " on " + c->gameObject()->path() +
+               ": " + what);
 }
 void World::makeCurrent() { g_current = this; }
 
@@ -241,7 +242,8 @@ void World::destroyNow(Object* o) {
     std::vector<Object*> subtree{o};
     for (size_t i = 0; i < subtree.size(); ++i)
         for (auto cid : subtree[i]->children_) {
-            if (cid.index < slots_.size() && slots_[cid.index].serial == cid.serial && slots_[cid.index].object)
+            if (cid.index < slots_.size() && slots_[cid.index].serial == cid.serial &&
+                slots_[cid.index].object)
                 subtree.push_back(slots_[cid.index].object.get());
         }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
@@ -446,8 +448,9 @@ void World::routineStep() {
         }
         routines_[i].handle = copy.handle;
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.handle; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.handle; }),
+        routines_.end());
 }
 
 void World::flushDestroyed() {

@@ -214,6 +214,4 @@ void World::guarded(Component* c, const char* hook, F&& f) {
     }
 }
 
-
-
 }  // namespace eng

@@ -20,9 +20,13 @@ public:
     int busyFrames = 0;
     void Update() override {
         switch (state) {
-            case Mood::Idle: break;
-            case Mood::Busy: ++busyFrames; break;
-            default: eng::throwEnumOutOfRange("Mood", int(state));
+            case Mood::Idle:
+                break;
+            case Mood::Busy:
+                ++busyFrames;
+                break;
+            default:
+                eng::throwEnumOutOfRange("Mood", int(state));
         }
     }
     void reflect(eng::FieldIO& io) override;
@@ -37,8 +41,9 @@ public:
     void reflect(eng::FieldIO& io) override { io("prices", prices)("speeds", speeds); }
     void validate(std::vector<std::string>& problems) const override {
         if (speeds.size() < prices.size())
-            problems.push_back("\"speeds\" has " + std::to_string(speeds.size()) + " entries, fewer than the " +
-                               std::to_string(prices.size()) + " of \"prices\"");
+            problems.push_back("\"speeds\" has " + std::to_string(speeds.size()) +
+                               " entries, fewer than the " + std::to_string(prices.size()) +
+                               " of \"prices\"");
     }
 };
 ENG_REGISTER_COMPONENT(Priced);
@@ -126,57 +131,78 @@ TEST(Content, SceneWithTemplatesReferencesAndPatchedComponentsLoads) {
 
 struct BadCase {
     const char* what;
-    const char* scene;                         // the scene file's text
-    std::vector<std::string> mustName;         // every piece the message must contain
-    const char* templateText = nullptr;        // an optional template "t"
+    const char* scene;                   // the scene file's text
+    std::vector<std::string> mustName;   // every piece the message must contain
+    const char* templateText = nullptr;  // an optional template "t"
 };
 
 TEST(Content, EachKindOfBadFileFailsWithAMessageNamingFileObjectAndField) {
     const BadCase cases[] = {
-        {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\"},\n    {\"name\": \"B\",,}\n]}",
+        {"malformed JSON",
+         "{\"objects\": [\n  {\"name\": \"A\"},\n    {\"name\": \"B\",,}\n]}",
          {"bad.json", "malformed JSON", "line 3", "column 18"}},
-        {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+        {"unknown component",
+         R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          {"bad.json", "object \"A\"", "unknown component \"Nope\""}},
-        {"unknown field", R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "sizee": [1, 1, 1]}]}]})",
+        {"unknown field",
+         R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "sizee": [1, 1, 1]}]}]})",
          {"bad.json", "object \"Box\"", "BoxCollider", "unknown field \"sizee\""}},
-        {"wrong type", R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "isTrigger": 3}]}]})",
+        {"wrong type",
+         R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "isTrigger": 3}]}]})",
          {"bad.json", "object \"Box\"", "BoxCollider", "field \"isTrigger\"", "true or false"}},
-        {"wrong vector", R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "size": [1, "x", 1]}]}]})",
+        {"wrong vector",
+         R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "size": [1, "x", 1]}]}]})",
          {"bad.json", "object \"Box\"", "field \"size\""}},
-        {"enum name", R"({"objects": [{"name": "M", "components": [{"type": "Moody", "state": "Sleepy"}]}]})",
+        {"enum name",
+         R"({"objects": [{"name": "M", "components": [{"type": "Moody", "state": "Sleepy"}]}]})",
          {"bad.json", "object \"M\"", "field \"state\"", "Sleepy", "Idle, Busy"}},
-        {"enum number", R"({"objects": [{"name": "M", "components": [{"type": "Moody", "state": 5}]}]})",
+        {"enum number",
+         R"({"objects": [{"name": "M", "components": [{"type": "Moody", "state": 5}]}]})",
          {"bad.json", "object \"M\"", "field \"state\"", "5"}},
-        {"missing reference", R"({"objects": [{"name": "R", "components": [{"type": "Recorder", "other": "Nowhere/X"}]}]})",
+        {"missing reference",
+         R"({"objects": [{"name": "R", "components": [{"type": "Recorder", "other": "Nowhere/X"}]}]})",
          {"bad.json", "object \"R\"", "field \"other\"", "missing reference", "Nowhere/X"}},
-        {"nested object", R"({"objects": [{"name": "Root", "children": [{"name": "Kid",
+        {"nested object",
+         R"({"objects": [{"name": "Root", "children": [{"name": "Kid",
             "components": [{"type": "Recorder", "other": 4}]}]}]})",
          {"bad.json", "object \"Root/Kid\"", "field \"other\""}},
-        {"unknown template instance", R"({"objects": [{"name": "G", "template": "ghost"}]})",
+        {"unknown template instance",
+         R"({"objects": [{"name": "G", "template": "ghost"}]})",
          {"bad.json", "object \"G\"", "no template \"ghost\""}},
-        {"unknown template in a field", R"({"objects": [{"name": "R", "components": [{"type": "Recorder", "spawn": "ghost"}]}]})",
+        {"unknown template in a field",
+         R"({"objects": [{"name": "R", "components": [{"type": "Recorder", "spawn": "ghost"}]}]})",
          {"bad.json", "object \"R\"", "field \"spawn\"", "ghost"}},
-        {"bad object key", R"({"objects": [{"name": "A", "posiiton": [0, 0, 0]}]})",
+        {"bad object key",
+         R"({"objects": [{"name": "A", "posiiton": [0, 0, 0]}]})",
          {"bad.json", "object \"A\"", "unknown key \"posiiton\""}},
-        {"bad position", R"({"objects": [{"name": "A", "position": [0, 0]}]})",
+        {"bad position",
+         R"({"objects": [{"name": "A", "position": [0, 0]}]})",
          {"bad.json", "object \"A\"", "\"position\""}},
-        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", {"bad.json", "object \"A\"", "\"layer\""}},
+        {"bad layer",
+         R"({"objects": [{"name": "A", "layer": 40}]})",
+         {"bad.json", "object \"A\"", "\"layer\""}},
         {"no objects", R"({"things": []})", {"bad.json"}},
-        {"table shorter than its prices", R"({"objects": [{"name": "Station", "components": [
+        {"table shorter than its prices",
+         R"({"objects": [{"name": "Station", "components": [
             {"type": "Priced", "prices": [0, 100, 200], "speeds": [1, 2]}]}]})",
          {"bad.json", "object \"Station\"", "Priced", "\"speeds\" has 2 entries", "\"prices\""}},
-        {"table made short by a patch", R"({"objects": [{"name": "Inst", "template": "t",
+        {"table made short by a patch",
+         R"({"objects": [{"name": "Inst", "template": "t",
             "components": [{"type": "Priced", "prices": [5, 6]}]}]})",
          {"bad.json", "object \"Inst\"", "Priced", "\"speeds\" has 1 entries"},
          R"({"name": "T", "components": [{"type": "Priced", "speeds": [1]}]})"},
-        {"bad field inside a template", R"({"objects": [{"name": "Inst", "template": "t"}]})",
+        {"bad field inside a template",
+         R"({"objects": [{"name": "Inst", "template": "t"}]})",
          {"t.json", "object \"Inst/Kid\"", "field \"size\""},
          R"({"name": "T", "children": [{"name": "Kid", "components": [{"type": "BoxCollider", "size": true}]}]})"},
-        {"reference inside a template that leaves it", R"({"objects": [{"name": "Top"}, {"name": "Inst", "template": "t"}]})",
+        {"reference inside a template that leaves it",
+         R"({"objects": [{"name": "Top"}, {"name": "Inst", "template": "t"}]})",
          {"t.json", "field \"other\"", "missing reference", "Top"},
          R"({"name": "T", "components": [{"type": "Recorder", "other": "Top"}]})"},
-        {"malformed template", R"({"objects": [{"name": "Inst", "template": "t"}]})",
-         {"t.json", "malformed JSON", "line 1"}, R"({"name": )"},
+        {"malformed template",
+         R"({"objects": [{"name": "Inst", "template": "t"}]})",
+         {"t.json", "malformed JSON", "line 1"},
+         R"({"name": )"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

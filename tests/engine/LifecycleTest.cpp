@@ -41,7 +41,8 @@ TEST(Hooks, SceneLoadCreatesEverythingThenAwakensActiveObjectsInFileOrder) {
     t.world.find("B")->SetActive(true);
     EXPECT_EQ(takeLog(), (Log{"B.Awake", "B.OnEnable", "E.Awake", "E.OnEnable"}));
     t.step();
-    EXPECT_EQ(takeLog(), (Log{"B.Start", "E.Start", "A.Update", "C.Update", "B.Update", "E.Update", "D.Update"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"B.Start", "E.Start", "A.Update", "C.Update", "B.Update", "E.Update", "D.Update"}));
 
     // Hiding and showing again: disable/enable only, no second creation or start.
     t.world.find("A")->SetActive(false);
@@ -50,7 +51,8 @@ TEST(Hooks, SceneLoadCreatesEverythingThenAwakensActiveObjectsInFileOrder) {
     EXPECT_EQ(takeLog(), (Log{"B.Update", "E.Update", "D.Update"}));
     t.world.find("A")->SetActive(true);
     t.step();
-    EXPECT_EQ(takeLog(), (Log{"A.OnEnable", "C.OnEnable", "A.Update", "C.Update", "B.Update", "E.Update", "D.Update"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"A.OnEnable", "C.OnEnable", "A.Update", "C.Update", "B.Update", "E.Update", "D.Update"}));
 }
 
 TEST(Hooks, ChildHiddenOnItsOwnStaysAsleepWhenItsParentIsShown) {
@@ -92,7 +94,8 @@ TEST(Hooks, InstantiateRunsCreationAndEnableInsideTheCallAndStartsBeforeTheFirst
         Log frame1, frame2;
     } cases[] = {
         {"Update",
-         {"W.Start", "W.Update", "Spawned.Awake", "Spawned.OnEnable", "Inner.Awake", "Inner.OnEnable", "returned"},
+         {"W.Start", "W.Update", "Spawned.Awake", "Spawned.OnEnable", "Inner.Awake", "Inner.OnEnable",
+          "returned"},
          {"Spawned.Start", "Inner.Start", "W.Update", "Spawned.Update", "Inner.Update"}},
         {"Start",
          {"W.Start", "Spawned.Awake", "Spawned.OnEnable", "Inner.Awake", "Inner.OnEnable", "returned",
@@ -139,8 +142,8 @@ TEST(Hooks, InstantiateUnderAnInactiveParentWaitsForTheParent) {
     EXPECT_EQ(made->position(), eng::Vec3(10, 0, 0));  // the template's pose is taken relative to the parent
     holder->SetActive(true);
     t.step();
-    EXPECT_EQ(takeLog(), (Log{"Spawned.Awake", "Spawned.OnEnable", "Inner.Awake", "Inner.OnEnable", "Spawned.Start",
-                              "Inner.Start", "Spawned.Update", "Inner.Update"}));
+    EXPECT_EQ(takeLog(), (Log{"Spawned.Awake", "Spawned.OnEnable", "Inner.Awake", "Inner.OnEnable",
+                              "Spawned.Start", "Inner.Start", "Spawned.Update", "Inner.Update"}));
 }
 
 TEST(Destroy, ObjectReadsAsGoneAtOnceAndItsHooksRunAtTheEndOfTheFrame) {
@@ -166,8 +169,8 @@ TEST(Destroy, ObjectReadsAsGoneAtOnceAndItsHooksRunAtTheEndOfTheFrame) {
     t.step();
     EXPECT_TRUE(goneInCall);
     // No more updates for the victim once destroyed; the others finish the frame; children go first.
-    EXPECT_EQ(takeLog(), (Log{"Killer.Update", "After.Update", "Kid.OnDisable", "Kid.OnDestroy", "Victim.OnDisable",
-                              "Victim.OnDestroy"}));
+    EXPECT_EQ(takeLog(), (Log{"Killer.Update", "After.Update", "Kid.OnDisable", "Kid.OnDestroy",
+                              "Victim.OnDisable", "Victim.OnDestroy"}));
     EXPECT_EQ(t.world.objectCount(), 2u);
     killer->onUpdate = nullptr;
     t.step();
@@ -245,8 +248,8 @@ TEST(Destroy, HooksThatDestroyMoreObjectsAreFlushedInTheSameFrame) {
     takeLog();
     t.world.Destroy(first->gameObject());
     t.step();
-    EXPECT_EQ(takeLog(),
-              (Log{"Second.Update", "First.OnDisable", "First.OnDestroy", "Second.OnDisable", "Second.OnDestroy"}));
+    EXPECT_EQ(takeLog(), (Log{"Second.Update", "First.OnDisable", "First.OnDestroy", "Second.OnDisable",
+                              "Second.OnDestroy"}));
     EXPECT_EQ(t.world.objectCount(), 0u);
 }
 

@@ -68,7 +68,8 @@ TEST(AnimationCurve, HermiteKeysClampOutsideAndFollowTheirTangents) {
 }
 
 TEST(Rotation, EulerAnglesRoundTripAndLookRotationFaces) {
-    const eng::Vec3 angles[] = {{0, 0, 0}, {0, 90, 0}, {30, 45, 0}, {10, 200, 30}, {80, 10, 350}, {0, 270, 0}};
+    const eng::Vec3 angles[] = {{0, 0, 0},     {0, 90, 0},    {30, 45, 0},
+                                {10, 200, 30}, {80, 10, 350}, {0, 270, 0}};
     for (auto a : angles) {
         SCOPED_TRACE(testing::Message() << a.x << ", " << a.y << ", " << a.z);
         eng::Quat q = eng::eulerToQuat(a);

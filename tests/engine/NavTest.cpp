@@ -33,7 +33,7 @@ TEST(NavMeshAgent, WalksAroundAnObstacleAtItsSpeedAndStopsWithinATenth) {
         {{0, 0, 4}, 2 * std::sqrt(9.0f + 16.0f) - 0.5f},
         {{2.5f, 0, 3}, 7},
         {{-6, 0, -4}, 5.9f},  // nothing in the way
-        {{0, 0, -4}, 0},   // already there
+        {{0, 0, -4}, 0},      // already there
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "goal " << c.goal.x << ", " << c.goal.z);

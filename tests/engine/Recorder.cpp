@@ -1,5 +1,6 @@
-#include "engine/Reflect.h"
 #include "engine/Recorder.h"
+
+#include "engine/Reflect.h"
 
 namespace enginetest {
 

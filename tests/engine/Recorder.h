@@ -1,10 +1,11 @@
 #pragma once
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/Content.h"
@@ -88,7 +89,9 @@ public:
         std::ofstream(dir_ / rel, std::ios::binary) << text;
     }
     void scene(const std::string& name, const std::string& text) { write("scenes/" + name + ".json", text); }
-    void templ(const std::string& name, const std::string& text) { write("templates/" + name + ".json", text); }
+    void templ(const std::string& name, const std::string& text) {
+        write("templates/" + name + ".json", text);
+    }
     eng::Content& content() { return eng::Content::shared(); }
     std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
 

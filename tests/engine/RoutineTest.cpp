@@ -24,19 +24,17 @@ TEST(Routine, WaitResumesInTheFirstFrameWhoseScaledTimeSinceTheStartReachesTheWa
         float dt, scale, wait;
         std::uint64_t resumeFrame;
     } cases[] = {
-        {"Update", 0.25f, 1, 1.0f, 5},  // frames 2..5
-        {"Start", 0.25f, 1, 1.0f, 5},
-        {"Awake", 0.25f, 1, 1.0f, 4},   // frames 1..4
+        {"Update", 0.25f, 1, 1.0f, 5},                                // frames 2..5
+        {"Start", 0.25f, 1, 1.0f, 5},  {"Awake", 0.25f, 1, 1.0f, 4},  // frames 1..4
         {"Update", 0.1f, 1, 1.0f, 11},  // ten steps of 0.1 add up to a hair under 1 in float
         {"Update", 0.3f, 1, 1.0f, 5},   // 0.9 after frame 4 is not enough
         {"Update", 0.25f, 1, 0.0f, 2},  // a zero wait still yields one frame
-        {"Update", 0.25f, 2, 1.0f, 3},
-        {"Update", 0.25f, 0.5f, 1.0f, 9},
+        {"Update", 0.25f, 2, 1.0f, 3}, {"Update", 0.25f, 0.5f, 1.0f, 9},
         {"Update", 1.0f, 1, 1.0f, 4},  // frame time capped at 1/3 s
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.wait << " s started in " << c.startIn << " at dt " << c.dt << " scale "
-                                        << c.scale);
+        SCOPED_TRACE(testing::Message()
+                     << c.wait << " s started in " << c.startIn << " at dt " << c.dt << " scale " << c.scale);
         TestWorld t(c.dt);
         t.world.setTimeScale(c.scale);
         std::vector<std::uint64_t> resumed;

@@ -11,8 +11,8 @@ using enginetest::TestWorld;
 namespace {
 
 void expectNear(const eng::Vec3& a, const eng::Vec3& b, float tol = 1e-4f) {
-    EXPECT_LE(glm::length(a - b), tol) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
+    EXPECT_LE(glm::length(a - b), tol)
+        << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 float angleBetween(const eng::Quat& a, const eng::Quat& b) {
     return glm::degrees(glm::angle(glm::normalize(glm::inverse(a) * b)));
@@ -105,7 +105,8 @@ struct CameraCase {
 };
 
 TEST(Camera, WorldToScreenPointFromTheBottomLeftWithTheDistanceAsZ) {
-    // 800 x 600, vertical field of view 60: one unit off-axis at distance 5 is 0.2 / tan 30 of the half height.
+    // 800 x 600, vertical field of view 60: one unit off-axis at distance 5 is 0.2 / tan 30 of the half
+    // height.
     const float k = 0.2f / std::tan(30.0f * eng::kDeg2Rad);
     const CameraCase cases[] = {
         {"straight ahead", {0, 0, 0}, {0, 0, 0}, {0, 0, 5}, {400, 300, 5}},
