@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/UI.h"
+#include "game/player/CharacterStackManager.h"
+#include "game/presentation/CameraFollow.h"
+#include "game/save/SaveLoadSystem.h"
+#include "game/support/KitchenScene.h"
+#include "game/upgrades/PlayerUpgradeController.h"
+
+using namespace gametest;
+
+namespace {
+
+json noticeScene() {
+    json s = kitchenScene(5);
+    json& stack = component(s, "Player", "CharacterStackManager");
+    stack["carryCapacityPerUpgrade"] = {5, 4, 6};
+    stack["chargeSpeedPerUpgrade"] = {1, 0.9, 0.8};
+    json& player = object(s, "Player");
+    player["components"].push_back(
+        {{"type", "PlayerUpgradeController"}, {"upgradeInstantiateCanvas", "Canvas"}, {"UpgradesOnPlayer", "upgrade-notice"}});
+    player["components"].push_back({{"type", "CameraFollow"}, {"hotDogLookPlace", "Upgrades"}});
+    return s;
+}
+
+std::vector<std::string> noticeTexts(GameFixture& g) {
+    std::vector<std::string> out;
+    eng::Object* c = g.find("Canvas");
+    for (int i = 0; i < c->childCount(); ++i)
+        if (c->child(i)->name == "UpgradeNotice") out.push_back(c->child(i)->child(0)->GetComponent<eng::Text>()->text);
+    return out;
+}
+
+TEST(UpgradeNotices, WordingById) {
+    struct Case {
+        int id;
+        const char* text;
+    } cases[] = {{0, "Your Capacity +1"},         {1, "Your Charge Speed + 10%"}, {2, "Customer Eat Speed +10%"},
+                 {3, "Customer Move Speed +10%"}, {4, "VIP tip increased"},       {5, "Stuff Capacity +1"},
+                 {6, "Stuff Speed +10%"},         {7, "Null"},                    {-1, "Null"},
+                 {100, "Null"}};
+    GameFixture g(noticeScene(), 0.125f, kitchenTemplates());
+    g.step();
+    std::vector<std::string> expect;
+    for (auto c : cases) {
+        mc::PlayerUpgradeController::instance->InstantiatePrefabsOnPlayer(c.id);
+        expect.push_back(c.text);
+    }
+    EXPECT_EQ(noticeTexts(g), expect);  // each call a notice of its own
+}
+
+TEST(UpgradeNotices, ABotsCopyNeverBecomesTheInstance) {
+    json s = noticeScene();
+    json bot = {{"name", "BotCopy"},
+                {"components", {{{"type", "PlayerUpgradeController"}, {"playerAI", true}}}}};
+    s["objects"].push_back(bot);  // created after the player's copy
+    {
+        GameFixture g(s, 0.125f, kitchenTemplates());
+        EXPECT_EQ(mc::PlayerUpgradeController::instance, g.get<mc::PlayerUpgradeController>("Player"));
+    }
+    json alone = json::parse(R"({"objects": [{"name": "BotCopy", "components": [{"type": "PlayerUpgradeController", "playerAI": true}]}]})");
+    GameFixture g2(alone, 0.125f);
+    EXPECT_EQ(mc::PlayerUpgradeController::instance, nullptr);
+}
+
+TEST(UpgradeNotices, ACarryUpgradeReachesTheCarryStack) {
+    GameFixture g(noticeScene(), 0.125f, kitchenTemplates());
+    g.step();
+    auto* stack = g.get<mc::CharacterStackManager>("Player");
+    EXPECT_EQ(stack->TotalStack(), 5);
+    // What the restaurant station does on a purchase: raise the level, save, tell the readers.
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem::instance->upgrades2[0] = 2;
+    mc::SaveLoadSystem::instance->upgrades2[1] = 1;
+    mc::SaveLoadSystem::Save();
+    EXPECT_EQ(stack->TotalStack(), 5);  // values are not pushed
+    mc::PlayerUpgradeController::instance->characterStackUpgradeChanged();
+    EXPECT_EQ(stack->TotalStack(), 6);
+    EXPECT_FLOAT_EQ(g.fields("Player", "CharacterStackManager")["defaultHotDogTime"].get<float>(), 0.9f);
+}
+
+TEST(UpgradeNotices, TheLineNoticeComesOneSecondAfterTheCameraTurns) {
+    GameFixture g(noticeScene(), 0.125f, kitchenTemplates());
+    g.step();
+    mc::PlayerUpgradeController::instance->InstantiatePrefabsOnLine();
+    EXPECT_EQ(mc::CameraFollow::instance->camEvent(), mc::CameraFollow::CamEvent::GoToHogLine);
+    g.step(7);
+    EXPECT_TRUE(noticeTexts(g).empty());
+    g.step(2);
+    EXPECT_EQ(noticeTexts(g), (std::vector<std::string>{"Hot Dog Line Capacity +1"}));
+    EXPECT_EQ(mc::CameraFollow::instance->camEvent(), mc::CameraFollow::CamEvent::GoToHogLine);
+}
+
+TEST(UpgradeNotices, SceneButtonsReachTheOperations) {
+    json s = noticeScene();
+    object(s, "Canvas")["children"] = json::array({{{"name", "Buy"},
+                                                    {"components",
+                                                     {{{"type", "UIRect"}},
+                                                      {{"type", "Button"},
+                                                       {"onClick",
+                                                        {{{"target", "Player"},
+                                                          {"component", "PlayerUpgradeController"},
+                                                          {"method", "InstantiatePrefabsOnPlayer"},
+                                                          {"args", {4}}}}}}}}}});
+    GameFixture g(s, 0.125f, kitchenTemplates());
+    g.step();
+    g.world().input().pressButton("Canvas/Buy");
+    g.step();
+    EXPECT_EQ(noticeTexts(g), (std::vector<std::string>{"VIP tip increased"}));
+}
+
+}  // namespace
