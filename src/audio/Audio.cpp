@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace mc::audio {
@@ -40,9 +43,27 @@ std::vector<std::int16_t> synth(Sound s) {
 }
 }  // namespace
 
+namespace {
+// Servers and CI machines have no sound at all; asking OpenAL there only fills the terminal with errors.
+bool soundLikely() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"))
+        return std::filesystem::exists(std::string(run) + "/pulse/native", ec) ||
+               std::filesystem::exists(std::string(run) + "/pipewire-0", ec);
+    return false;
+#endif
+}
+}  // namespace
+
 bool Audio::init() {
     State& s = st();
     if (s.ok) return true;
+    if (!soundLikely()) return false;
     s.device = alcOpenDevice(nullptr);
     if (!s.device) return false;
     s.context = alcCreateContext(s.device, nullptr);
