@@ -1,5 +1,6 @@
 #!/bin/sh
 # Builds the browser version into build/web (index.html, mealcourt.js, mealcourt.wasm, mealcourt.data).
+# MC_WEB_OUT and MC_WEB_WORK move the output and the build folder; MC_WEB_CONTENT packs another content folder.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${MC_WEB_OUT:-$ROOT/build/web}
@@ -25,7 +26,7 @@ printf 'set(PACKAGE_VERSION 3.11.2)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n' > "
 
 emcmake cmake -S "$ROOT" -B "$WORK" -DCMAKE_BUILD_TYPE=Release -DMC_TESTS=OFF -DMC_BENCH=OFF \
   -DGLM_INCLUDE_DIR="$SHIM/include" -Dnlohmann_json_DIR="$SHIM/cmake/nlohmann_json" \
-  -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$OUT" \
+  -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$OUT" -DMC_WEB_CONTENT_DIR="${MC_WEB_CONTENT:-$ROOT/content}" \
   -DCMAKE_CXX_FLAGS="-fexceptions" -DCMAKE_EXE_LINKER_FLAGS="-fexceptions" >"$WORK.configure.log" 2>&1 ||
   { cat "$WORK.configure.log" >&2; exit 1; }
 cmake --build "$WORK" -j"$(nproc)" --target mealcourt
