@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
@@ -224,14 +225,21 @@ void FrameBuilder::addImage(std::vector<UIVertex>& out, const std::string& sprit
     amount = fill ? std::clamp(amount, 0.0f, 1.0f) : 1.0f;
     if (fill && amount <= 0) return;
     Vec3 c[4];
-    if (sprite.rfind("icon:", 0) == 0 && icons_ && icons_->has(sprite.substr(5))) {
-        // Icons keep their square shape inside the rectangle.
-        float s = std::min(sz.x, sz.y);
-        Vec2 mid = (mn + mx) * 0.5f;
-        Vec2 a = mid - Vec2(s * 0.5f), b = mid + Vec2(s * 0.5f);
-        corners2D(a, b, world, c);
-        emit(out, c, icons_->uv.at(sprite.substr(5)), Vec2(s), color, Vec4(encodeKind(UIKind::Icon, fill), 0, amount, 0));
-        return;
+    if (sprite.rfind("icon:", 0) == 0 && icons_) {
+        static const std::map<std::string, std::string> aliases = {
+            {"hamburger", "burger"}, {"kfc", "chicken"}, {"friedchicken", "chicken"}, {"supply", "supplybox"},
+            {"cash", "money"},       {"bill", "money"},  {"vip", "crown"},           {"staff", "bot"},
+            {"speed", "bolt"},       {"capacity", "up"}, {"time", "clock"}};
+        std::string name = sprite.substr(5);
+        if (auto it = aliases.find(name); it != aliases.end()) name = it->second;
+        if (icons_->has(name)) {
+            // Icons keep their square shape inside the rectangle.
+            float s = std::min(sz.x, sz.y);
+            Vec2 mid = (mn + mx) * 0.5f;
+            corners2D(mid - Vec2(s * 0.5f), mid + Vec2(s * 0.5f), world, c);
+            emit(out, c, icons_->uv.at(name), Vec2(s), color, Vec4(encodeKind(UIKind::Icon, fill), 0, amount, 0));
+            return;
+        }
     }
     ShapeId shape = ShapeId::Rounded;
     spriteShape(sprite, shape);
@@ -305,8 +313,18 @@ void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f) {
     if (auto* img = o->GetComponent<eng::Image>(); img && img->enabled()) {
         Vec4 col = img->color;
         if (button && !button->interactable) col = Vec4(Vec3(col) * 0.62f, col.w * 0.9f);
-        addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod), img->fillAmount,
-                 nullptr, scale * xf.s, true);
+        // Turned images (tutorial arrows and the like) spin about their pivot.
+        float turn = o->eulerAngles().z;
+        if (std::abs(turn) > 0.01f && std::abs(turn - 360) > 0.01f) {
+            Vec2 pivot = xf.apply(Vec2(o->position()));
+            Mat4 m = glm::translate(Mat4(1), Vec3(pivot, 0)) * glm::rotate(Mat4(1), turn * eng::kDeg2Rad, Vec3(0, 0, 1)) *
+                     glm::translate(Mat4(1), Vec3(-pivot, 0));
+            addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod), img->fillAmount, &m,
+                     scale * xf.s, false);
+        } else {
+            addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod), img->fillAmount,
+                     nullptr, scale * xf.s, true);
+        }
     }
     if (auto* t = o->GetComponent<eng::Text>(); t && t->enabled())
         addText(f.screenUI, t->text, t->fontSize * scale, mn, mx, int(t->alignment), t->color, t->outline, nullptr, xf,

@@ -229,6 +229,37 @@ TEST(FrameBuilder, ScreenUIFollowsItsRectsFillsAndPresses) {
     EXPECT_FLOAT_EQ(width(), rest);
 }
 
+TEST(FrameBuilder, TurnedImagesSpinAboutTheirPivotAndIconsKeepTheirShape) {
+    Scene s;
+    eng::Object* ui = s.canvas();
+    eng::Object* arrow = s.rect(ui, {500, 500}, {100, 300});
+    arrow->AddComponent<eng::Image>()->sprite = "arrow";
+    arrow->setEulerAngles({0, 0, 90});
+    eng::Object* a = s.rect(ui, {200, 200}, {300, 100});
+    a->AddComponent<eng::Image>()->sprite = "icon:hamburger";
+    eng::Object* b = s.rect(ui, {200, 800}, {100, 100});
+    b->AddComponent<eng::Image>()->sprite = "icon:burger";
+    Frame& f = s.build();
+    ASSERT_EQ(f.screenUI.size(), 18u);
+    auto box = [&](size_t first) {
+        Vec2 mn(1e9f), mx(-1e9f);
+        for (size_t i = first; i < first + 6; ++i) {
+            mn = glm::min(mn, Vec2(f.screenUI[i].pos));
+            mx = glm::max(mx, Vec2(f.screenUI[i].pos));
+        }
+        return std::make_pair(mn, mx);
+    };
+    const float k = ui->GetComponent<eng::Canvas>()->scaleFactor();
+    auto [mn, mx] = box(0);
+    EXPECT_NEAR(mx.x - mn.x, 300 * k, 0.01f) << "a quarter turn lays the tall arrow on its side";
+    EXPECT_NEAR(mx.y - mn.y, 100 * k, 0.01f);
+    EXPECT_NEAR((mn.x + mx.x) / 2, 500, 0.01f);
+    auto [imn, imx] = box(6);
+    EXPECT_NEAR(imx.x - imn.x, 100 * k, 0.01f) << "an icon stays square in a wide rectangle";
+    EXPECT_EQ(f.screenUI[6].uv, f.screenUI[12].uv) << "\"hamburger\" names the burger icon";
+    EXPECT_EQ(int(f.screenUI[6].params.x) / 4, int(UIKind::Icon));
+}
+
 TEST(FrameBuilder, WorldSpaceCanvasesAreQuadsInTheWorld) {
     Scene s;
     eng::Object* wc = s.canvas(eng::RenderMode::WorldSpace);
