@@ -30,6 +30,8 @@ std::string folderOf(const std::string& path) {
 
 void fsyncPath(const std::string& path, bool directory) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    // A file removed since its save has nothing left to make durable.
+    if (fd < 0 && errno == ENOENT && !directory) return;
     if (fd < 0) throwErrno(errno, "open " + path + " for fsync");
     const int rc = ::fsync(fd);
     const int err = errno;

@@ -239,6 +239,7 @@ std::vector<Damage> damagedFiles() {
 TEST_F(SaveLoadSystemTest, ADamagedFileAtFirstLoadIsKeptAsideAndARecordStartsAfresh) {
     for (const Damage& d : damagedFiles()) {
         SCOPED_TRACE(d.name);
+        savefile::waitForDurability();
         SaveLoadSystem::instance.reset();
         eng::Debug::clear();
         for (const auto& f : files()) fs::remove(dir_ / f);
