@@ -10,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "game/player/CharacterStackManager.h"
+#include "game/save/SaveFile.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,7 @@ TEST(KitchenDemo, AWalkToTheHotDogStationFillsTheStack) {
     }
     EXPECT_EQ(dump["haptics"], capacity);
     EXPECT_EQ(dump["hookExceptions"], 0);
+    mc::savefile::waitForDurability();
     fs::remove_all(data);
 }
 

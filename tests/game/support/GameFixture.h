@@ -12,6 +12,7 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/World.h"
+#include "game/save/SaveFile.h"
 
 namespace gametest {
 
@@ -52,6 +53,8 @@ public:
     ~GameFixture() {
         scenes_.reset();
         eng::Content::setShared(nullptr);  // the next user gets the game's own folder again
+        // A background flush into the folder must finish before it goes, or the next save reports it.
+        mc::savefile::waitForDurability();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
