@@ -21,6 +21,7 @@ using eng::Vec3;
 using eng::Vec4;
 
 void Frame::clearLists() {
+    background.clear();
     opaque.clear();
     transparent.clear();
     decals.clear();
@@ -98,6 +99,14 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
         f.proj = cam->projectionMatrix(float(std::max(1, f.width)) / float(std::max(1, f.height)));
         f.viewProj = f.proj * f.view;
         f.cameraPos = cam->gameObject()->position();
+        // The sky: the camera's colour, deeper at the top and paler towards the horizon.
+        Vec4 top(Vec3(f.clear) * 0.9f, 1), low(glm::mix(Vec3(f.clear), Vec3(1), 0.4f), 1);
+        float W = float(f.width), H = float(f.height);
+        const Vec3 p[4] = {{0, 0, 0}, {W, 0, 0}, {W, H, 0}, {0, H, 0}};
+        const Vec4 c[4] = {low, low, top, top};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            f.background.push_back(UIVertex{p[i], Vec2(0), Vec2(0.5f), Vec2(W, H), c[i],
+                                            Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Rect)), 1, 0)});
     }
 
     std::vector<Object*> all = w.allObjects();

@@ -50,10 +50,11 @@ struct Frame {
     eng::Mat4 view{1}, proj{1}, viewProj{1};
     eng::Vec3 cameraPos{0};
     eng::Vec3 lightDir = glm::normalize(eng::Vec3(-0.4f, 1.0f, -0.65f));  // towards the light: above, front left
+    std::vector<UIVertex> background;  // the sky behind everything, screen pixels
     std::vector<MeshDraw> opaque, transparent;
-    std::vector<UIVertex> decals;    // blob shadows on the ground
-    std::vector<UIVertex> worldUI;   // world-space canvases and particles, back to front
-    std::vector<UIVertex> screenUI;  // screen pixels, bottom-left origin
+    std::vector<UIVertex> decals;      // blob shadows on the ground
+    std::vector<UIVertex> worldUI;     // world-space canvases and particles, back to front
+    std::vector<UIVertex> screenUI;    // screen pixels, bottom-left origin
     std::vector<TextRun> texts;
     void clearLists();
 };

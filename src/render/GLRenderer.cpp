@@ -50,7 +50,7 @@ void main() {
     float d = max(dot(n, uLight), 0.0);
     // Wrapped diffuse keeps the shadow side soft; a sky/ground ambient fills it with colour.
     float wrap = clamp((dot(n, uLight) + 0.35) / 1.35, 0.0, 1.0);
-    vec3 amb = mix(vec3(0.58, 0.56, 0.68), vec3(1.0, 0.98, 0.96), 0.5 + 0.5 * n.y) * 0.5;
+    vec3 amb = mix(vec3(0.58, 0.56, 0.68), vec3(1.0, 0.98, 0.96), 0.5 + 0.5 * n.y) * 0.56;
     vec3 lit = base * (amb + vec3(1.0, 0.96, 0.88) * (0.42 * d + 0.2 * wrap));
     vec3 v = normalize(uCam - vWorld);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
@@ -338,6 +338,9 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+    Mat4 ortho = glm::ortho(0.0f, float(std::max(1, f.width)), 0.0f, float(std::max(1, f.height)), -1.0f, 1.0f);
+    glDisable(GL_DEPTH_TEST);
+    drawUI(f.background, ortho);
     if (f.hasCamera) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -373,7 +376,6 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
     }
-    Mat4 ortho = glm::ortho(0.0f, float(std::max(1, f.width)), 0.0f, float(std::max(1, f.height)), -1.0f, 1.0f);
     drawUI(f.screenUI, ortho);
     glBindVertexArray(0);
 }
