@@ -68,6 +68,12 @@ void SceneData::validate(std::vector<std::string>& problems) const {
         if (auto* s = o->GetComponent<UpgradeController2>()) station = s;
     auto highest = [&](int row) { return station ? station->highestLevelOfRow(row) : -1; };
     checkLevelTable(problems, "tableEatTimePerUpgrade", tableEatTimePerUpgrade, highest(kEatSpeedRow));
+    // A served meal is removed 0.2 s before its customer finishes; a shorter time would remove it in flight.
+    for (float t : tableEatTimePerUpgrade)
+        if (!(t > 0.2f)) {
+            problems.push_back("tableEatTimePerUpgrade entries must be above 0.2 seconds");
+            break;
+        }
     checkLevelTable(problems, "customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade, highest(kMoveSpeedRow));
     checkLevelTable(problems, "VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, highest(kVipTipsRow));
     // The staff station's capacity and speed rows size these two once it exists.

@@ -47,7 +47,6 @@ void CameraFollow::LookHotDogPlace() {
 
 bool CameraFollow::startBotLook(int index) {
     eng::Object* c = _cam.get();
-    SaveLoadSystem::Load();
     PlayerAIdatabase* db = PlayerAIdatabase::instance;
     if (!c || !db || index < 0 || size_t(index) >= db->AllPlayerAIlist.size()) return false;
     PlayerAIMove* bot = db->AllPlayerAIlist[size_t(index)].get();
@@ -66,6 +65,7 @@ void CameraFollow::LookAtStuff() {
 }
 
 void CameraFollow::LookAtStuff(int _id) {
+    SaveLoadSystem::Load();
     if (startBotLook(0)) StartCoroutine(waitAndCreate(_id));
 }
 
