@@ -45,6 +45,10 @@ if(EMSCRIPTEN)
     "SHELL:--preload-file ${MC_WEB_CONTENT_DIR}@/content"
     "SHELL:--preload-file ${MC_FONT_FILE}@/fonts/DejaVuSans-Bold.ttf")
   set_target_properties(mealcourt PROPERTIES SUFFIX ".js")
+  # Packed files are not sources: relink (and so repack) when content, the font or the page change.
+  file(GLOB_RECURSE _mc_web_content CONFIGURE_DEPENDS ${MC_WEB_CONTENT_DIR}/*)
+  set_property(TARGET mealcourt APPEND PROPERTY LINK_DEPENDS ${_mc_web_content} ${MC_FONT_FILE}
+                                                          ${CMAKE_SOURCE_DIR}/web/index.html)
   add_custom_command(TARGET mealcourt POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html $<TARGET_FILE_DIR:mealcourt>/index.html)
   return()
