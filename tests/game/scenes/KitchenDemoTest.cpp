@@ -23,42 +23,79 @@ std::string readFile(const fs::path& p) {
     return ss.str();
 }
 
-// The scripted walk to the hot-dog station, then standing there: the stack fills up to its capacity.
-TEST(KitchenDemo, AWalkToTheHotDogStationFillsTheStack) {
+struct DemoRun {
+    eng::json dump;
+    // A component's fields in the dump.
+    const eng::json& fields(const std::string& path, const std::string& type) const {
+        for (auto& obj : dump["objects"])
+            if (obj["path"] == path)
+                for (auto& c : obj["components"])
+                    if (c["type"] == type) return c["fields"];
+        throw std::runtime_error("no " + type + " at " + path);
+    }
+};
+
+// Runs the demo with one of the scripted walks of the fixtures folder.
+DemoRun runDemo(const std::string& script, double seconds) {
     fs::path data = fs::temp_directory_path() / ("mc-kitchen-" + std::to_string(::getpid()));
     fs::remove_all(data);
-    fs::path input = fs::path(MC_SOURCE_DIR) / "tests/game/fixtures/kitchen-walk.jsonl";
+    fs::path input = fs::path(MC_SOURCE_DIR) / "tests/game/fixtures" / script;
     mc::SimOptions o;
     o.scene = "kitchen-demo";
-    o.seconds = 20;
+    o.seconds = seconds;
     o.dataDir = data.string();
     o.inputFile = input.string();
-    auto script = mc::parseInputScript(readFile(input), input.string());
+    auto events = mc::parseInputScript(readFile(input), input.string());
     eng::Debug::clear();
     eng::Haptics::reset();
-    eng::SceneManager scenes(eng::Content::shared());
-    mc::runSim(o, scenes, script);
+    DemoRun r;
+    {
+        eng::SceneManager scenes(eng::Content::shared());
+        mc::runSim(o, scenes, events);
+        r.dump = eng::dumpWorld(scenes.world());
+    }
+    mc::savefile::waitForDurability();
+    fs::remove_all(data);
+    return r;
+}
 
-    eng::json dump = eng::dumpWorld(scenes.world());
-    const eng::json* stack = nullptr;
-    for (auto& obj : dump["objects"])
-        if (obj["path"] == "Player")
-            for (auto& c : obj["components"])
-                if (c["type"] == "CharacterStackManager") stack = &c["fields"];
-    ASSERT_NE(stack, nullptr);
-    int capacity = (*stack)["totalStack"];
+int count(const eng::json& log, const std::string& line) {
+    int n = 0;
+    for (auto& l : log) n += l == line;
+    return n;
+}
+
+// The scripted walk to the hot-dog station, then standing there: the stack fills up to its capacity.
+TEST(KitchenDemo, AWalkToTheHotDogStationFillsTheStack) {
+    DemoRun r = runDemo("kitchen-walk.jsonl", 20);
+    const eng::json& stack = r.fields("Player", "CharacterStackManager");
+    int capacity = stack["totalStack"];
     EXPECT_EQ(capacity, 4);
-    EXPECT_EQ((*stack)["currentStack"], capacity);
-    EXPECT_EQ((*stack)["_stackEvent"], "Idle");
+    EXPECT_EQ(stack["currentStack"], capacity);
+    EXPECT_EQ(stack["_stackEvent"], "Idle");
     for (int i = 0; i < capacity; ++i) {
-        const auto& held = (*stack)["stackMeals"][size_t(i)];
+        const auto& held = stack["stackMeals"][size_t(i)];
         ASSERT_TRUE(held.is_string());
         EXPECT_EQ(held.get<std::string>().rfind("Player/Back/Slot" + std::to_string(i) + "/", 0), 0u) << held;
     }
-    EXPECT_EQ(dump["haptics"], capacity);
-    EXPECT_EQ(dump["hookExceptions"], 0);
-    mc::savefile::waitForDurability();
-    fs::remove_all(data);
+    EXPECT_EQ(r.dump["haptics"], capacity);
+    EXPECT_EQ(r.dump["hookExceptions"], 0);
+}
+
+// Boxes from the supply station to the pizza container, the pizza station cooking from them, then hot dogs
+// to the serving counter.
+TEST(KitchenDemo, TheWholeKitchenLoop) {
+    DemoRun r = runDemo("kitchen-loop.jsonl", 26);
+    const eng::json& box = r.fields("PizzaSupplies", "SupplyBoxContainer");
+    EXPECT_EQ(box["BoxCount"], 2);  // three stocked (full with four places), one used up
+    EXPECT_EQ(count(r.dump["log"], "Box Deleted"), 1);
+    EXPECT_EQ(r.fields("PizzaStation", "HotDogCreator")["HotDogPlaceInfo"], (eng::json{1, 1, 1}));
+    EXPECT_EQ(r.fields("ServingCounter", "ServingCounter")["mealsServed"], 3);
+    const eng::json& stack = r.fields("Player", "CharacterStackManager");
+    EXPECT_EQ(stack["currentStack"], 1);  // the fourth box, which did not fit
+    EXPECT_EQ(stack["_stackEvent"], "Giving");
+    EXPECT_GT(count(r.dump["log"], "This is not true meal"), 0);
+    EXPECT_EQ(r.dump["hookExceptions"], 0);
 }
 
 }  // namespace
