@@ -55,8 +55,10 @@ void SceneData::reflect(eng::FieldIO& io) {
     io("tableEatTimePerUpgrade", tableEatTimePerUpgrade)("tableEatTime", tableEatTime);
     io("customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade)("customerMoveSpeed", customerMoveSpeed);
     io("VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel);
-    io("sittingEatMoneyDropAmountVIP", sittingEatMoneyDropAmountVIP)("standEatMoneyDropAmountVIP", standEatMoneyDropAmountVIP);
-    io("sittingEatMoneyDropAmount", sittingEatMoneyDropAmount)("standEatMoneyDropAmount", standEatMoneyDropAmount);
+    io("sittingEatMoneyDropAmountVIP", sittingEatMoneyDropAmountVIP)("standEatMoneyDropAmountVIP",
+                                                                     standEatMoneyDropAmountVIP);
+    io("sittingEatMoneyDropAmount", sittingEatMoneyDropAmount)("standEatMoneyDropAmount",
+                                                               standEatMoneyDropAmount);
     io("stuffMaxStack", stuffMaxStack)("stuffMoveSpeed", stuffMoveSpeed);
     if (!io.reading()) io("GameSpeed", GameSpeed);
 }
@@ -74,7 +76,8 @@ void SceneData::validate(std::vector<std::string>& problems) const {
             problems.push_back("tableEatTimePerUpgrade entries must be above 0.2 seconds");
             break;
         }
-    checkLevelTable(problems, "customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade, highest(kMoveSpeedRow));
+    checkLevelTable(problems, "customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade,
+                    highest(kMoveSpeedRow));
     checkLevelTable(problems, "VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, highest(kVipTipsRow));
     // The staff station's capacity and speed rows size these two once it exists.
     checkLevelTable(problems, "stuffMaxStack", stuffMaxStack);

@@ -16,7 +16,8 @@ void SceneReferences::OnDestroy() {
 
 void SceneReferences::reflect(eng::FieldIO& io) {
     io("moneyMoveCanvas", moneyMoveCanvas)("moneyTargetMoveImage", moneyTargetMoveImage);
-    io("moneyMoveImage", moneyMoveImage)("moneyMoveImage2", moneyMoveImage2)("moneyMoveImage2Target", moneyMoveImage2Target);
+    io("moneyMoveImage", moneyMoveImage)("moneyMoveImage2", moneyMoveImage2)("moneyMoveImage2Target",
+                                                                             moneyMoveImage2Target);
     io("TotalMoneyText", TotalMoneyText)("CurrentMoneyAmount", CurrentMoneyAmount);
     io("HandFullImage", HandFullImage)("eatingParticle", eatingParticle);
 }

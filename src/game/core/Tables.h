@@ -33,9 +33,9 @@ void checkLevelTable(std::vector<std::string>& problems, const char* name, const
         return;
     }
     if (highestLevel >= 0 && table.size() < std::size_t(highestLevel) + 1)
-        problems.push_back(std::string(name) + " has " + std::to_string(table.size()) + " entries but levels up to " +
-                           std::to_string(highestLevel) + " can be bought (needs " + std::to_string(highestLevel + 1) +
-                           ")");
+        problems.push_back(std::string(name) + " has " + std::to_string(table.size()) +
+                           " entries but levels up to " + std::to_string(highestLevel) +
+                           " can be bought (needs " + std::to_string(highestLevel + 1) + ")");
 }
 
 }  // namespace mc

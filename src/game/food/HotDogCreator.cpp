@@ -55,7 +55,8 @@ eng::Object* HotDogCreator::CheckForEmptySpace() {
     return nullptr;
 }
 
-void HotDogCreator::giveOnetoPlayer(CharacterStackManager* _characterStackManager, int currentStack, eng::Object* target) {
+void HotDogCreator::giveOnetoPlayer(CharacterStackManager* _characterStackManager, int currentStack,
+                                    eng::Object* target) {
     for (size_t i = 0; i < HotDogPlaceInfo.size(); ++i) {
         if (HotDogPlaceInfo[i] != 1) continue;
         MoveAbleMeal* meal = i < waitingMeals.size() ? waitingMeals[i].get() : nullptr;

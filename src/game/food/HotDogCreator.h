@@ -26,7 +26,8 @@ public:
     eng::Ref<SupplyBoxContainer> _supplyBoxContainer;
     int perBoxMealCount = 1;
 
-    void giveOnetoPlayer(CharacterStackManager* _characterStackManager, int currentStack, eng::Object* target) override;
+    void giveOnetoPlayer(CharacterStackManager* _characterStackManager, int currentStack,
+                         eng::Object* target) override;
     eng::Object* sayMyTransform() override { return gameObject(); }
     int MealIndex() override { return MoveAbleMeal::displayIndex(_mealType); }
     float CollectTimeMultiply() override { return collectSpeedMultiply; }

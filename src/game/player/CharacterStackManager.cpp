@@ -38,8 +38,10 @@ void CharacterStackManager::Start() {
 void CharacterStackManager::CheckUpgrade() {
     SaveLoadSystem::Load();
     const auto& slots = SaveLoadSystem::instance->upgrades2;
-    if (RealPlayer) totalStack = atLevel(carryCapacityPerUpgrade, upgradeLevel(slots, kCarryCapacitySlot), totalStack);
-    defaultHotDogTime = atLevel(chargeSpeedPerUpgrade, upgradeLevel(slots, kCollectSpeedSlot), defaultHotDogTime);
+    if (RealPlayer)
+        totalStack = atLevel(carryCapacityPerUpgrade, upgradeLevel(slots, kCarryCapacitySlot), totalStack);
+    defaultHotDogTime =
+        atLevel(chargeSpeedPerUpgrade, upgradeLevel(slots, kCollectSpeedSlot), defaultHotDogTime);
 }
 
 void CharacterStackManager::mealTaken(int index, MoveAbleMeal* _moveAbleMeal) {
@@ -88,10 +90,17 @@ void CharacterStackManager::Update() {
             showCanvas(false);
             CloseAllFillBar();
             break;
-        case StackEvent::Collecting: goOn = collectingStep(); break;
-        case StackEvent::Giving: goOn = givingStep(); break;
-        case StackEvent::SupplyBoxGiving: goOn = supplyBoxGivingStep(); break;
-        default: eng::throwEnumOutOfRange("StackEvent", int(_stackEvent));
+        case StackEvent::Collecting:
+            goOn = collectingStep();
+            break;
+        case StackEvent::Giving:
+            goOn = givingStep();
+            break;
+        case StackEvent::SupplyBoxGiving:
+            goOn = supplyBoxGivingStep();
+            break;
+        default:
+            eng::throwEnumOutOfRange("StackEvent", int(_stackEvent));
     }
     if (goOn && CapacityFullTimer > 0) CapacityFullTimer -= eng::Time::deltaTime();
 }
@@ -142,7 +151,8 @@ bool CharacterStackManager::stackFullAtStation() {
     if (RealPlayer && CapacityFullTimer <= 0) {
         SceneReferences* refs = SceneReferences::instance;
         if (CommonFunctions::instance && refs && refs->HandFullImage)
-            CommonFunctions::instance->CreateAnyUI(refs->HandFullImage, gameObject(), refs->moneyMoveCanvas.get());
+            CommonFunctions::instance->CreateAnyUI(refs->HandFullImage, gameObject(),
+                                                   refs->moneyMoveCanvas.get());
         CapacityFullTimer = kNoticeCooldown;
     }
     _stackable.reset();
@@ -196,7 +206,8 @@ bool CharacterStackManager::supplyBoxGivingStep() {
     return true;
 }
 
-void CharacterStackManager::mealGiven(eng::Object* mealTarget, MoveAbleMeal::MealType _mealType, IDropable* _dropable) {
+void CharacterStackManager::mealGiven(eng::Object* mealTarget, MoveAbleMeal::MealType _mealType,
+                                      IDropable* _dropable) {
     for (size_t k = stackMeals.size(); k-- > 0;) {
         MoveAbleMeal* meal = stackMeals[k].get();
         if (!meal) continue;
@@ -204,7 +215,8 @@ void CharacterStackManager::mealGiven(eng::Object* mealTarget, MoveAbleMeal::Mea
             eng::Debug::Log("This is not true meal");
             continue;
         }
-        if (!SceneData::instance) throw std::logic_error("the scene has no SceneData: serving needs tableEatTime");
+        if (!SceneData::instance)
+            throw std::logic_error("the scene has no SceneData: serving needs tableEatTime");
         // Gone from the seat just before its customer finishes eating.
         world()->Destroy(meal->gameObject(), SceneData::instance->tableEatTime - 0.2f);
         stackMeals[k].reset();
@@ -242,8 +254,8 @@ void CharacterStackManager::ReorderArray() {
             MoveAbleMeal* meal = stackMeals[j].get();
             if (!meal) continue;
             // A meal that slid down flies flat from now on.
-            meal->StartMove(i < StackPlaces.size() ? StackPlaces[i].get() : nullptr, MoveAbleMeal::moveEvent::ToPlayer,
-                            true, nullptr);
+            meal->StartMove(i < StackPlaces.size() ? StackPlaces[i].get() : nullptr,
+                            MoveAbleMeal::moveEvent::ToPlayer, true, nullptr);
             stackMeals[i].reset(meal);
             stackMeals[j].reset();
             break;
@@ -270,18 +282,22 @@ void CharacterStackManager::reflect(eng::FieldIO& io) {
     if (!io.reading()) io("totalStack", totalStack);
     io("FillBarInside", FillBarInside)("stackMeals", stackMeals)("currentStack", currentStack);
     if (!io.reading()) {
-        io("_stackable", _stackable)("_dropable", _dropable)("collectTimer", collectTimer)("givingTimer", givingTimer);
+        io("_stackable", _stackable)("_dropable", _dropable)("collectTimer", collectTimer)("givingTimer",
+                                                                                           givingTimer);
         io("_characterMover", _characterMover);
     }
     io("carryCapacityPerUpgrade", carryCapacityPerUpgrade)("chargeSpeedPerUpgrade", chargeSpeedPerUpgrade);
     io("RealPlayer", RealPlayer);
     if (!io.reading()) {
-        io("CapacityFullTimer", CapacityFullTimer)("_stackEvent", _stackEvent)("IdropTransform", IdropTransform);
+        io("CapacityFullTimer", CapacityFullTimer)("_stackEvent", _stackEvent)("IdropTransform",
+                                                                               IdropTransform);
         io("colliderHitPoint", colliderHitPoint)("CollectSpeedMultiply", CollectSpeedMultiply);
         io("SupplyBoxGivingPlace", SupplyBoxGivingPlace);
     }
     io("SupplyBoxGiving", SupplyBoxGiving);
-    if (!io.reading()) io("SupplyBoxGivingTimerDefault", SupplyBoxGivingTimerDefault)("_currentSupplyBoxContainer", _currentSupplyBoxContainer);
+    if (!io.reading())
+        io("SupplyBoxGivingTimerDefault", SupplyBoxGivingTimerDefault)("_currentSupplyBoxContainer",
+                                                                       _currentSupplyBoxContainer);
     io("hotDogTakeCanvas", hotDogTakeCanvas)("hotDogTakeFillImage", hotDogTakeFillImage);
     if (!io.reading()) io("defaultHotDogTime", defaultHotDogTime);
 }
@@ -292,7 +308,8 @@ void CharacterStackManager::validate(std::vector<std::string>& problems) const {
         if (auto* s = o->GetComponent<UpgradeController2>()) station = s;
     auto highest = [&](int row) { return station ? station->highestLevelOfRow(row) : -1; };
     if (RealPlayer) {
-        checkLevelTable(problems, "carryCapacityPerUpgrade", carryCapacityPerUpgrade, highest(kCarryCapacitySlot));
+        checkLevelTable(problems, "carryCapacityPerUpgrade", carryCapacityPerUpgrade,
+                        highest(kCarryCapacitySlot));
         checkLevelTable(problems, "chargeSpeedPerUpgrade", chargeSpeedPerUpgrade, highest(kCollectSpeedSlot));
     }
     // A bot's capacity comes from the scene registry's staff table; the player's from its own.
@@ -303,8 +320,9 @@ void CharacterStackManager::validate(std::vector<std::string>& problems) const {
         problems.push_back("a capacity of " + std::to_string(largest) + " needs as many StackPlaces (has " +
                            std::to_string(StackPlaces.size()) + ")");
     if (stackMeals.size() < StackPlaces.size())
-        problems.push_back("stackMeals needs one entry per StackPlaces slot (" + std::to_string(stackMeals.size()) +
-                           " for " + std::to_string(StackPlaces.size()) + ")");
+        problems.push_back("stackMeals needs one entry per StackPlaces slot (" +
+                           std::to_string(stackMeals.size()) + " for " + std::to_string(StackPlaces.size()) +
+                           ")");
     for (float t : chargeSpeedPerUpgrade)
         if (!(t > 0)) {
             problems.push_back("chargeSpeedPerUpgrade entries must be above 0 seconds");

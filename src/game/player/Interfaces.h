@@ -15,7 +15,8 @@ class IStackable {
 public:
     virtual ~IStackable() = default;
     // Hands the lowest ready item to the carrier's stack index `currentStack`, flying to `target`.
-    virtual void giveOnetoPlayer(CharacterStackManager* _characterStackManager, int currentStack, eng::Object* target) = 0;
+    virtual void giveOnetoPlayer(CharacterStackManager* _characterStackManager, int currentStack,
+                                 eng::Object* target) = 0;
     virtual eng::Object* sayMyTransform() = 0;
     // Display index of the kind made here; 4 is a supply-box station.
     virtual int MealIndex() = 0;

@@ -3,7 +3,8 @@
 #include "engine/World.h"
 #include "game/food/SupplyBoxContainer.h"
 
-ENG_ENUM_NAMES(mc::MoveAbleMeal::moveEvent, "Idle", "ToCookPlace", "ToPlayer", "ToTable", "ToSupplyContainer", "End");
+ENG_ENUM_NAMES(mc::MoveAbleMeal::moveEvent, "Idle", "ToCookPlace", "ToPlayer", "ToTable", "ToSupplyContainer",
+               "End");
 
 namespace mc {
 
@@ -11,11 +12,16 @@ ENG_REGISTER_COMPONENT(MoveAbleMeal);
 
 int MoveAbleMeal::displayIndex(MealType t) {
     switch (t) {
-        case MealType::Hotdog: return 0;
-        case MealType::Hamburger: return 1;
-        case MealType::Pizza: return 2;
-        case MealType::KFC: return 3;
-        case MealType::SupplyBox: return 4;
+        case MealType::Hotdog:
+            return 0;
+        case MealType::Hamburger:
+            return 1;
+        case MealType::Pizza:
+            return 2;
+        case MealType::KFC:
+            return 3;
+        case MealType::SupplyBox:
+            return 4;
     }
     eng::throwEnumOutOfRange("MealType", int(t));
 }

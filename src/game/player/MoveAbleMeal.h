@@ -13,7 +13,14 @@ class MoveAbleMeal : public eng::Component {
     ENG_COMPONENT(MoveAbleMeal)
 public:
     enum class MealType { Hotdog = 0, Pizza = 1, Hamburger = 2, KFC = 3, SupplyBox = 4 };
-    enum class moveEvent { Idle = 0, ToCookPlace = 1, ToPlayer = 2, ToTable = 3, ToSupplyContainer = 4, End = 5 };
+    enum class moveEvent {
+        Idle = 0,
+        ToCookPlace = 1,
+        ToPlayer = 2,
+        ToTable = 3,
+        ToSupplyContainer = 4,
+        End = 5
+    };
 
     // Per-kind pictures and icons are ordered hot dog, hamburger, pizza, fried chicken, supply box.
     static int displayIndex(MealType t);

@@ -88,7 +88,9 @@ void CameraFollow::Update() {
     eng::Vec3 p = gameObject()->position();
     float dt = eng::Time::deltaTime();
     switch (_camEvent) {
-        case CamEvent::CharFollow: c->setPosition(p + offSet); break;
+        case CamEvent::CharFollow:
+            c->setPosition(p + offSet);
+            break;
         case CamEvent::GoToCharacter:
             LookTimer += dt;
             c->setPosition(eng::lerpClamped(lastPos, p + offSet, LookTimer));
@@ -116,7 +118,8 @@ void CameraFollow::Update() {
             if (LookTimer > kBotHold) LookCharacter();
             break;
         }
-        default: eng::throwEnumOutOfRange("CamEvent", int(_camEvent));
+        default:
+            eng::throwEnumOutOfRange("CamEvent", int(_camEvent));
     }
 }
 
@@ -136,7 +139,8 @@ bool CameraFollow::invoke(const std::string& method, const std::vector<float>& a
 }
 
 void CameraFollow::reflect(eng::FieldIO& io) {
-    if (!io.reading()) io("defaultRot", defaultRot)("_cam", _cam)("offSet", offSet)("lastPos", lastPos)("lastRot", lastRot);
+    if (!io.reading())
+        io("defaultRot", defaultRot)("_cam", _cam)("offSet", offSet)("lastPos", lastPos)("lastRot", lastRot);
     io("hotDogLookPlace", hotDogLookPlace);
     if (!io.reading()) io("LookTimer", LookTimer)("_camEvent", _camEvent)("currentStuff", currentStuff);
 }

@@ -21,14 +21,22 @@ void PlayerUpgradeController::OnDestroy() {
 
 std::string PlayerUpgradeController::noticeText(int id) {
     switch (id) {
-        case 0: return "Your Capacity +1";
-        case 1: return "Your Charge Speed + 10%";
-        case 2: return "Customer Eat Speed +10%";
-        case 3: return "Customer Move Speed +10%";
-        case 4: return "VIP tip increased";
-        case 5: return "Stuff Capacity +1";
-        case 6: return "Stuff Speed +10%";
-        default: return "Null";
+        case 0:
+            return "Your Capacity +1";
+        case 1:
+            return "Your Charge Speed + 10%";
+        case 2:
+            return "Customer Eat Speed +10%";
+        case 3:
+            return "Customer Move Speed +10%";
+        case 4:
+            return "VIP tip increased";
+        case 5:
+            return "Stuff Capacity +1";
+        case 6:
+            return "Stuff Speed +10%";
+        default:
+            return "Null";
     }
 }
 
@@ -72,7 +80,8 @@ bool PlayerUpgradeController::invoke(const std::string& method, const std::vecto
 }
 
 void PlayerUpgradeController::reflect(eng::FieldIO& io) {
-    io("upgradeInstantiateCanvas", upgradeInstantiateCanvas)("playerAI", playerAI)("UpgradesOnPlayer", UpgradesOnPlayer);
+    io("upgradeInstantiateCanvas", upgradeInstantiateCanvas)("playerAI", playerAI)("UpgradesOnPlayer",
+                                                                                   UpgradesOnPlayer);
 }
 
 }  // namespace mc

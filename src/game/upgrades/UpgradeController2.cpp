@@ -9,7 +9,9 @@ ENG_REGISTER_COMPONENT(UpgradeController2);
 UpgradeController2* UpgradeController2::instance = nullptr;
 
 int UpgradeController2::currentSceneIndex() {
-    if (!instance) throw std::logic_error("the scene has no UpgradeController2: its SceneIndex selects the upgrade slots");
+    if (!instance)
+        throw std::logic_error(
+            "the scene has no UpgradeController2: its SceneIndex selects the upgrade slots");
     return instance->SceneIndex;
 }
 

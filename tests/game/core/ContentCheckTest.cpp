@@ -23,7 +23,8 @@ ENG_REGISTER_COMPONENT(PricedStation);
 
 std::vector<std::string> check(const json& scene) {
     static int n = 0;
-    fs::path dir = fs::temp_directory_path() / ("mc-check-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::path dir =
+        fs::temp_directory_path() / ("mc-check-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "templates");
@@ -55,21 +56,30 @@ TEST(ContentCheck, ReportsTablesThatDoNotFit) {
          [](json& s) { component(s, "Registry", "SceneData")["tableEatTimePerUpgrade"] = json::array(); },
          "tableEatTimePerUpgrade is empty"},
         {"an eating time that ends before the meal lands",
-         [](json& s) { component(s, "Registry", "SceneData")["tableEatTimePerUpgrade"] = {3, 0.2}; },
+         [](json& s) {
+             component(s, "Registry", "SceneData")["tableEatTimePerUpgrade"] = {3, 0.2};
+         },
          "tableEatTimePerUpgrade entries must be above 0.2 seconds"},
-        {"an empty staff table", [](json& s) { component(s, "Registry", "SceneData").erase("stuffMaxStack"); },
+        {"an empty staff table",
+         [](json& s) { component(s, "Registry", "SceneData").erase("stuffMaxStack"); },
          "stuffMaxStack is empty"},
         {"a capacity beyond the slots",
-         [](json& s) { component(s, "Player", "CharacterStackManager")["carryCapacityPerUpgrade"] = {5, 8}; },
+         [](json& s) {
+             component(s, "Player", "CharacterStackManager")["carryCapacityPerUpgrade"] = {5, 8};
+         },
          "a capacity of 8 needs as many StackPlaces (has 6)"},
         {"no capacity table",
-         [](json& s) { component(s, "Player", "CharacterStackManager")["carryCapacityPerUpgrade"] = json::array(); },
+         [](json& s) {
+             component(s, "Player", "CharacterStackManager")["carryCapacityPerUpgrade"] = json::array();
+         },
          "carryCapacityPerUpgrade is empty"},
         {"fewer stack entries than slots",
          [](json& s) { component(s, "Player", "CharacterStackManager")["stackMeals"] = {nullptr}; },
          "stackMeals needs one entry per StackPlaces slot"},
         {"cook places without their info",
-         [](json& s) { component(s, "HotDog", "HotDogCreator")["HotDogPlaceInfo"] = {0, 0}; },
+         [](json& s) {
+             component(s, "HotDog", "HotDogCreator")["HotDogPlaceInfo"] = {0, 0};
+         },
          "HotDogPlaces, HotDogPlaceInfo and waitingMeals need one entry per cook place"},
         {"a station that sells more eating-speed levels than the table has",
          [](json& s) {
@@ -92,15 +102,16 @@ TEST(ContentCheck, ReportsTablesThatDoNotFit) {
         if (std::string(c.problem).empty()) {
             EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
         } else {
-            EXPECT_TRUE(mentions(problems, c.problem)) << (problems.empty() ? "no problem" : problems.front());
+            EXPECT_TRUE(mentions(problems, c.problem))
+                << (problems.empty() ? "no problem" : problems.front());
         }
     }
 }
 
 TEST(ContentCheck, TheKitchenDemoAndItsTemplatesAreClean) {
     auto problems = eng::Content((fs::path(MC_SOURCE_DIR) / "content").string()).check();
-    for (const char* mine : {"kitchen-demo", "hotdog", "pizza", "burger", "chicken", "supplybox", "hand-full",
-                             "upgrade-notice"})
+    for (const char* mine :
+         {"kitchen-demo", "hotdog", "pizza", "burger", "chicken", "supplybox", "hand-full", "upgrade-notice"})
         for (auto& p : problems) EXPECT_EQ(p.find(mine), std::string::npos) << p;
 }
 

@@ -7,7 +7,9 @@ using namespace gametest;
 
 namespace {
 
-json devKeysScene() { return json::parse(R"({"objects": [{"name": "Dev", "components": [{"type": "SaveTest"}]}]})"); }
+json devKeysScene() {
+    return json::parse(R"({"objects": [{"name": "Dev", "components": [{"type": "SaveTest"}]}]})");
+}
 
 TEST(SaveTestKeys, StartLogsTheCarryCapacityMember) {
     GameFixture g(devKeysScene(), 0.125f);

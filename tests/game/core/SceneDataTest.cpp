@@ -50,7 +50,12 @@ TEST(SceneData, DerivesItsValuesFromTheLevelsOfItsScenesBlock) {
         {"all at level 0", 0, {}, 10, 2, 10},
         {"VIP tips level 2", 0, {{3, 2}}, 10, 2, 20},
         {"eat and move speed", 0, {{8, 1}, {9, 3}}, 9, 3.5f, 10},
-        {"scene 1 reads slots 13, 18, 19", 1, {{3, 2}, {8, 2}, {9, 2}, {13, 1}, {18, 2}, {19, 1}}, 8, 2.5f, 15},
+        {"scene 1 reads slots 13, 18, 19",
+         1,
+         {{3, 2}, {8, 2}, {9, 2}, {13, 1}, {18, 2}, {19, 1}},
+         8,
+         2.5f,
+         15},
         {"scene 0 ignores scene 1's block", 0, {{13, 1}, {18, 2}, {19, 1}}, 10, 2, 10},
         {"levels past the tables read the last entries", 0, {{3, 7}, {8, 5}, {9, 4}}, 8, 3.5f, 20},
     };
@@ -115,7 +120,8 @@ TEST(SceneData, SpaceAndBSetTheTimeScale) {
     for (const auto& c : cases) {
         for (auto& k : c.keys) g.world().input().pressKey(k);
         g.step();
-        EXPECT_FLOAT_EQ(g.world().timeScale(), c.scale) << c.keys.front() << " (" << c.keys.size() << " keys)";
+        EXPECT_FLOAT_EQ(g.world().timeScale(), c.scale)
+            << c.keys.front() << " (" << c.keys.size() << " keys)";
     }
     // Everything that runs on frame time runs ten times as fast.
     g.world().input().pressKey("Space");
@@ -161,7 +167,8 @@ TEST(CommonFunctions, CreateAnyUIPlacesTheTemplateOverTheWorldPoint) {
 
 TEST(LookAtCamera, KeepsTheWidgetTurnedToTheCamera) {
     json s = registryScene(0);
-    s["objects"].push_back(json::parse(R"({"name": "Bar", "position": [3, 2, 4], "components": [{"type": "LookAtCamera"}]})"));
+    s["objects"].push_back(
+        json::parse(R"({"name": "Bar", "position": [3, 2, 4], "components": [{"type": "LookAtCamera"}]})"));
     GameFixture g(s, 0.125f);
     g.step();
     eng::Object* bar = g.find("Bar");

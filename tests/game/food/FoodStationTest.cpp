@@ -85,8 +85,11 @@ TEST(FoodStation, MealIndexFollowsTheDisplayOrder) {
     struct Case {
         MealType type;
         int index;
-    } cases[] = {{MealType::Hotdog, 0}, {MealType::Hamburger, 1}, {MealType::Pizza, 2},
-                 {MealType::KFC, 3},    {MealType::SupplyBox, 4}};
+    } cases[] = {{MealType::Hotdog, 0},
+                 {MealType::Hamburger, 1},
+                 {MealType::Pizza, 2},
+                 {MealType::KFC, 3},
+                 {MealType::SupplyBox, 4}};
     GameFixture g(kitchenScene(), 0.125f, kitchenTemplates());
     auto* st = g.get<mc::HotDogCreator>("HotDog");
     for (auto c : cases) {

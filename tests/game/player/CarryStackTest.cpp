@@ -314,7 +314,8 @@ TEST(CarryStack, LeavingATableByDistanceEndsServing) {
 TEST(CarryStack, StocksAContainerUntilItReportsFull) {
     json scene = kitchenScene(5);
     holdItems(scene, {"supplybox", "supplybox", "supplybox"});
-    component(scene, "Container", "SupplyBoxContainer")["boxPlaces"] = {"Container/C0", "Container/C1", "Container/C2"};
+    component(scene, "Container", "SupplyBoxContainer")["boxPlaces"] = {"Container/C0", "Container/C1",
+                                                                        "Container/C2"};
     Kitchen k(scene);
     auto* box = k.get<mc::SupplyBoxContainer>("Container");
     mc::MoveAbleMeal* top = k.stack()->stackMeals[2].get();

@@ -10,7 +10,8 @@ using Ev = mc::MoveAbleMeal::moveEvent;
 
 namespace {
 
-// One item at the origin with a tent-shaped hop of height 1 at the middle of the flight, and holders to fly to.
+// One item at the origin with a tent-shaped hop of height 1 at the middle of the flight, and holders to fly
+// to.
 json flightScene(float moveSpeed) {
     json s = json::parse(R"({"objects": [
       {"name": "Item", "components": [
@@ -44,7 +45,11 @@ TEST(MealFlight, ProgressesByMoveSpeedAndEndsInTheFrameAfterReachingTheHolder) {
     struct Frame {
         float progress, x, hop;
         bool flying;
-    } frames[] = {{0.25f, 1, 0.5f, true}, {0.5f, 2, 1, true}, {0.75f, 3, 0.5f, true}, {1.0f, 4, 0, true}, {1.25f, 4, 0, false}};
+    } frames[] = {{0.25f, 1, 0.5f, true},
+                  {0.5f, 2, 1, true},
+                  {0.75f, 3, 0.5f, true},
+                  {1.0f, 4, 0, true},
+                  {1.25f, 4, 0, false}};
     int n = 0;
     for (auto fr : frames) {
         f.step();
@@ -131,7 +136,8 @@ TEST(HandFullNotice, RisesAndFadesThenGoes) {
     } cases[] = {{2, {1, 0.75f, 0.5f, 0.25f, 0}, true}, {0, {1, 1, 1, 1, 1, 1, 1, 1}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
-        json scene = json::parse(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        json scene =
+            json::parse(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
           {"name": "Notice", "position": [300, 200, 0], "components": [
             {"type": "UIRect"}, {"type": "Image", "color": [1, 0, 0, 1]},
             {"type": "HandFullImageMove", "BG": "Canvas/Notice", "TXT": "Canvas/Notice/Label", "moveSpeed": 80,

@@ -37,7 +37,8 @@ struct Director : GameFixture {
     std::vector<std::string> notices() {
         std::vector<std::string> out;
         eng::Object* c = find("Canvas");
-        for (int i = 0; i < c->childCount(); ++i) out.push_back(c->child(i)->child(0)->GetComponent<eng::Text>()->text);
+        for (int i = 0; i < c->childCount(); ++i)
+            out.push_back(c->child(i)->child(0)->GetComponent<eng::Text>()->text);
         return out;
     }
 };
@@ -91,7 +92,8 @@ TEST(CameraFollow, ALineLookDuringAGlideBackKeepsItsTimer) {
         d.follow()->LookHotDogPlace();
         d.step();
         float t = float(c.glideBackFrames + 1) / 16;
-        EXPECT_NEAR(glm::distance(d.cam()->position(), glm::mix(from, d.find("Look")->position(), t)), 0, 1e-4f);
+        EXPECT_NEAR(glm::distance(d.cam()->position(), glm::mix(from, d.find("Look")->position(), t)), 0,
+                    1e-4f);
         int frames = 1;
         while (d.state() == Cam::GoToHogLine && frames < 100) {
             d.step();
@@ -140,7 +142,9 @@ TEST(CameraFollow, ALookAtABotThatDoesNotExistChangesNothing) {
         const char* what;
         bool withBot;
         bool numbered;  // LookAtStuff(id) rather than the newest hired bot
-    } cases[] = {{"no bot hired yet", true, false}, {"no bots at all", false, true}, {"no bots, newest", false, false}};
+    } cases[] = {{"no bot hired yet", true, false},
+                 {"no bots at all", false, true},
+                 {"no bots, newest", false, false}};
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
         Director d(c.withBot);

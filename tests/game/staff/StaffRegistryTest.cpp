@@ -21,7 +21,9 @@ public:
     void AddMeToDictionary(mc::AItableEat* e, int table, int bot) override {
         note("add " + std::to_string(table) + " " + std::to_string(bot));
     }
-    void DeleteMeFromDictionary(mc::AItableEat* e, int bot) override { note("delete " + std::to_string(bot)); }
+    void DeleteMeFromDictionary(mc::AItableEat* e, int bot) override {
+        note("delete " + std::to_string(bot));
+    }
     void note(const std::string& what) { calls().push_back(gameObject()->name + " " + what); }
 };
 ENG_REGISTER_COMPONENT(RecordingBot);
@@ -31,7 +33,8 @@ json withBots(int bots) {
     json list = json::array();
     for (int i = 0; i < bots; ++i) {
         std::string name = "Bot" + std::to_string(i);
-        s["objects"].push_back({{"name", name}, {"position", {20, 0, 5 * i}}, {"components", {{{"type", "RecordingBot"}}}}});
+        s["objects"].push_back(
+            {{"name", name}, {"position", {20, 0, 5 * i}}, {"components", {{{"type", "RecordingBot"}}}}});
         list.push_back(name);
     }
     component(s, "Registry", "PlayerAIdatabase")["AllPlayerAIlist"] = list;

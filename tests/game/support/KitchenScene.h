@@ -10,8 +10,8 @@ namespace gametest {
 //   HotDog station at (0, 0, 0), volume x/z −2…2          Boxes (supply-box station) at (10, 0, 0)
 //   Container (4 box places) at (−10, 0, 0)                Pizza station fed by Container at (−10, 0, 10)
 //   Counter (serving counter for hot dogs) at (0, 0, 10)   Player at (0, 0, −6)
-inline json stationObject(const std::string& name, eng::Vec3 at, const std::string& meal, const std::string& tmpl,
-                          int places) {
+inline json stationObject(const std::string& name, eng::Vec3 at, const std::string& meal,
+                          const std::string& tmpl, int places) {
     json placeList = json::array(), info = json::array(), waiting = json::array(), children = json::array();
     for (int i = 0; i < places; ++i) {
         placeList.push_back(name + "/P" + std::to_string(i));
@@ -58,30 +58,31 @@ inline json kitchenScene(int capacity = 5) {
       {"name": "Ground", "layer": 6, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}]}
     ]})");
-    json player = {
-        {"name", "Player"},
-        {"tag", "Player"},
-        {"position", {0, 0, -6}},
-        {"components",
-         {{{"type", "BoxCollider"}, {"center", {0, 0.9, 0}}, {"size", {0.8, 1.8, 0.8}}},
-          {{"type", "CharacterMover"}, {"moveSpeed", 4}, {"groundAndObstacles", {6}}},
-          {{"type", "CharacterStackManager"},
-           {"StackPlaces", slotPaths},
-           {"FillBarInside", iconPaths},
-           {"stackMeals", meals},
-           {"carryCapacityPerUpgrade", {capacity}},
-           {"chargeSpeedPerUpgrade", {1}},
-           {"RealPlayer", true},
-           {"SupplyBoxGiving", 0.5},
-           {"hotDogTakeCanvas", "Player/Bar"},
-           {"hotDogTakeFillImage", "Player/Bar/Fill"}}}},
-        {"children",
-         {{{"name", "Back"}, {"children", slots}},
-          {{"name", "Bar"},
-           {"active", false},
-           {"components", {{{"type", "Canvas"}, {"renderMode", "WorldSpace"}}}},
-           {"children",
-            json::array({{{"name", "Fill"}, {"components", {{{"type", "UIRect"}}, {{"type", "Image"}, {"fillAmount", 0}}}}}})}}}}};
+    json player = {{"name", "Player"},
+                   {"tag", "Player"},
+                   {"position", {0, 0, -6}},
+                   {"components",
+                    {{{"type", "BoxCollider"}, {"center", {0, 0.9, 0}}, {"size", {0.8, 1.8, 0.8}}},
+                     {{"type", "CharacterMover"}, {"moveSpeed", 4}, {"groundAndObstacles", {6}}},
+                     {{"type", "CharacterStackManager"},
+                      {"StackPlaces", slotPaths},
+                      {"FillBarInside", iconPaths},
+                      {"stackMeals", meals},
+                      {"carryCapacityPerUpgrade", {capacity}},
+                      {"chargeSpeedPerUpgrade", {1}},
+                      {"RealPlayer", true},
+                      {"SupplyBoxGiving", 0.5},
+                      {"hotDogTakeCanvas", "Player/Bar"},
+                      {"hotDogTakeFillImage", "Player/Bar/Fill"}}}},
+                   {"children",
+                    {{{"name", "Back"}, {"children", slots}},
+                     {{"name", "Bar"},
+                      {"active", false},
+                      {"components", {{{"type", "Canvas"}, {"renderMode", "WorldSpace"}}}},
+                      {"children",
+                       json::array({{{"name", "Fill"},
+                                     {"components",
+                                      {{{"type", "UIRect"}}, {{"type", "Image"}, {"fillAmount", 0}}}}}})}}}}};
     for (auto& i : icons) player["children"][1]["children"].push_back(i);
     scene["objects"].push_back(player);
     scene["objects"].push_back(stationObject("HotDog", {0, 0, 0}, "Hotdog", "hotdog", 3));

@@ -17,8 +17,9 @@ json noticeScene() {
     stack["carryCapacityPerUpgrade"] = {5, 4, 6};
     stack["chargeSpeedPerUpgrade"] = {1, 0.9, 0.8};
     json& player = object(s, "Player");
-    player["components"].push_back(
-        {{"type", "PlayerUpgradeController"}, {"upgradeInstantiateCanvas", "Canvas"}, {"UpgradesOnPlayer", "upgrade-notice"}});
+    player["components"].push_back({{"type", "PlayerUpgradeController"},
+                                    {"upgradeInstantiateCanvas", "Canvas"},
+                                    {"UpgradesOnPlayer", "upgrade-notice"}});
     player["components"].push_back({{"type", "CameraFollow"}, {"hotDogLookPlace", "Upgrades"}});
     return s;
 }
@@ -27,7 +28,8 @@ std::vector<std::string> noticeTexts(GameFixture& g) {
     std::vector<std::string> out;
     eng::Object* c = g.find("Canvas");
     for (int i = 0; i < c->childCount(); ++i)
-        if (c->child(i)->name == "UpgradeNotice") out.push_back(c->child(i)->child(0)->GetComponent<eng::Text>()->text);
+        if (c->child(i)->name == "UpgradeNotice")
+            out.push_back(c->child(i)->child(0)->GetComponent<eng::Text>()->text);
     return out;
 }
 
@@ -35,9 +37,15 @@ TEST(UpgradeNotices, WordingById) {
     struct Case {
         int id;
         const char* text;
-    } cases[] = {{0, "Your Capacity +1"},         {1, "Your Charge Speed + 10%"}, {2, "Customer Eat Speed +10%"},
-                 {3, "Customer Move Speed +10%"}, {4, "VIP tip increased"},       {5, "Stuff Capacity +1"},
-                 {6, "Stuff Speed +10%"},         {7, "Null"},                    {-1, "Null"},
+    } cases[] = {{0, "Your Capacity +1"},
+                 {1, "Your Charge Speed + 10%"},
+                 {2, "Customer Eat Speed +10%"},
+                 {3, "Customer Move Speed +10%"},
+                 {4, "VIP tip increased"},
+                 {5, "Stuff Capacity +1"},
+                 {6, "Stuff Speed +10%"},
+                 {7, "Null"},
+                 {-1, "Null"},
                  {100, "Null"}};
     GameFixture g(noticeScene(), 0.125f, kitchenTemplates());
     g.step();
@@ -58,7 +66,8 @@ TEST(UpgradeNotices, ABotsCopyNeverBecomesTheInstance) {
         GameFixture g(s, 0.125f, kitchenTemplates());
         EXPECT_EQ(mc::PlayerUpgradeController::instance, g.get<mc::PlayerUpgradeController>("Player"));
     }
-    json alone = json::parse(R"({"objects": [{"name": "BotCopy", "components": [{"type": "PlayerUpgradeController", "playerAI": true}]}]})");
+    json alone = json::parse(
+        R"({"objects": [{"name": "BotCopy", "components": [{"type": "PlayerUpgradeController", "playerAI": true}]}]})");
     GameFixture g2(alone, 0.125f);
     EXPECT_EQ(mc::PlayerUpgradeController::instance, nullptr);
 }
