@@ -268,6 +268,24 @@ void station(MeshData& m, const std::string& kind) {
     MeshBuilder b(m);
     counter(b, 1.9f, 1.1f);
     const float top = 0.92f;
+    // Each kind has its colour on the front panel and a board at the back, so stations tell apart
+    // even when the scene leaves them white.
+    unsigned theme = kind == "hotdog"    ? 0xe8394a
+                     : kind == "pizza"   ? 0x3aa55b
+                     : kind == "burger"  ? 0xf0a030
+                     : kind == "chicken" ? 0xc62f6a
+                                         : 0x4f7fe0;
+    b.tint(0).color(theme);
+    b.box(Vec3(0, 0.42f, 0.56f), Vec3(1.82f, 0.42f, 0.02f));
+    b.color(0xffffff);
+    b.box(Vec3(0, 0.42f, 0.575f), Vec3(0.5f, 0.1f, 0.01f));
+    b.color(0x555b66);
+    b.box(Vec3(-0.75f, 1.3f, -0.5f), Vec3(0.06f, 0.8f, 0.06f));
+    b.box(Vec3(0.75f, 1.3f, -0.5f), Vec3(0.06f, 0.8f, 0.06f));
+    b.color(theme);
+    b.box(Vec3(0, 1.75f, -0.5f), Vec3(1.7f, 0.42f, 0.08f));
+    b.color(0xffffff);
+    b.box(Vec3(0, 1.75f, -0.455f), Vec3(1.5f, 0.06f, 0.01f));
     if (kind == "hotdog") {
         b.color(0x3a3d44);
         b.box(Vec3(0, top + 0.06f, 0), Vec3(1.3f, 0.12f, 0.8f));
@@ -316,6 +334,11 @@ void station(MeshData& m, const std::string& kind) {
         b.color(0xe6cf9c);
         b.box(Vec3(-0.45f, top + 0.441f, 0), Vec3(0.1f, 0.01f, 0.52f));
         b.box(Vec3(-0.2f, top + 0.881f, 0), Vec3(0.1f, 0.01f, 0.52f), -8);
+    }
+    // Built with its front at +z; scenes face the serving side towards the camera and the player, at -z.
+    for (auto& v : m.vertices) {
+        v.pos = Vec3(-v.pos.x, v.pos.y, -v.pos.z);
+        v.normal = Vec3(-v.normal.x, v.normal.y, -v.normal.z);
     }
     m.footprint = 1.1f;
 }
