@@ -1,5 +1,8 @@
 #include "engine/Camera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Reflect.h"
@@ -20,8 +23,17 @@ Mat4 Camera::viewMatrix() const {
     return glm::inverse(world);
 }
 
+float Camera::verticalFieldOfView(float aspect) const {
+    float v = fieldOfView;
+    if (minHorizontalFieldOfView > 0 && aspect > 0) {
+        float needed = 2.0f * std::atan(std::tan(minHorizontalFieldOfView * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
+        v = std::max(v, std::min(needed, 120.0f));
+    }
+    return v;
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspective(fieldOfView * kDeg2Rad, aspect, nearClip, farClip);
+    return glm::perspective(verticalFieldOfView(aspect) * kDeg2Rad, aspect, nearClip, farClip);
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& w) const {
@@ -36,7 +48,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& w) const {
 }
 
 void Camera::reflect(FieldIO& io) {
-    io("fieldOfView", fieldOfView)("nearClip", nearClip)("farClip", farClip)("main", main)("background",
+    io("fieldOfView", fieldOfView)("minHorizontalFieldOfView", minHorizontalFieldOfView)("nearClip", nearClip)("farClip", farClip)("main", main)("background",
                                                                                            background);
 }
 
