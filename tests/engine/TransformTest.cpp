@@ -137,6 +137,26 @@ TEST(Camera, WorldToScreenPointFromTheBottomLeftWithTheDistanceAsZ) {
     }
 }
 
+TEST(Camera, MinimumHorizontalAngleWidensOnlyNarrowScreens) {
+    // A point 30 degrees off to the right sits on the right edge when 60 degrees must show across.
+    const eng::Vec3 edge{std::sin(30.0f * eng::kDeg2Rad), 0, std::cos(30.0f * eng::kDeg2Rad)};
+    struct Case {
+        int w, h;
+        float screenX;  // where the edge point lands
+    } cases[] = {{720, 1280, 720}, {600, 600, 600}, {1280, 720, 640 + 640 * std::tan(30.0f * eng::kDeg2Rad) /
+                                                                       (std::tan(30.0f * eng::kDeg2Rad) * 1280 / 720)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        TestWorld t;
+        t.world.setScreenSize(c.w, c.h);
+        auto* cam = t.make("Cam")->AddComponent<eng::Camera>();
+        cam->fieldOfView = 60;
+        cam->minHorizontalFieldOfView = 60;
+        EXPECT_NEAR(cam->WorldToScreenPoint(edge).x, c.screenX, 0.5f);
+        EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 5}).y, c.h / 2.0f, 0.01f);
+    }
+}
+
 TEST(Camera, MainCameraIsTheFirstActiveOneMarkedMain) {
     TestWorld t;
     auto* side = t.make("Side")->AddComponent<eng::Camera>();
