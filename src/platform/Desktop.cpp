@@ -14,22 +14,23 @@
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
-#include "stb_image_write.h"
-
 #include "app/cli/Sim.h"
 #include "audio/Audio.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "platform/GameLoop.h"
 #include "platform/Offscreen.h"
+#include "stb_image_write.h"
 
 namespace mc {
 
 namespace {
 
-const char* kPlayUsage = "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n";
+const char* kPlayUsage =
+    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n";
 const char* kShotUsage =
-    "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] [--seed N] "
+    "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] [--seed "
+    "N] "
     "[--data-dir DIR]\n";
 
 bool parseSize(const std::string& s, int& w, int& h) {
@@ -62,13 +63,26 @@ void onKey(GLFWwindow* w, int key, int, int action, int) {
     if (action != GLFW_PRESS) return;
     Desktop* d = desktopOf(w);
     switch (key) {
-        case GLFW_KEY_SPACE: d->loop->pressKey("Space"); break;
-        case GLFW_KEY_B: d->loop->pressKey("B"); break;
-        case GLFW_KEY_C: d->loop->pressKey("C"); break;
-        case GLFW_KEY_S: d->loop->pressKey("S"); break;
-        case GLFW_KEY_D: d->loop->pressKey("D"); break;
-        case GLFW_KEY_ESCAPE: glfwSetWindowShouldClose(w, GLFW_TRUE); break;
-        default: break;
+        case GLFW_KEY_SPACE:
+            d->loop->pressKey("Space");
+            break;
+        case GLFW_KEY_B:
+            d->loop->pressKey("B");
+            break;
+        case GLFW_KEY_C:
+            d->loop->pressKey("C");
+            break;
+        case GLFW_KEY_S:
+            d->loop->pressKey("S");
+            break;
+        case GLFW_KEY_D:
+            d->loop->pressKey("D");
+            break;
+        case GLFW_KEY_ESCAPE:
+            glfwSetWindowShouldClose(w, GLFW_TRUE);
+            break;
+        default:
+            break;
     }
 }
 
@@ -132,7 +146,8 @@ int runDesktop(int argc, char** argv) {
         if (a == "--scene") {
             if (!value(scene)) return std::cerr << "mealcourt: --scene needs a scene name\n" << kPlayUsage, 2;
         } else if (a == "--data-dir") {
-            if (!value(dataDir)) return std::cerr << "mealcourt: --data-dir needs a folder\n" << kPlayUsage, 2;
+            if (!value(dataDir))
+                return std::cerr << "mealcourt: --data-dir needs a folder\n" << kPlayUsage, 2;
         } else if (a == "--size") {
             if (!value(v) || !parseSize(v, width, height))
                 return std::cerr << "mealcourt: --size needs WxH\n" << kPlayUsage, 2;
@@ -199,14 +214,16 @@ int runDesktop(int argc, char** argv) {
                 glfwSwapBuffers(win);
                 if (frames > 0) {
                     glFinish();
-                    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                    times.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                            .count());
                     if (long(times.size()) >= frames) break;
                 }
             }
             if (!times.empty()) {
                 std::sort(times.begin(), times.end());
-                std::printf("frames %zu, median %.2f ms, p90 %.2f ms (%dx%d, %s)\n", times.size(), times[times.size() / 2],
-                            times[times.size() * 9 / 10], width, height,
+                std::printf("frames %zu, median %.2f ms, p90 %.2f ms (%dx%d, %s)\n", times.size(),
+                            times[times.size() / 2], times[times.size() * 9 / 10], width, height,
                             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
             }
             loop.scenes().world().quit();

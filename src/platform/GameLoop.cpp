@@ -80,7 +80,8 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         scenes_.world().setScreenSize(width_, height_);
         scenes_.world().input().setJoystick(axes.x, axes.y);
         builder_->build(scenes_.world(), frame_);
-        if (joy_.active()) render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
+        if (joy_.active())
+            render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
     } else {
         frame_.clearLists();
         frame_.width = width_;

@@ -87,7 +87,8 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 void updateKeyAxes() {
     auto k = [](const char* a, const char* b) { return (g.held.count(a) || g.held.count(b)) ? 1.0f : 0.0f; };
-    g.loop->setKeyAxes(k("KeyD", "ArrowRight") - k("KeyA", "ArrowLeft"), k("KeyW", "ArrowUp") - k("KeyS", "ArrowDown"));
+    g.loop->setKeyAxes(k("KeyD", "ArrowRight") - k("KeyA", "ArrowLeft"),
+                       k("KeyW", "ArrowUp") - k("KeyS", "ArrowDown"));
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
@@ -139,7 +140,10 @@ void frame() {
     g.loop->paused = false;
     g.loop->frame(dt, g.fbW, g.fbH);
     if (g.loop->started() && ++g.frames == 1)
-        EM_ASM({ Module.mcFirstFrameAt = performance.now(); if (Module.onFirstFrame) Module.onFirstFrame(); });
+        EM_ASM({
+            Module.mcFirstFrameAt = performance.now();
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
 }
 
 }  // namespace
@@ -160,7 +164,10 @@ EMSCRIPTEN_KEEPALIVE const char* mc_texts() {
     eng::json j = eng::json::array();
     if (g.loop)
         for (auto& t : g.loop->lastFrame().texts)
-            j.push_back({{"text", t.text}, {"min", {t.min.x, t.min.y}}, {"max", {t.max.x, t.max.y}}, {"world", t.world}});
+            j.push_back({{"text", t.text},
+                         {"min", {t.min.x, t.min.y}},
+                         {"max", {t.max.x, t.max.y}},
+                         {"world", t.world}});
     s = j.dump();
     return s.c_str();
 }
@@ -195,6 +202,7 @@ EMSCRIPTEN_KEEPALIVE int mc_save_now() {
 
 // The data folder lives in IndexedDB. Load it before the first scene reads the save; after each write,
 // sync back with at most one sync running and one waiting, so a burst of saves costs two.
+// clang-format off
 EM_JS(void, setUpStorage, (), {
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
@@ -224,6 +232,7 @@ EM_JS(void, setUpStorage, (), {
     window.addEventListener('touchstart', resume, true);
     window.addEventListener('keydown', resume, true);
 });
+// clang-format on
 
 namespace mc {
 
@@ -238,7 +247,9 @@ int runWeb() {
     attr.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     g.gl = emscripten_webgl_create_context(kCanvas, &attr);
     if (g.gl <= 0) {
-        EM_ASM({ if (Module.onNoWebGL) Module.onNoWebGL(); });
+        EM_ASM({
+            if (Module.onNoWebGL) Module.onNoWebGL();
+        });
         return 1;
     }
     emscripten_webgl_make_context_current(g.gl);
@@ -257,7 +268,12 @@ int runWeb() {
     eng::Application::setFileWrittenHook([](const std::string&) { EM_ASM({ Module.mcSync(); }); });
     audio::Audio::init();
     eng::Haptics::setHook([] {
-        EM_ASM({ if (navigator.vibrate) try { navigator.vibrate(15); } catch (e) {} });
+        EM_ASM({
+            if (navigator.vibrate) try {
+                    navigator.vibrate(15);
+                } catch (e) {
+                }
+        });
         audio::Audio::play(audio::Sound::Pop);
     });
 

@@ -36,7 +36,8 @@ constexpr std::uint32_t kGroundMask = 1u << 6;  // the walkable ground layer
 
 float encodeKind(UIKind k, int fill) { return float(int(k) * 4 + fill); }
 
-void emit(std::vector<UIVertex>& out, const Vec3 c[4], Vec4 uv, Vec2 size, const Vec4& color, const Vec4& params) {
+void emit(std::vector<UIVertex>& out, const Vec3 c[4], Vec4 uv, Vec2 size, const Vec4& color,
+          const Vec4& params) {
     const Vec2 loc[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const Vec2 tex[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
@@ -49,12 +50,18 @@ void corners2D(Vec2 mn, Vec2 mx, const Mat4* world, Vec3 c[4]) {
 }
 
 bool spriteShape(const std::string& sprite, ShapeId& shape) {
-    if (sprite == "rect" || sprite.empty()) shape = ShapeId::Rect;
-    else if (sprite == "circle") shape = ShapeId::Circle;
-    else if (sprite == "ring") shape = ShapeId::Ring;
-    else if (sprite == "arrow") shape = ShapeId::Arrow;
-    else if (sprite == "rounded") shape = ShapeId::Rounded;
-    else return false;
+    if (sprite == "rect" || sprite.empty())
+        shape = ShapeId::Rect;
+    else if (sprite == "circle")
+        shape = ShapeId::Circle;
+    else if (sprite == "ring")
+        shape = ShapeId::Ring;
+    else if (sprite == "arrow")
+        shape = ShapeId::Arrow;
+    else if (sprite == "rounded")
+        shape = ShapeId::Rounded;
+    else
+        return false;
     return true;
 }
 
@@ -66,15 +73,18 @@ eng::Animator* animatorFor(Object* o) {
 
 }  // namespace
 
-void FrameBuilder::quad(std::vector<UIVertex>& out, Vec2 mn, Vec2 mx, const Vec4& color, ShapeId shape, float radius,
-                        int fill, float amount) {
+void FrameBuilder::quad(std::vector<UIVertex>& out, Vec2 mn, Vec2 mx, const Vec4& color, ShapeId shape,
+                        float radius, int fill, float amount) {
     Vec3 c[4];
     corners2D(mn, mx, nullptr, c);
-    emit(out, c, Vec4(0, 0, 1, 1), mx - mn, color, Vec4(encodeKind(UIKind::Shape, fill), float(int(shape)), amount, radius));
+    emit(out, c, Vec4(0, 0, 1, 1), mx - mn, color,
+         Vec4(encodeKind(UIKind::Shape, fill), float(int(shape)), amount, radius));
 }
 
 void FrameBuilder::addJoystick(Frame& f, Vec2 base, Vec2 knob, float radius, float alpha) {
-    auto disc = [&](Vec2 c, float r, Vec4 col, ShapeId s) { quad(f.screenUI, c - Vec2(r), c + Vec2(r), col, s); };
+    auto disc = [&](Vec2 c, float r, Vec4 col, ShapeId s) {
+        quad(f.screenUI, c - Vec2(r), c + Vec2(r), col, s);
+    };
     disc(base, radius, Vec4(0.1f, 0.1f, 0.15f, 0.22f * alpha), ShapeId::Circle);
     disc(base, radius, Vec4(1, 1, 1, 0.75f * alpha), ShapeId::Ring);
     float kr = radius * 0.46f;
@@ -105,8 +115,9 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
         const Vec3 p[4] = {{0, 0, 0}, {W, 0, 0}, {W, H, 0}, {0, H, 0}};
         const Vec4 c[4] = {low, low, top, top};
         for (int i : {0, 1, 2, 0, 2, 3})
-            f.background.push_back(UIVertex{p[i], Vec2(0), Vec2(0.5f), Vec2(W, H), c[i],
-                                            Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Rect)), 1, 0)});
+            f.background.push_back(
+                UIVertex{p[i], Vec2(0), Vec2(0.5f), Vec2(W, H), c[i],
+                         Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Rect)), 1, 0)});
     }
 
     std::vector<Object*> all = w.allObjects();
@@ -119,7 +130,8 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
         }
         if (auto* c = o->GetComponent<eng::Canvas>(); c && c->enabled()) {
             bool nested = false;
-            for (Object* p = o->parent(); p && !nested; p = p->parent()) nested = p->GetComponent<eng::Canvas>() != nullptr;
+            for (Object* p = o->parent(); p && !nested; p = p->parent())
+                nested = p->GetComponent<eng::Canvas>() != nullptr;
             if (nested) continue;
             (c->renderMode == eng::RenderMode::WorldSpace ? worldCanvases : screenCanvases).push_back(o);
         }
@@ -159,7 +171,8 @@ void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
     d.object = o->id();
     d.tint = m->color;
     Mat4 local = glm::translate(Mat4(1), m->offset + center);
-    if (m->mesh == "arrow") local = glm::translate(Mat4(1), Vec3(0, 0.2f + 0.18f * std::sin(w.time() * 5.0f), 0)) * local;
+    if (m->mesh == "arrow")
+        local = glm::translate(Mat4(1), Vec3(0, 0.2f + 0.18f * std::sin(w.time() * 5.0f), 0)) * local;
     if (m->mesh == "coin") local = local * glm::rotate(Mat4(1), w.time() * 4.0f, Vec3(0, 1, 0));
     d.model = o->localToWorld() * local;
 
@@ -198,7 +211,9 @@ void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
             Vec3 ls = o->lossyScale();
             float r = md.footprint * std::max(std::abs(ls.x), std::abs(ls.z)) * (1 + h * 0.2f);
             float y = ground + 0.012f;
-            Vec3 c[4] = {{base.x - r, y, base.z - r}, {base.x + r, y, base.z - r}, {base.x + r, y, base.z + r},
+            Vec3 c[4] = {{base.x - r, y, base.z - r},
+                         {base.x + r, y, base.z - r},
+                         {base.x + r, y, base.z + r},
                          {base.x - r, y, base.z + r}};
             emit(f.decals, c, Vec4(0, 0, 1, 1), Vec2(2 * r), Vec4(0.08f, 0.06f, 0.12f, alpha),
                  Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Blob)), 1, 0));
@@ -220,14 +235,16 @@ void FrameBuilder::addParticles(eng::World& w, Object* o, Frame& f) {
         float r = 0.08f + 0.16f * (1 - t);
         Vec4 col = ps->color;
         col.w *= (1 - t);
-        Vec3 c[4] = {p - right * r - up * r, p + right * r - up * r, p + right * r + up * r, p - right * r + up * r};
+        Vec3 c[4] = {p - right * r - up * r, p + right * r - up * r, p + right * r + up * r,
+                     p - right * r + up * r};
         emit(f.worldUI, c, Vec4(0, 0, 1, 1), Vec2(2 * r), col,
              Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Circle)), 1, 0));
     }
 }
 
-void FrameBuilder::addImage(std::vector<UIVertex>& out, const std::string& sprite, Vec2 mn, Vec2 mx, Vec4 color, int fill,
-                            float amount, const Mat4* world, float pxScale, bool shadow) {
+void FrameBuilder::addImage(std::vector<UIVertex>& out, const std::string& sprite, Vec2 mn, Vec2 mx,
+                            Vec4 color, int fill, float amount, const Mat4* world, float pxScale,
+                            bool shadow) {
     if (color.w <= 0.001f) return;
     Vec2 sz = mx - mn;
     if (sz.x <= 0 || sz.y <= 0) return;
@@ -236,9 +253,10 @@ void FrameBuilder::addImage(std::vector<UIVertex>& out, const std::string& sprit
     Vec3 c[4];
     if (sprite.rfind("icon:", 0) == 0 && icons_) {
         static const std::map<std::string, std::string> aliases = {
-            {"hamburger", "burger"}, {"kfc", "chicken"}, {"friedchicken", "chicken"}, {"supply", "supplybox"},
-            {"cash", "money"},       {"bill", "money"},  {"vip", "crown"},           {"staff", "bot"},
-            {"speed", "bolt"},       {"capacity", "up"}, {"time", "clock"}};
+            {"hamburger", "burger"}, {"kfc", "chicken"}, {"friedchicken", "chicken"},
+            {"supply", "supplybox"}, {"cash", "money"},  {"bill", "money"},
+            {"vip", "crown"},        {"staff", "bot"},   {"speed", "bolt"},
+            {"capacity", "up"},      {"time", "clock"}};
         std::string name = sprite.substr(5);
         if (auto it = aliases.find(name); it != aliases.end()) name = it->second;
         if (icons_->has(name)) {
@@ -246,7 +264,8 @@ void FrameBuilder::addImage(std::vector<UIVertex>& out, const std::string& sprit
             float s = std::min(sz.x, sz.y);
             Vec2 mid = (mn + mx) * 0.5f;
             corners2D(mid - Vec2(s * 0.5f), mid + Vec2(s * 0.5f), world, c);
-            emit(out, c, icons_->uv.at(name), Vec2(s), color, Vec4(encodeKind(UIKind::Icon, fill), 0, amount, 0));
+            emit(out, c, icons_->uv.at(name), Vec2(s), color,
+                 Vec4(encodeKind(UIKind::Icon, fill), 0, amount, 0));
             return;
         }
     }
@@ -259,14 +278,17 @@ void FrameBuilder::addImage(std::vector<UIVertex>& out, const std::string& sprit
         Vec2 off(0, -std::max(3.0f, sz.y * 0.06f));
         corners2D(mn + off, mx + off, nullptr, c);
         Vec4 sc(Vec3(color) * 0.55f, color.w * 0.9f);
-        emit(out, c, Vec4(0, 0, 1, 1), sz, sc, Vec4(encodeKind(UIKind::Shape, 0), float(int(shape)), 1, radius));
+        emit(out, c, Vec4(0, 0, 1, 1), sz, sc,
+             Vec4(encodeKind(UIKind::Shape, 0), float(int(shape)), 1, radius));
     }
     corners2D(mn, mx, world, c);
-    emit(out, c, Vec4(0, 0, 1, 1), sz, color, Vec4(encodeKind(UIKind::Shape, fill), float(int(shape)), amount, radius));
+    emit(out, c, Vec4(0, 0, 1, 1), sz, color,
+         Vec4(encodeKind(UIKind::Shape, fill), float(int(shape)), amount, radius));
 }
 
-void FrameBuilder::addText(std::vector<UIVertex>& out, const std::string& text, float px, Vec2 mn, Vec2 mx, int align,
-                           const Vec4& color, bool outline, const Mat4* world, Affine xf, Frame& f) {
+void FrameBuilder::addText(std::vector<UIVertex>& out, const std::string& text, float px, Vec2 mn, Vec2 mx,
+                           int align, const Vec4& color, bool outline, const Mat4* world, Affine xf,
+                           Frame& f) {
     if (text.empty() || px <= 0.5f) return;
     TextRun run{text, xf.apply(mn), xf.apply(mx), world != nullptr};
     f.texts.push_back(run);
@@ -326,18 +348,19 @@ void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f) {
         float turn = o->eulerAngles().z;
         if (std::abs(turn) > 0.01f && std::abs(turn - 360) > 0.01f) {
             Vec2 pivot = xf.apply(Vec2(o->position()));
-            Mat4 m = glm::translate(Mat4(1), Vec3(pivot, 0)) * glm::rotate(Mat4(1), turn * eng::kDeg2Rad, Vec3(0, 0, 1)) *
+            Mat4 m = glm::translate(Mat4(1), Vec3(pivot, 0)) *
+                     glm::rotate(Mat4(1), turn * eng::kDeg2Rad, Vec3(0, 0, 1)) *
                      glm::translate(Mat4(1), Vec3(-pivot, 0));
-            addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod), img->fillAmount, &m,
-                     scale * xf.s, false);
+            addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod),
+                     img->fillAmount, &m, scale * xf.s, false);
         } else {
-            addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod), img->fillAmount,
-                     nullptr, scale * xf.s, true);
+            addImage(f.screenUI, img->sprite, xf.apply(mn), xf.apply(mx), col, int(img->fillMethod),
+                     img->fillAmount, nullptr, scale * xf.s, true);
         }
     }
     if (auto* t = o->GetComponent<eng::Text>(); t && t->enabled())
-        addText(f.screenUI, t->text, t->fontSize * scale, mn, mx, int(t->alignment), t->color, t->outline, nullptr, xf,
-                f);
+        addText(f.screenUI, t->text, t->fontSize * scale, mn, mx, int(t->alignment), t->color, t->outline,
+                nullptr, xf, f);
     for (int i = 0; i < o->childCount(); ++i) addScreenElement(o->child(i), xf, f);
 }
 

@@ -49,12 +49,13 @@ struct Frame {
     bool hasCamera = false;
     eng::Mat4 view{1}, proj{1}, viewProj{1};
     eng::Vec3 cameraPos{0};
-    eng::Vec3 lightDir = glm::normalize(eng::Vec3(-0.4f, 1.0f, -0.65f));  // towards the light: above, front left
-    std::vector<UIVertex> background;  // the sky behind everything, screen pixels
+    eng::Vec3 lightDir =
+        glm::normalize(eng::Vec3(-0.4f, 1.0f, -0.65f));  // towards the light: above, front left
+    std::vector<UIVertex> background;                    // the sky behind everything, screen pixels
     std::vector<MeshDraw> opaque, transparent;
-    std::vector<UIVertex> decals;      // blob shadows on the ground
-    std::vector<UIVertex> worldUI;     // world-space canvases and particles, back to front
-    std::vector<UIVertex> screenUI;    // screen pixels, bottom-left origin
+    std::vector<UIVertex> decals;    // blob shadows on the ground
+    std::vector<UIVertex> worldUI;   // world-space canvases and particles, back to front
+    std::vector<UIVertex> screenUI;  // screen pixels, bottom-left origin
     std::vector<TextRun> texts;
     void clearLists();
 };
@@ -70,8 +71,8 @@ public:
     static void addJoystick(Frame& f, eng::Vec2 base, eng::Vec2 knob, float radius, float alpha);
 
     // UI helpers, in pixels (y up). Also used by the front-ends for their own overlays.
-    static void quad(std::vector<UIVertex>& out, eng::Vec2 mn, eng::Vec2 mx, const eng::Vec4& color, ShapeId shape,
-                     float radius = 0, int fill = 0, float amount = 1);
+    static void quad(std::vector<UIVertex>& out, eng::Vec2 mn, eng::Vec2 mx, const eng::Vec4& color,
+                     ShapeId shape, float radius = 0, int fill = 0, float amount = 1);
 
 private:
     void addModel(eng::World& w, eng::Object* o, Frame& f);
@@ -84,10 +85,12 @@ private:
     };
     void addScreenElement(eng::Object* o, Affine xf, Frame& f);
     void addWorldElement(eng::Object* o, Frame& f, std::vector<UIVertex>& out);
-    void addText(std::vector<UIVertex>& out, const std::string& text, float px, eng::Vec2 mn, eng::Vec2 mx, int align,
-                 const eng::Vec4& color, bool outline, const eng::Mat4* world, Affine xf, Frame& f);
-    void addImage(std::vector<UIVertex>& out, const std::string& sprite, eng::Vec2 mn, eng::Vec2 mx, eng::Vec4 color,
-                  int fill, float amount, const eng::Mat4* world, float pxScale, bool shadow);
+    void addText(std::vector<UIVertex>& out, const std::string& text, float px, eng::Vec2 mn, eng::Vec2 mx,
+                 int align, const eng::Vec4& color, bool outline, const eng::Mat4* world, Affine xf,
+                 Frame& f);
+    void addImage(std::vector<UIVertex>& out, const std::string& sprite, eng::Vec2 mn, eng::Vec2 mx,
+                  eng::Vec4 color, int fill, float amount, const eng::Mat4* world, float pxScale,
+                  bool shadow);
 
     MeshLibrary& meshes_;
     const Font* font_;

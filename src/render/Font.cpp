@@ -87,9 +87,9 @@ const Font::Glyph* Font::bake(std::uint32_t cp) const {
     Glyph g;
     g.advance = float(adv) * scale_;
     int gw = 0, gh = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_IsGlyphEmpty(info, gi)
-                             ? nullptr
-                             : stbtt_GetGlyphSDF(info, scale_, gi, pad, onEdge, distScale, &gw, &gh, &xoff, &yoff);
+    unsigned char* sdf = stbtt_IsGlyphEmpty(info, gi) ? nullptr
+                                                      : stbtt_GetGlyphSDF(info, scale_, gi, pad, onEdge,
+                                                                          distScale, &gw, &gh, &xoff, &yoff);
     if (sdf) {
         if (penX_ + gw + 1 > w_) {
             penX_ = 1;
@@ -101,7 +101,8 @@ const Font::Glyph* Font::bake(std::uint32_t cp) const {
             return nullptr;
         }
         for (int r = 0; r < gh; ++r)
-            std::copy(sdf + r * gw, sdf + (r + 1) * gw, atlas_.begin() + ptrdiff_t(size_t(penY_ + r) * size_t(w_) + size_t(penX_)));
+            std::copy(sdf + r * gw, sdf + (r + 1) * gw,
+                      atlas_.begin() + ptrdiff_t(size_t(penY_ + r) * size_t(w_) + size_t(penX_)));
         stbtt_FreeSDF(sdf, nullptr);
         g.uvMin = Vec2(float(penX_) / float(w_), float(penY_) / float(h_));
         g.uvMax = Vec2(float(penX_ + gw) / float(w_), float(penY_ + gh) / float(h_));

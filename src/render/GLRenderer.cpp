@@ -267,7 +267,8 @@ bool GLRenderer::init(Font* font, const IconAtlas* icons, std::string* error) {
                             offsetof(UIVertex, size), offsetof(UIVertex, color), offsetof(UIVertex, params)};
     for (int i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(GLuint(i));
-        glVertexAttribPointer(GLuint(i), sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offs[i]));
+        glVertexAttribPointer(GLuint(i), sizes[i], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offs[i]));
     }
     glBindVertexArray(0);
     return true;
@@ -281,16 +282,21 @@ unsigned GLRenderer::meshVao(const MeshData& m, int& count) {
         glGenBuffers(1, &g.vbo);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+                     GL_STATIC_DRAW);
         const int stride = sizeof(Vertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, bone)));
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, bone)));
         glBindVertexArray(0);
         g.count = int(m.vertices.size());
         it = meshes_.emplace(&m, g).first;
@@ -327,7 +333,8 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
     if (font_ && font_->takeDirty(rowMin, rowMax)) {
         glBindTexture(GL_TEXTURE_2D, fontTex_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rowMin, font_->atlasWidth(), rowMax - rowMin, GL_RED, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rowMin, font_->atlasWidth(), rowMax - rowMin, GL_RED,
+                        GL_UNSIGNED_BYTE,
                         font_->atlas().data() + size_t(rowMin) * size_t(font_->atlasWidth()));
     }
     glViewport(0, 0, fbW, fbH);
@@ -338,7 +345,8 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    Mat4 ortho = glm::ortho(0.0f, float(std::max(1, f.width)), 0.0f, float(std::max(1, f.height)), -1.0f, 1.0f);
+    Mat4 ortho =
+        glm::ortho(0.0f, float(std::max(1, f.width)), 0.0f, float(std::max(1, f.height)), -1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
     drawUI(f.background, ortho);
     if (f.hasCamera) {
@@ -357,7 +365,8 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
                 glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
                 glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(d.model));
                 glUniformMatrix3fv(uNormalMat_, 1, GL_FALSE, glm::value_ptr(nm));
-                glUniformMatrix4fv(uBones_, kBoneCount, GL_FALSE, glm::value_ptr(d.skinned ? d.bones[0] : identity[0]));
+                glUniformMatrix4fv(uBones_, kBoneCount, GL_FALSE,
+                                   glm::value_ptr(d.skinned ? d.bones[0] : identity[0]));
                 glUniform4fv(uTint_, 1, glm::value_ptr(d.tint));
                 glBindVertexArray(vao);
                 glDrawArrays(GL_TRIANGLES, 0, count);
@@ -416,7 +425,8 @@ bool GLRenderer::renderOffscreen(const Frame& f, int w, int h, std::vector<std::
         rgba.resize(up.size());
         for (int y = 0; y < h; ++y)
             std::copy(up.begin() + ptrdiff_t(size_t(h - 1 - y) * size_t(w) * 4),
-                      up.begin() + ptrdiff_t(size_t(h - y) * size_t(w) * 4), rgba.begin() + ptrdiff_t(size_t(y) * size_t(w) * 4));
+                      up.begin() + ptrdiff_t(size_t(h - y) * size_t(w) * 4),
+                      rgba.begin() + ptrdiff_t(size_t(y) * size_t(w) * 4));
         for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -86,16 +86,20 @@ std::map<std::string, Icon> icons() {
                    capsule({0.65f, 0.6f}, {0.75f, 0.65f}, 0.025f, 0xffd21f)};
     m["pizza"] = {poly({{0.5f, 0.12f}, {0.86f, 0.78f}, {0.14f, 0.78f}}, 0xffc93f),
                   capsule({0.16f, 0.8f}, {0.84f, 0.8f}, 0.07f, 0xd9913f),
-                  circle({0.5f, 0.6f}, 0.07f, 0xd4372b), circle({0.38f, 0.45f}, 0.055f, 0xd4372b),
-                  circle({0.6f, 0.42f}, 0.05f, 0xd4372b), circle({0.5f, 0.27f}, 0.04f, 0xd4372b)};
+                  circle({0.5f, 0.6f}, 0.07f, 0xd4372b),
+                  circle({0.38f, 0.45f}, 0.055f, 0xd4372b),
+                  circle({0.6f, 0.42f}, 0.05f, 0xd4372b),
+                  circle({0.5f, 0.27f}, 0.04f, 0xd4372b)};
     m["burger"] = {box({0.5f, 0.28f}, {0.32f, 0.07f}, 0.06f, 0, 0xe09a4c),
                    box({0.5f, 0.4f}, {0.35f, 0.06f}, 0.05f, 0, 0x6b3a22),
                    poly({{0.16f, 0.48f}, {0.84f, 0.48f}, {0.5f, 0.4f}}, 0xffcc2e),
                    box({0.5f, 0.49f}, {0.36f, 0.035f}, 0.03f, 0, 0x5cb83d),
                    ellipse({0.5f, 0.58f}, {0.34f, 0.2f}, 0xe9a04c),
-                   circle({0.4f, 0.68f}, 0.02f, 0xfff2d0), circle({0.55f, 0.72f}, 0.02f, 0xfff2d0),
+                   circle({0.4f, 0.68f}, 0.02f, 0xfff2d0),
+                   circle({0.55f, 0.72f}, 0.02f, 0xfff2d0),
                    circle({0.63f, 0.64f}, 0.02f, 0xfff2d0)};
-    m["chicken"] = {circle({0.38f, 0.7f}, 0.13f, 0xc8742c), circle({0.6f, 0.72f}, 0.13f, 0xb8652a),
+    m["chicken"] = {circle({0.38f, 0.7f}, 0.13f, 0xc8742c),
+                    circle({0.6f, 0.72f}, 0.13f, 0xb8652a),
                     circle({0.5f, 0.78f}, 0.11f, 0xd8843a),
                     poly({{0.26f, 0.12f}, {0.74f, 0.12f}, {0.82f, 0.66f}, {0.18f, 0.66f}}, 0xd8322b),
                     poly({{0.36f, 0.12f}, {0.44f, 0.12f}, {0.44f, 0.66f}, {0.33f, 0.66f}}, 0xffffff),
@@ -104,8 +108,8 @@ std::map<std::string, Icon> icons() {
                       box({0.5f, 0.71f}, {0.36f, 0.05f}, 0.02f, 0, 0xb3874c),
                       box({0.5f, 0.45f}, {0.06f, 0.28f}, 0.0f, 0, 0xe9d3a0)};
     m["money"] = {box({0.5f, 0.5f}, {0.4f, 0.24f}, 0.05f, -12, 0x4bb04f),
-                  box({0.5f, 0.5f}, {0.32f, 0.17f}, 0.03f, -12, 0x7fd27f), circle({0.5f, 0.5f}, 0.11f, 0x2f8a35),
-                  circle({0.5f, 0.5f}, 0.06f, 0x7fd27f)};
+                  box({0.5f, 0.5f}, {0.32f, 0.17f}, 0.03f, -12, 0x7fd27f),
+                  circle({0.5f, 0.5f}, 0.11f, 0x2f8a35), circle({0.5f, 0.5f}, 0.06f, 0x7fd27f)};
     m["coin"] = {circle({0.5f, 0.5f}, 0.36f, 0xf0a818), circle({0.5f, 0.5f}, 0.29f, 0xffd23a),
                  box({0.5f, 0.5f}, {0.05f, 0.16f}, 0.02f, 0, 0xf0a818)};
     m["lock"] = {box({0.5f, 0.38f}, {0.28f, 0.22f}, 0.05f, 0, 0xffc928),
@@ -115,10 +119,14 @@ std::map<std::string, Icon> icons() {
     m["crown"] = {poly({{0.14f, 0.3f}, {0.42f, 0.3f}, {0.12f, 0.74f}}, 0xffc928),
                   poly({{0.58f, 0.3f}, {0.86f, 0.3f}, {0.88f, 0.74f}}, 0xffc928),
                   poly({{0.28f, 0.3f}, {0.72f, 0.3f}, {0.5f, 0.8f}}, 0xffc928),
-                  box({0.5f, 0.36f}, {0.36f, 0.1f}, 0.02f, 0, 0xffc928), circle({0.12f, 0.74f}, 0.055f, 0xffc928),
-                  circle({0.88f, 0.74f}, 0.055f, 0xffc928), circle({0.5f, 0.8f}, 0.055f, 0xffc928),
-                  box({0.5f, 0.24f}, {0.36f, 0.05f}, 0.02f, 0, 0xf0a818), circle({0.5f, 0.38f}, 0.055f, 0xe8394a),
-                  circle({0.3f, 0.37f}, 0.035f, 0x4de3ff), circle({0.7f, 0.37f}, 0.035f, 0x4de3ff)};
+                  box({0.5f, 0.36f}, {0.36f, 0.1f}, 0.02f, 0, 0xffc928),
+                  circle({0.12f, 0.74f}, 0.055f, 0xffc928),
+                  circle({0.88f, 0.74f}, 0.055f, 0xffc928),
+                  circle({0.5f, 0.8f}, 0.055f, 0xffc928),
+                  box({0.5f, 0.24f}, {0.36f, 0.05f}, 0.02f, 0, 0xf0a818),
+                  circle({0.5f, 0.38f}, 0.055f, 0xe8394a),
+                  circle({0.3f, 0.37f}, 0.035f, 0x4de3ff),
+                  circle({0.7f, 0.37f}, 0.035f, 0x4de3ff)};
     m["up"] = {poly({{0.5f, 0.86f}, {0.16f, 0.48f}, {0.84f, 0.48f}}, 0x5fd35f),
                box({0.5f, 0.33f}, {0.13f, 0.2f}, 0.03f, 0, 0x5fd35f)};
     m["bolt"] = {poly({{0.58f, 0.9f}, {0.24f, 0.46f}, {0.48f, 0.46f}}, 0xffd23a),
@@ -144,11 +152,15 @@ std::map<std::string, Icon> icons() {
         }
         m["star"].push_back(circle(c, 0.17f, 0xffd23a));
     }
-    m["bot"] = {box({0.5f, 0.62f}, {0.27f, 0.2f}, 0.06f, 0, 0xeef1f6), box({0.5f, 0.62f}, {0.21f, 0.12f}, 0.04f, 0, 0x1e2433),
-                circle({0.41f, 0.63f}, 0.04f, 0x4de3ff), circle({0.59f, 0.63f}, 0.04f, 0x4de3ff),
-                capsule({0.5f, 0.82f}, {0.5f, 0.9f}, 0.02f, 0x8a93a6), circle({0.5f, 0.92f}, 0.04f, 0xff7a3a),
+    m["bot"] = {box({0.5f, 0.62f}, {0.27f, 0.2f}, 0.06f, 0, 0xeef1f6),
+                box({0.5f, 0.62f}, {0.21f, 0.12f}, 0.04f, 0, 0x1e2433),
+                circle({0.41f, 0.63f}, 0.04f, 0x4de3ff),
+                circle({0.59f, 0.63f}, 0.04f, 0x4de3ff),
+                capsule({0.5f, 0.82f}, {0.5f, 0.9f}, 0.02f, 0x8a93a6),
+                circle({0.5f, 0.92f}, 0.04f, 0xff7a3a),
                 box({0.5f, 0.24f}, {0.24f, 0.16f}, 0.08f, 0, 0xff7a3a)};
-    m["clock"] = {circle({0.5f, 0.5f}, 0.38f, 0xffffff), capsule({0.5f, 0.5f}, {0.5f, 0.74f}, 0.035f, 0x2a2d35),
+    m["clock"] = {circle({0.5f, 0.5f}, 0.38f, 0xffffff),
+                  capsule({0.5f, 0.5f}, {0.5f, 0.74f}, 0.035f, 0x2a2d35),
                   capsule({0.5f, 0.5f}, {0.66f, 0.44f}, 0.035f, 0x2a2d35)};
     return m;
 }

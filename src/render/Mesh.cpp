@@ -63,7 +63,8 @@ void MeshBuilder::cylinder(const Vec3& b, float r, float h, int seg, float rt, b
     for (int i = 0; i < seg; ++i) {
         float a0 = 2 * eng::kPi * float(i) / float(seg), a1 = 2 * eng::kPi * float(i + 1) / float(seg);
         Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
-        Vec3 p0 = b + d0 * r, p1 = b + d1 * r, q0 = b + d0 * rt + Vec3(0, h, 0), q1 = b + d1 * rt + Vec3(0, h, 0);
+        Vec3 p0 = b + d0 * r, p1 = b + d1 * r, q0 = b + d0 * rt + Vec3(0, h, 0),
+             q1 = b + d1 * rt + Vec3(0, h, 0);
         quad(p0, p1, q1, q0);
         if (caps) {
             if (rt > 0) tri(b + Vec3(0, h, 0), q0, q1);
@@ -230,7 +231,8 @@ void bot(MeshData& m) {
     b.color(0x1e2433);
     b.box(Vec3(0, 1.43f, 0.19f), Vec3(0.42f, 0.24f, 0.04f));  // visor
     b.color(0x4de3ff);
-    for (int side = -1; side <= 1; side += 2) b.box(Vec3(0.1f * float(side), 1.45f, 0.215f), Vec3(0.08f, 0.08f, 0.02f));
+    for (int side = -1; side <= 1; side += 2)
+        b.box(Vec3(0.1f * float(side), 1.45f, 0.215f), Vec3(0.08f, 0.08f, 0.02f));
     b.color(0x8a93a6);
     b.cylinder(Vec3(0, 1.61f, 0), 0.02f, 0.16f, 5);
     b.tint(1).color(0xffffff);
@@ -290,8 +292,10 @@ void station(MeshData& m, const std::string& kind) {
         b.color(0x3a3d44);
         b.box(Vec3(0, top + 0.06f, 0), Vec3(1.3f, 0.12f, 0.8f));
         b.color(0x6d717a);
-        for (int i = 0; i < 6; ++i) b.box(Vec3(0, top + 0.125f, -0.3f + 0.12f * float(i)), Vec3(1.2f, 0.02f, 0.03f));
-        for (int i = 0; i < 3; ++i) sausage(b, Vec3(-0.15f + 0.3f * float(i) - 0.15f, top + 0.18f, -0.05f), 0.32f);
+        for (int i = 0; i < 6; ++i)
+            b.box(Vec3(0, top + 0.125f, -0.3f + 0.12f * float(i)), Vec3(1.2f, 0.02f, 0.03f));
+        for (int i = 0; i < 3; ++i)
+            sausage(b, Vec3(-0.15f + 0.3f * float(i) - 0.15f, top + 0.18f, -0.05f), 0.32f);
         b.color(0xffc43d);
         b.cylinder(Vec3(0.7f, top, 0.3f), 0.07f, 0.26f, 8);
         b.color(0xe23b2e);
@@ -315,7 +319,8 @@ void station(MeshData& m, const std::string& kind) {
         b.box(Vec3(0, top + 0.45f, -0.42f), Vec3(1.4f, 0.8f, 0.06f));
         b.box(Vec3(0, top + 0.86f, -0.25f), Vec3(1.45f, 0.06f, 0.42f));
         b.color(0x6b3a22);
-        for (int i = 0; i < 3; ++i) b.cylinder(Vec3(-0.4f + 0.4f * float(i), top + 0.08f, 0.05f), 0.14f, 0.05f, 10);
+        for (int i = 0; i < 3; ++i)
+            b.cylinder(Vec3(-0.4f + 0.4f * float(i), top + 0.08f, 0.05f), 0.14f, 0.05f, 10);
     } else if (kind == "chicken") {
         b.color(0xb9c0cc);
         b.box(Vec3(-0.3f, top + 0.22f, 0), Vec3(0.8f, 0.44f, 0.7f));
@@ -325,7 +330,8 @@ void station(MeshData& m, const std::string& kind) {
         b.box(Vec3(-0.3f, top + 0.5f, 0), Vec3(0.5f, 0.1f, 0.4f));
         b.cylinder(Vec3(-0.3f, top + 0.55f, 0.2f), 0.02f, 0.3f, 5);
         b.color(0xc8742c);
-        for (int i = 0; i < 3; ++i) b.sphere(Vec3(0.45f, top + 0.09f, -0.25f + 0.25f * float(i)), Vec3(0.12f, 0.09f, 0.1f), 4, 8);
+        for (int i = 0; i < 3; ++i)
+            b.sphere(Vec3(0.45f, top + 0.09f, -0.25f + 0.25f * float(i)), Vec3(0.12f, 0.09f, 0.1f), 4, 8);
     } else {  // supply
         b.color(0xc99a5b);
         b.box(Vec3(-0.45f, top + 0.22f, 0), Vec3(0.5f, 0.44f, 0.5f));
@@ -352,7 +358,8 @@ void mealItem(MeshData& m, const std::string& kind) {
         b.cylinderX(Vec3(0, 0.08f, 0.055f), 0.08f, 0.46f, 8);
         sausage(b, Vec3(0, 0.14f, 0), 0.5f);
         b.color(0xffd21f);
-        for (int i = 0; i < 4; ++i) b.box(Vec3(-0.16f + 0.107f * float(i), 0.197f, 0), Vec3(0.07f, 0.015f, 0.04f), 35);
+        for (int i = 0; i < 4; ++i)
+            b.box(Vec3(-0.16f + 0.107f * float(i), 0.197f, 0), Vec3(0.07f, 0.015f, 0.04f), 35);
     } else if (kind == "pizza") {
         b.color(0xe3a55c);
         b.cylinder(Vec3(0, 0, 0), 0.27f, 0.05f, 14);
@@ -422,7 +429,8 @@ void fitted(MeshData& m, const std::string& name, const Vec3& s) {
             for (int j = 0; j < nz; ++j) {
                 b.color(((i + j) & 1) ? Vec3(0.93f) : Vec3(1.0f));
                 float x0 = -s.x * 0.5f + tx * float(i), z0 = -s.z * 0.5f + tz * float(j);
-                b.quad(Vec3(x0, y, z0), Vec3(x0, y, z0 + tz), Vec3(x0 + tx, y, z0 + tz), Vec3(x0 + tx, y, z0));
+                b.quad(Vec3(x0, y, z0), Vec3(x0, y, z0 + tz), Vec3(x0 + tx, y, z0 + tz),
+                       Vec3(x0 + tx, y, z0));
             }
         b.color(Vec3(0.72f));
         Vec3 h = s * 0.5f;
@@ -467,7 +475,8 @@ void chair(MeshData& m) {
     b.box(Vec3(0, 0.46f, 0), Vec3(0.5f, 0.07f, 0.5f));
     b.box(Vec3(0, 0.76f, -0.22f), Vec3(0.5f, 0.5f, 0.07f));
     b.tint(0).color(0x4a4f5c);
-    for (int i = 0; i < 4; ++i) b.box(Vec3((i & 1) ? 0.2f : -0.2f, 0.21f, (i & 2) ? 0.2f : -0.2f), Vec3(0.05f, 0.43f, 0.05f));
+    for (int i = 0; i < 4; ++i)
+        b.box(Vec3((i & 1) ? 0.2f : -0.2f, 0.21f, (i & 2) ? 0.2f : -0.2f), Vec3(0.05f, 0.43f, 0.05f));
     m.footprint = 0.35f;
 }
 
@@ -484,7 +493,7 @@ void truck(MeshData& m) {
     b.box(Vec3(-0.5f, 1.75f, 1.055f), Vec3(2.2f, 0.9f, 0.02f));  // hatch
     b.color(0xf2f2ee);
     b.box(Vec3(-0.5f, 1.25f, 1.25f), Vec3(2.4f, 0.07f, 0.4f));  // shelf
-    for (int i = 0; i < 8; ++i) {  // awning stripes
+    for (int i = 0; i < 8; ++i) {                               // awning stripes
         b.color((i & 1) ? 0xffffff : 0xe8394a);
         b.box(Vec3(-1.6f + 0.3f * float(i) + 0.15f, 2.3f, 1.35f), Vec3(0.3f, 0.06f, 0.7f));
     }
@@ -562,7 +571,8 @@ void pad(MeshData& m, const std::string& name) {
         b.box(Vec3(0, 0.02f, 0), Vec3(1.9f, 0.04f, 1.6f));
         b.tint(0).color(0xffffff);
         b.tri(Vec3(0, 0.05f, 0.6f), Vec3(0.45f, 0.05f, 0.1f), Vec3(-0.45f, 0.05f, 0.1f));
-        b.quad(Vec3(-0.16f, 0.05f, 0.1f), Vec3(0.16f, 0.05f, 0.1f), Vec3(0.16f, 0.05f, -0.5f), Vec3(-0.16f, 0.05f, -0.5f));
+        b.quad(Vec3(-0.16f, 0.05f, 0.1f), Vec3(0.16f, 0.05f, 0.1f), Vec3(0.16f, 0.05f, -0.5f),
+               Vec3(-0.16f, 0.05f, -0.5f));
         m.footprint = 1.3f;
     }
 }
@@ -580,10 +590,33 @@ bool MeshLibrary::fitsCollider(const std::string& name) {
 }
 
 bool MeshLibrary::known(const std::string& name) {
-    static const char* kNames[] = {"floor", "wall", "box", "character", "customer", "vip", "bot", "station-hotdog",
-                                   "station-pizza", "station-burger", "station-chicken", "station-supply", "table",
-                                   "chair", "truck", "hotdog", "pizza", "burger", "chicken", "supplybox", "bill",
-                                   "coin", "arrow", "pile", "unlock-spot", "upgrade-spot", "exit"};
+    static const char* kNames[] = {"floor",
+                                   "wall",
+                                   "box",
+                                   "character",
+                                   "customer",
+                                   "vip",
+                                   "bot",
+                                   "station-hotdog",
+                                   "station-pizza",
+                                   "station-burger",
+                                   "station-chicken",
+                                   "station-supply",
+                                   "table",
+                                   "chair",
+                                   "truck",
+                                   "hotdog",
+                                   "pizza",
+                                   "burger",
+                                   "chicken",
+                                   "supplybox",
+                                   "bill",
+                                   "coin",
+                                   "arrow",
+                                   "pile",
+                                   "unlock-spot",
+                                   "upgrade-spot",
+                                   "exit"};
     std::string base = name.substr(0, name.find('#'));
     for (const char* n : kNames)
         if (base == n) return true;
@@ -611,8 +644,8 @@ std::unique_ptr<MeshData> buildMesh(const std::string& name, const Vec3& size) {
         bot(*m);
     } else if (base.rfind("station-", 0) == 0) {
         station(*m, base.substr(8));
-    } else if (base == "hotdog" || base == "pizza" || base == "burger" || base == "chicken" || base == "supplybox" ||
-               base == "bill" || base == "coin") {
+    } else if (base == "hotdog" || base == "pizza" || base == "burger" || base == "chicken" ||
+               base == "supplybox" || base == "bill" || base == "coin") {
         mealItem(*m, base);
     } else if (base == "table") {
         table(*m);

@@ -37,9 +37,18 @@ struct MeshData {
 class MeshBuilder {
 public:
     explicit MeshBuilder(MeshData& m) : m_(m) {}
-    MeshBuilder& tint(float w) { tint_ = w; return *this; }
-    MeshBuilder& bone(int b) { bone_ = b; return *this; }
-    MeshBuilder& color(const eng::Vec3& c) { color_ = c; return *this; }
+    MeshBuilder& tint(float w) {
+        tint_ = w;
+        return *this;
+    }
+    MeshBuilder& bone(int b) {
+        bone_ = b;
+        return *this;
+    }
+    MeshBuilder& color(const eng::Vec3& c) {
+        color_ = c;
+        return *this;
+    }
     MeshBuilder& color(unsigned rgb);
 
     void tri(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c);

@@ -25,12 +25,14 @@ void computePose(const MeshData& m, const PoseInput& in, Mat4 bones[kBoneCount])
     const bool sitting = in.state == "sit" || in.state == "eat";
     const float t = in.stateTime;
     // Negative pitch swings a hanging limb forward (+z).
-    float swing = walking ? std::sin(in.walkPhase) * 38.0f * std::clamp(0.55f + 0.45f * in.moveSpeed, 0.4f, 1.2f) : 0;
+    float swing =
+        walking ? std::sin(in.walkPhase) * 38.0f * std::clamp(0.55f + 0.45f * in.moveSpeed, 0.4f, 1.2f) : 0;
     float bob = walking ? std::abs(std::cos(in.walkPhase)) * 0.05f : std::sin(t * 2.2f) * 0.008f;
     float lean = walking ? 6.0f : 0.0f;
     float legL = -swing, legR = swing;
     // Knees bend as a leg swings back, and a little at the front of the stride.
-    float kneeL = walking ? std::max(0.0f, legL) * 0.9f + 8 : 0, kneeR = walking ? std::max(0.0f, legR) * 0.9f + 8 : 0;
+    float kneeL = walking ? std::max(0.0f, legL) * 0.9f + 8 : 0,
+          kneeR = walking ? std::max(0.0f, legR) * 0.9f + 8 : 0;
     float armL = swing * 0.8f, armR = -swing * 0.8f;
     float armRollL = -4, armRollR = 4;
     Vec3 lower(0);
@@ -64,7 +66,8 @@ void computePose(const MeshData& m, const PoseInput& in, Mat4 bones[kBoneCount])
 
     Mat4 body = glm::translate(Mat4(1), lower + Vec3(0, bob, 0)) * about(m.pivots[kBody], lean);
     bones[kBody] = body;
-    float nod = in.state == "eat" ? std::sin(t * 6.5f) * 4 : (walking ? std::sin(in.walkPhase * 2) * 1.5f : 0);
+    float nod =
+        in.state == "eat" ? std::sin(t * 6.5f) * 4 : (walking ? std::sin(in.walkPhase * 2) * 1.5f : 0);
     bones[kHead] = body * about(m.pivots[kHead], nod);
     bones[kArmL] = body * about(m.pivots[kArmL], armL, armRollL);
     bones[kArmR] = body * about(m.pivots[kArmR], armR, armRollR);

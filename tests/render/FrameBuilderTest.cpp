@@ -96,10 +96,33 @@ TEST(FrameBuilder, ModelsAreDrawnByMeshNameAndBoxesFitTheirCollider) {
 }
 
 TEST(FrameBuilder, EveryNamedModelBuildsAndStaysNearItsOrigin) {
-    const char* names[] = {"floor", "wall", "box", "character", "customer", "vip", "bot", "station-hotdog",
-                           "station-pizza", "station-burger", "station-chicken", "station-supply", "table", "chair",
-                           "truck", "hotdog", "pizza", "burger", "chicken", "supplybox", "bill", "coin", "arrow",
-                           "pile", "unlock-spot", "upgrade-spot", "exit"};
+    const char* names[] = {"floor",
+                           "wall",
+                           "box",
+                           "character",
+                           "customer",
+                           "vip",
+                           "bot",
+                           "station-hotdog",
+                           "station-pizza",
+                           "station-burger",
+                           "station-chicken",
+                           "station-supply",
+                           "table",
+                           "chair",
+                           "truck",
+                           "hotdog",
+                           "pizza",
+                           "burger",
+                           "chicken",
+                           "supplybox",
+                           "bill",
+                           "coin",
+                           "arrow",
+                           "pile",
+                           "unlock-spot",
+                           "upgrade-spot",
+                           "exit"};
     MeshLibrary lib;
     for (const char* n : names) {
         const MeshData& m = lib.get(n, Vec3(2, 1, 2));
@@ -146,7 +169,8 @@ TEST(FrameBuilder, CharactersArePosedByTheirAnimator) {
     eng::Mat4 a[kBoneCount], b[kBoneCount];
     computePose(m, PoseInput{"walk", 0, 1, 0, 0}, a);
     computePose(m, PoseInput{"walk", 0, 1, 0, 1.5f}, b);
-    EXPECT_GT(glm::length(Vec3(b[kLegL] * eng::Vec4(0, 0, 0, 1)) - Vec3(a[kLegL] * eng::Vec4(0, 0, 0, 1))), 0.05f);
+    EXPECT_GT(glm::length(Vec3(b[kLegL] * eng::Vec4(0, 0, 0, 1)) - Vec3(a[kLegL] * eng::Vec4(0, 0, 0, 1))),
+              0.05f);
 
     // Through the builder: a walking player's walk phase advances faster with a higher MoveSpeed.
     auto phaseAfter = [&](float moveSpeed) {

@@ -17,10 +17,10 @@ TEST(Joystick, AppearsUnderTheThumbWithADeadZoneAndFollowsPastTheRim) {
         eng::Vec2 offset;
         eng::Vec2 axes;
     } cases[] = {
-        {{r * 0.1f, 0}, {0, 0}},         // inside the dead zone: a resting thumb
-        {{r, 0}, {1, 0}},                // at the rim: full
-        {{0, -r}, {0, -1}},              // down is negative
-        {{r * 0.56f, 0}, {0.5f, 0}},     // halfway between dead zone and rim
+        {{r * 0.1f, 0}, {0, 0}},      // inside the dead zone: a resting thumb
+        {{r, 0}, {1, 0}},             // at the rim: full
+        {{0, -r}, {0, -1}},           // down is negative
+        {{r * 0.56f, 0}, {0.5f, 0}},  // halfway between dead zone and rim
     };
     for (auto& c : cases) {
         j.move(j.base() + c.offset);

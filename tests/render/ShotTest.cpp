@@ -10,10 +10,9 @@
 #include <set>
 
 #define STB_IMAGE_IMPLEMENTATION
-#include "stb_image.h"
-
 #include "app/cli/Sim.h"
 #include "engine/Camera.h"
+#include "stb_image.h"
 
 namespace {
 
@@ -50,8 +49,8 @@ protected:
     }
     int shot(const std::string& args) {
 #ifdef MC_MEALCOURT_BINARY
-        std::string cmd = std::string("'") + MC_MEALCOURT_BINARY + "' shot " + args + " >'" + (dir_ / "out.txt").string() +
-                          "' 2>&1";
+        std::string cmd = std::string("'") + MC_MEALCOURT_BINARY + "' shot " + args + " >'" +
+                          (dir_ / "out.txt").string() + "' 2>&1";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 #else
@@ -71,9 +70,10 @@ TEST_F(Shot, WalkDemoShowsThePlayerWhereTheEngineSaysItIs) {
     const std::string script = "{\"t\": 0, \"joy\": [0.7, 0.7]}\n{\"t\": 1.0, \"joy\": [0, 0]}\n";
     std::ofstream(dir_ / "walk.jsonl") << script;
     const std::string png = (dir_ / "walk.png").string();
-    ASSERT_EQ(shot("--scene walk-demo --seconds 1.5 --size 640x360 --input '" + (dir_ / "walk.jsonl").string() +
-                   "' --out '" + png + "' --data-dir '" + (dir_ / "data1").string() + "'"),
-              0)
+    ASSERT_EQ(
+        shot("--scene walk-demo --seconds 1.5 --size 640x360 --input '" + (dir_ / "walk.jsonl").string() +
+             "' --out '" + png + "' --data-dir '" + (dir_ / "data1").string() + "'"),
+        0)
         << output();
 
     Png img;
@@ -104,7 +104,8 @@ TEST_F(Shot, WalkDemoShowsThePlayerWhereTheEngineSaysItIs) {
 
     // Not blank: many colours, and the sky colour is not everywhere.
     std::set<int> colours;
-    auto sky = std::array<int, 3>{int(cam->background.x * 255), int(cam->background.y * 255), int(cam->background.z * 255)};
+    auto sky = std::array<int, 3>{int(cam->background.x * 255), int(cam->background.y * 255),
+                                  int(cam->background.z * 255)};
     int skyish = 0;
     for (int y = 0; y < img.h; y += 3)
         for (int x = 0; x < img.w; x += 3) {
@@ -126,7 +127,8 @@ TEST_F(Shot, WalkDemoShowsThePlayerWhereTheEngineSaysItIs) {
         auto q = toImage(p + eng::Vec3(std::cos(a) * 2.2f, 0, std::sin(a) * 2.2f));
         ring.push_back(img.at(q[0], q[1]));
     }
-    std::sort(ring.begin(), ring.end(), [](auto& a, auto& b) { return a[0] + a[1] + a[2] < b[0] + b[1] + b[2]; });
+    std::sort(ring.begin(), ring.end(),
+              [](auto& a, auto& b) { return a[0] + a[1] + a[2] < b[0] + b[1] + b[2]; });
     auto floor = ring[ring.size() / 2];
 
     // At the player's chest the picture differs from both floor and sky.
@@ -137,8 +139,8 @@ TEST_F(Shot, WalkDemoShowsThePlayerWhereTheEngineSaysItIs) {
             auto c = img.at(chest[0] + dx, chest[1] + dy);
             if (diff(c, floor) > 90 && diff(c, sky) > 90) ++unlike;
         }
-    EXPECT_GE(unlike, 25) << "at pixel " << chest[0] << "," << chest[1] << " floor " << floor[0] << "," << floor[1] << ","
-                          << floor[2];
+    EXPECT_GE(unlike, 25) << "at pixel " << chest[0] << "," << chest[1] << " floor " << floor[0] << ","
+                          << floor[1] << "," << floor[2];
     // Where the player started (now empty floor) the picture is floor again.
     auto start = toImage(eng::Vec3(0, 0.05f, 0));
     EXPECT_LT(diff(img.at(start[0], start[1]), floor), 60);
