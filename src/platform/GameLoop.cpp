@@ -19,6 +19,11 @@ bool GameLoop::initGraphics(std::string* error) {
     return gl_.init(&font_, &icons_, error);
 }
 
+bool GameLoop::restoreGraphics(std::string* error) {
+    gl_.forgetContext();
+    return gl_.init(&font_, &icons_, error);
+}
+
 void GameLoop::start(const std::string& scene) {
     if (scene.empty()) {
         const auto& b = content_.buildScenes();

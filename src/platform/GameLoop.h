@@ -16,6 +16,8 @@ public:
     explicit GameLoop(eng::Content& content);
     // Loads the font and icons and prepares GL; needs a current GL context.
     bool initGraphics(std::string* error);
+    // After a lost GL context comes back: rebuild every GL resource.
+    bool restoreGraphics(std::string* error);
     // The scene to start with (empty: the first of the build). Throws eng::ContentError.
     void start(const std::string& scene);
 

@@ -24,6 +24,7 @@ struct WebState {
     bool storageReady = false;
     bool hidden = false;
     bool failed = false;
+    bool contextLost = false;
     double last = 0;
     double dpr = 1;
     double cssW = 0, cssH = 0;
@@ -118,8 +119,24 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+EM_BOOL onContextLost(int, const void*, void*) {
+    g.contextLost = true;
+    return EM_TRUE;  // asks the browser to give the context back
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    std::string err;
+    if (!g.loop->restoreGraphics(&err)) {
+        EM_ASM({ console.error("mealcourt: " + UTF8ToString($0)); }, err.c_str());
+        g.failed = true;
+    }
+    g.contextLost = false;
+    g.last = emscripten_get_now();
+    return EM_TRUE;
+}
+
 void frame() {
-    if (g.failed) return;
+    if (g.failed || g.contextLost) return;
     resizeCanvas();
     double now = emscripten_get_now();
     float dt = float(std::min(0.25, (now - g.last) / 1000.0));
@@ -287,6 +304,8 @@ int runWeb() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, onContextRestored);
 
     g.last = emscripten_get_now();
     resizeCanvas();

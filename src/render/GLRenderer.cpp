@@ -231,6 +231,14 @@ GLRenderer::~GLRenderer() {
     if (uiProg_) glDeleteProgram(uiProg_);
 }
 
+void GLRenderer::forgetContext() {
+    meshes_.clear();
+    uiVao_ = uiVbo_ = 0;
+    uiCapacity_ = 0;
+    fontTex_ = iconTex_ = 0;
+    meshProg_ = uiProg_ = 0;
+}
+
 bool GLRenderer::init(Font* font, const IconAtlas* icons, std::string* error) {
     font_ = font && font->loaded() ? font : nullptr;
     meshProg_ = link(kMeshVS, kMeshFS, error);

@@ -21,6 +21,9 @@ public:
     void render(const Frame& frame, int fbWidth, int fbHeight);
     // Draws into an offscreen multisampled target and reads the pixels back (rows top first, RGBA).
     bool renderOffscreen(const Frame& frame, int width, int height, std::vector<std::uint8_t>& rgba);
+    // The context went away with everything in it (a phone browser in the background): drop the names
+    // without deleting them, so init() can build afresh on the restored context.
+    void forgetContext();
     std::uint64_t drawCalls() const { return drawCalls_; }
 
 private:

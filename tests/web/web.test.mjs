@@ -138,6 +138,26 @@ await check('the game pauses while the page is hidden', async () => {
   assert.ok(t3 > t2, 'time runs again when shown');
 });
 
+await check('the game draws on after the GL context is lost and given back', async () => {
+  await page.evaluate(() => {
+    window.__lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.__lose.loseContext();
+  });
+  await page.waitForTimeout(200);
+  const during = await page.evaluate(() => window.mealcourt.frames());
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => window.mealcourt.frames()), during, 'no frames without a context');
+  await page.evaluate(() => window.__lose.restoreContext());
+  await page.waitForFunction((n) => window.mealcourt.frames() > n + 5, during, { timeout: 10000 });
+  // Drawing again means programs made on the new context are in use.
+  const state = await page.evaluate(() => {
+    const gl = document.getElementById('canvas').getContext('webgl2');
+    return { lost: gl.isContextLost(), program: gl.getParameter(gl.CURRENT_PROGRAM) !== null };
+  });
+  assert.deepEqual(state, { lost: false, program: true });
+  assert.deepEqual(errors, []);
+});
+
 await check('landscape: the canvas follows the window', async () => {
   await page.setViewportSize({ width: 844, height: 390 });
   await page.waitForFunction(() => document.getElementById('canvas').width === 1688, null, { timeout: 5000 });
