@@ -206,7 +206,7 @@ void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
         if (w.Raycast(base + Vec3(0, 0.05f, 0), Vec3(0, -1, 0), hit, 30, kGroundMask)) ground = hit.point.y;
         float h = std::max(0.0f, base.y - ground);
         // Things resting on counters or carried on a back cast none; flying things a fading one.
-        float alpha = 0.4f * std::clamp(1 - h / 0.8f, 0.0f, 1.0f) * std::min(1.0f, d.tint.w * 1.5f);
+        float alpha = 0.45f * std::clamp(1 - h / 0.8f, 0.0f, 1.0f) * std::min(1.0f, d.tint.w * 1.5f);
         if (alpha > 0.01f) {
             Vec3 ls = o->lossyScale();
             float r = md.footprint * std::max(std::abs(ls.x), std::abs(ls.z)) * (1 + h * 0.2f);

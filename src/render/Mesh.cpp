@@ -197,7 +197,7 @@ void human(MeshData& m, const HumanStyle& st) {
         b.box(Vec3(0.36f * float(side), 0.74f, 0) * k, Vec3(0.12f, 0.16f, 0.13f) * k);
         b.sphere(Vec3(0.36f * float(side), 0.64f, 0) * k, Vec3(0.075f) * k, 4, 6);
     }
-    m.footprint = 0.42f * k;
+    m.footprint = 0.5f * k;
 }
 
 void bot(MeshData& m) {
