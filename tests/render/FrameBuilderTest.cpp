@@ -232,7 +232,9 @@ TEST(FrameBuilder, ScreenUIFollowsItsRectsFillsAndPresses) {
     EXPECT_NEAR(mn.x, 100 - 200 * k, 0.01f);
     ASSERT_EQ(f.texts.size(), 1u);
     EXPECT_EQ(f.texts[0].text, "Hello $120");
-    if (s.font.loaded()) EXPECT_EQ(f.screenUI.size(), 6u + 6u * 9u) << "a quad per visible glyph";
+    if (s.font.loaded()) {
+        EXPECT_EQ(f.screenUI.size(), 6u + 6u * 9u) << "a quad per visible glyph";
+    }
 
     // A pressed button shrinks for a moment, then springs back.
     auto* btn = bar->AddComponent<eng::Button>();
