@@ -68,7 +68,8 @@ void CharacterMover::RayForGround() {
 void CharacterMover::reflect(eng::FieldIO& io) {
     io("_joystick", _joystick)("moveSpeed", moveSpeed)("groundAndObstacles", groundAndObstacles);
     if (!io.reading()) {
-        io("moveSpeedDefault", moveSpeedDefault)("_isMoving", _isMoving);
+        io("moveSpeedDefault", moveSpeedDefault)("_animationController", _animationController);
+        io("_isMoving", _isMoving);
         io("Hit", hitObject_);
     }
 }
