@@ -5,6 +5,7 @@
 #include "engine/Animator.h"
 #include "game/player/AnimationController.h"
 #include "game/player/CharacterMover.h"
+#include "game/player/CharacterStackManager.h"
 #include "support/SceneFixture.h"
 
 using mctest::SceneFixture;
@@ -124,6 +125,22 @@ TEST(AnimationController, FirstStandingCallSetsMoveSpeedOne) {
     EXPECT_EQ(w.animator()->paramWrites(), 1);
     EXPECT_FLOAT_EQ(w.animator()->GetFloat("MoveSpeed"), 1.0f);
     EXPECT_FLOAT_EQ(w.animator()->GetLayerWeight(1), 0.0f);
+}
+
+TEST(AnimationController, CarryingLayerFollowsTheStackAtTheNextCall) {
+    SceneFixture k("kitchen-demo", 0.05f);
+    k.step();
+    auto* stack = k.get<mc::CharacterStackManager>("Player");
+    auto* animator = k.get<eng::Animator>("Player");
+    ASSERT_TRUE(stack && animator);
+    EXPECT_FLOAT_EQ(animator->GetLayerWeight(1), 0.0f);
+    stack->currentStack = 1;
+    EXPECT_FLOAT_EQ(animator->GetLayerWeight(1), 0.0f);  // only the next call looks
+    k.step();
+    EXPECT_FLOAT_EQ(animator->GetLayerWeight(1), 1.0f);
+    stack->currentStack = 0;
+    k.step();
+    EXPECT_FLOAT_EQ(animator->GetLayerWeight(1), 0.0f);
 }
 
 }  // namespace
