@@ -433,15 +433,18 @@ SceneManager* SceneManager::instance() { return g_sceneManager; }
 
 void SceneManager::loadScene(const std::string& name) {
     int w = 1280, h = 720;
+    float timeScale = 1;
     if (world_) {
         w = world_->screenWidth();
         h = world_->screenHeight();
         seed_ = world_->random().next() | 1;
+        timeScale = world_->timeScale();  // the time scale is global: it outlives the scene
     }
     world_.reset();
     auto nw = std::make_unique<World>();
     nw->setScreenSize(w, h);
     nw->random().setSeed(seed_);
+    nw->setTimeScale(timeScale);
     if (onNewWorld) onNewWorld(*nw);
     World* raw = nw.get();
     world_ = std::move(nw);

@@ -24,6 +24,7 @@ TEST(SceneManager, AsyncLoadReplacesTheSceneBetweenFramesAfterShowingProgress) {
     eng::SceneManager scenes(s.content.content());
     scenes.loadScene(0);
     scenes.world().setScreenSize(300, 500);
+    scenes.world().setTimeScale(10);
     EXPECT_EQ(scenes.activeSceneBuildIndex(), 0);
     EXPECT_EQ(scenes.sceneCountInBuildSettings(), 2);
     scenes.frame(0.1f);
@@ -44,6 +45,7 @@ TEST(SceneManager, AsyncLoadReplacesTheSceneBetweenFramesAfterShowingProgress) {
     EXPECT_EQ(scenes.world().find("One"), nullptr);
     ASSERT_NE(scenes.world().find("Two"), nullptr);
     EXPECT_EQ(scenes.world().screenWidth(), 300);
+    EXPECT_FLOAT_EQ(scenes.world().timeScale(), 10) << "the time scale is global, not the scene's";
     // The old scene's objects were destroyed (the last frames of "first" ran their updates), then the
     // new scene woke; its starts come with its first frame.
     Log log = takeLog();
