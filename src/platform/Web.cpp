@@ -144,7 +144,10 @@ void frame() {
     if (g.hidden) return;
     if (!g.loop->started() && g.storageReady) {
         try {
-            g.loop->start("");
+            // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not plain.
+            const char* wanted = emscripten_run_script_string(
+                "(function(){try{return new URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
+            g.loop->start(wanted ? std::string(wanted) : std::string());
         } catch (const std::exception& e) {
             eng::Debug::Log(std::string("Cannot start: ") + e.what());
             EM_ASM({ console.error("mealcourt: cannot start: " + UTF8ToString($0)); }, e.what());

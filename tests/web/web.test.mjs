@@ -2,6 +2,7 @@
 // canvas and sees the player walk, and reloads to find the data folder's files still there.
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
 import { serve } from './server.mjs';
 
 const dir = process.argv[2];
@@ -16,7 +17,8 @@ const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
          '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run', '--no-sandbox', '--disable-dev-shm-usage'],
+         '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
+         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
 });
 let failures = 0;
 const results = {};
@@ -46,7 +48,7 @@ function player(dump) {
 
 await check('the page shows its first frame', async () => {
   const t0 = Date.now();
-  await page.goto(url);
+  await page.goto(url + '?scene=walk-demo');
   await page.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
                              null, { timeout: 60000 });
   results.firstFrameMs = await page.evaluate(() => Math.round(window.mealcourt.firstFrameAt()));
@@ -166,6 +168,29 @@ await check('landscape: the canvas follows the window', async () => {
   const hint = texts.find((t) => t.text === 'Drag to walk');
   assert.ok(hint && hint.min[0] >= 0 && hint.max[0] <= 1688, `hint laid out inside the screen: ${JSON.stringify(hint)}`);
   if (process.env.MC_WEB_SHOT) await page.screenshot({ path: process.env.MC_WEB_SHOT });
+});
+
+await check('without ?scene the page opens the first scene of the build, and a thumb walks its player', async () => {
+  const build = JSON.parse(readFileSync(new URL('../../content/build.json', import.meta.url), 'utf8'));
+  const fresh = await context.newPage();
+  fresh.on('pageerror', (e) => errors.push(String(e)));
+  await fresh.goto(url);
+  await fresh.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
+                              null, { timeout: 60000 });
+  const before = await fresh.evaluate(() => window.mealcourt.dump());
+  assert.equal(before.scene, build.scenes[0]);
+  const box = await fresh.locator('#canvas').boundingBox();
+  const x = box.x + box.width / 2, y = box.y + box.height * 0.7;
+  await fresh.mouse.move(x, y);
+  await fresh.mouse.down();
+  for (let i = 1; i <= 10; i++) await fresh.mouse.move(x + 6 * i, y);
+  await fresh.waitForTimeout(800);
+  await fresh.mouse.up();
+  const after = await fresh.evaluate(() => window.mealcourt.dump());
+  assert.ok(player(after)[0] > player(before)[0] + 0.5, `the player walked right: ${player(before)} -> ${player(after)}`);
+  if (process.env.MC_WEB_SHOT2) await fresh.screenshot({ path: process.env.MC_WEB_SHOT2 });
+  await fresh.close();
+  assert.deepEqual(errors, []);
 });
 
 console.log(`# ${JSON.stringify(results)}`);
