@@ -71,31 +71,31 @@ class Builder {
 public:
     Builder(Content& content, World& world) : content_(content), world_(world) {}
 
-    Object* build(const json& spec, Object* parent, const std::string& file, std::shared_ptr<LoadContext> ctx,
+    Object* build(const json& desc, Object* parent, const std::string& file, std::shared_ptr<LoadContext> ctx,
                   const std::string& displayPath, int depth) {
         if (depth > 32)
             throw ContentError(file + ": templates nest too deep (a template that contains itself?)");
         std::string parentPath = parent ? parent->path() + "/" : "";
-        if (!spec.is_object())
+        if (!desc.is_object())
             throw ContentError(where(file, parentPath + displayPath) + ": expected an object description");
         std::string name;
-        if (spec.contains("name")) {
-            if (!spec["name"].is_string())
+        if (desc.contains("name")) {
+            if (!desc["name"].is_string())
                 throw ContentError(where(file, parentPath + displayPath) + ": \"name\" must be a text");
-            name = spec["name"].get<std::string>();
+            name = desc["name"].get<std::string>();
         }
         std::string objPath = parentPath + (displayPath.empty() ? name : displayPath);
-        for (auto it = spec.begin(); it != spec.end(); ++it)
+        for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.count(it.key()))
                 throw ContentError(where(file, objPath) + ": unknown key \"" + it.key() + "\"");
 
         Object* o = nullptr;
-        if (spec.contains("template")) {
-            if (!spec["template"].is_string())
+        if (desc.contains("template")) {
+            if (!desc["template"].is_string())
                 throw ContentError(where(file, objPath) + ": \"template\" must be a template name");
             Prefab p;
             try {
-                p = content_.loadTemplate(spec["template"].get<std::string>());
+                p = content_.loadTemplate(desc["template"].get<std::string>());
             } catch (const ContentError& e) {
                 throw ContentError(where(file, objPath) + ": " + e.what());
             }
@@ -108,25 +108,25 @@ public:
         objPath = o->path();
         const char* key = "";
         try {
-            if (spec.contains(key = "tag")) FieldCodec<std::string>::read(spec["tag"], o->tag, nullptr);
-            if (spec.contains(key = "layer")) {
-                FieldCodec<int>::read(spec["layer"], o->layer, nullptr);
+            if (desc.contains(key = "tag")) FieldCodec<std::string>::read(desc["tag"], o->tag, nullptr);
+            if (desc.contains(key = "layer")) {
+                FieldCodec<int>::read(desc["layer"], o->layer, nullptr);
                 if (o->layer < 0 || o->layer > 31)
                     throw std::runtime_error("layers are numbers from 0 to 31");
             }
-            if (spec.contains(key = "position"))
-                FieldCodec<Vec3>::read(spec["position"], o->localPosition, nullptr);
-            if (spec.contains(key = "rotation"))
-                FieldCodec<Quat>::read(spec["rotation"], o->localRotation, nullptr);
-            if (spec.contains(key = "scale")) {
-                if (spec["scale"].is_number())
-                    o->localScale = Vec3(spec["scale"].get<float>());
+            if (desc.contains(key = "position"))
+                FieldCodec<Vec3>::read(desc["position"], o->localPosition, nullptr);
+            if (desc.contains(key = "rotation"))
+                FieldCodec<Quat>::read(desc["rotation"], o->localRotation, nullptr);
+            if (desc.contains(key = "scale")) {
+                if (desc["scale"].is_number())
+                    o->localScale = Vec3(desc["scale"].get<float>());
                 else
-                    FieldCodec<Vec3>::read(spec["scale"], o->localScale, nullptr);
+                    FieldCodec<Vec3>::read(desc["scale"], o->localScale, nullptr);
             }
-            if (spec.contains(key = "active")) {
+            if (desc.contains(key = "active")) {
                 bool a = true;
-                FieldCodec<bool>::read(spec["active"], a, nullptr);
+                FieldCodec<bool>::read(desc["active"], a, nullptr);
                 o->setActiveFlagForBuild(a);
             }
         } catch (const ContentError&) {
@@ -135,8 +135,8 @@ public:
             throw ContentError(where(file, objPath) + ": \"" + key + "\": " + e.what());
         }
 
-        if (spec.contains("components")) {
-            const json& comps = spec["components"];
+        if (desc.contains("components")) {
+            const json& comps = desc["components"];
             if (!comps.is_array())
                 throw ContentError(where(file, objPath) + ": \"components\" must be a list");
             for (const auto& cj : comps) {
@@ -145,7 +145,7 @@ public:
                 std::string type = cj["type"].get<std::string>();
                 Component* c = nullptr;
                 // On a template instance, a component the template already has is patched, not added again.
-                if (spec.contains("template"))
+                if (desc.contains("template"))
                     for (auto& existing : o->components())
                         if (type == existing->typeName()) c = existing.get();
                 if (!c) c = o->addComponentByName(type);
@@ -153,8 +153,8 @@ public:
                 jobs_.push_back({c, cj, ctx, file, o->id()});
             }
         }
-        if (spec.contains("children")) {
-            const json& ch = spec["children"];
+        if (desc.contains("children")) {
+            const json& ch = desc["children"];
             if (!ch.is_array()) throw ContentError(where(file, objPath) + ": \"children\" must be a list");
             for (const auto& c : ch) build(c, o, file, ctx, "", depth);
         }
@@ -164,7 +164,7 @@ public:
     Object* buildTemplate(const Prefab& p, Object* parent, int depth) {
         Object* o = nullptr;
         auto ctx = std::make_shared<LoadContext>(content_, world_, ObjectId{});
-        o = build(*p.spec, parent, p.file, ctx, "", depth);
+        o = build(*p.desc, parent, p.file, ctx, "", depth);
         ctx->setRoot(o->id());
         return o;
     }
@@ -311,7 +311,7 @@ Prefab Content::loadTemplate(const std::string& name) {
     Prefab p;
     p.name = name;
     p.file = file;
-    p.spec = std::make_shared<json>(readJson(file));
+    p.desc = std::make_shared<json>(readJson(file));
     templates_[name] = p;
     return p;
 }
@@ -336,7 +336,7 @@ void Content::loadScene(World& world, const std::string& name) {
     std::vector<Object*> roots;
     world.building = true;
     try {
-        for (auto& spec : j["objects"]) roots.push_back(b.build(spec, nullptr, file, ctx, "", 0));
+        for (auto& desc : j["objects"]) roots.push_back(b.build(desc, nullptr, file, ctx, "", 0));
         b.applyFields();
     } catch (...) {
         world.building = false;

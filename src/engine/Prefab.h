@@ -8,9 +8,9 @@ namespace eng {
 // A template object: a named object description from content/templates, instantiated by the world.
 struct Prefab {
     std::string name;
-    std::shared_ptr<const nlohmann::ordered_json> spec;
+    std::shared_ptr<const nlohmann::ordered_json> desc;
     std::string file;
-    explicit operator bool() const { return spec != nullptr; }
+    explicit operator bool() const { return desc != nullptr; }
 };
 
 }  // namespace eng
