@@ -105,16 +105,15 @@ json FieldCodec<Quat>::write(const Quat& v, FieldContext* ctx) {
     return FieldCodec<Vec3>::write(quatToEuler(v), ctx);
 }
 
-void FieldCodec<ObjRef>::read(const json& j, ObjRef& v, FieldContext* ctx) {
-    if (j.is_null()) {
-        v.reset();
-        return;
-    }
+Object* readObjectPath(const json& j, FieldContext* ctx) {
+    if (j.is_null()) return nullptr;
     if (!j.is_string()) throw std::runtime_error("expected an object path");
     Object* o = ctx ? ctx->resolve(j.get<std::string>()) : nullptr;
     if (!o) throw std::runtime_error("missing reference: no object at \"" + j.get<std::string>() + "\"");
-    v.reset(o);
+    return o;
 }
+
+void FieldCodec<ObjRef>::read(const json& j, ObjRef& v, FieldContext* ctx) { v.reset(readObjectPath(j, ctx)); }
 json FieldCodec<ObjRef>::write(const ObjRef& v, FieldContext* ctx) {
     Object* o = v.get();
     if (!o) return nullptr;

@@ -95,6 +95,9 @@ ENG_SIMPLE_CODEC(AnimationCurve)
 ENG_SIMPLE_CODEC(LayerMask)
 #undef ENG_SIMPLE_CODEC
 
+// The object a path field names; null for a null field. Throws for anything that names no object.
+Object* readObjectPath(const json& j, FieldContext* ctx);
+
 // Floats are dumped rounded to six significant digits so dumps compare across platforms.
 json dumpFloat(double v);
 
@@ -154,13 +157,11 @@ struct FieldCodec<std::vector<T>> {
 template <class T>
 struct FieldCodec<Ref<T>> {
     static void read(const json& j, Ref<T>& v, FieldContext* ctx) {
-        if (j.is_null()) {
+        Object* o = readObjectPath(j, ctx);
+        if (!o) {
             v.reset();
             return;
         }
-        if (!j.is_string()) throw std::runtime_error("expected an object path");
-        Object* o = ctx ? ctx->resolve(j.get<std::string>()) : nullptr;
-        if (!o) throw std::runtime_error("missing reference: no object at \"" + j.get<std::string>() + "\"");
         T* c = o->GetComponent<T>();
         if (!c)
             throw std::runtime_error("missing reference: \"" + j.get<std::string>() +

@@ -152,14 +152,20 @@ void World::onComponentAttached(Component* c) {
     if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
     if (auto* n = dynamic_cast<NavSurface*>(c)) navSurfaces_.push_back(n);
     Object* o = c->gameObject();
-    if (o->live_ && o->activeInHierarchy()) {
+    if (o->live_ && o->activeInHierarchy()) wake(c);
+}
+
+void World::wake(Component* c) {
+    Object* o = c->gameObject();
+    if (!c->awoken_) {
         c->awoken_ = true;
         guarded(c, "Awake", [&] { c->Awake(); });
-        if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy() && !o->destroyed_) {
-            c->enabledCalled_ = true;
-            guarded(c, "OnEnable", [&] { c->OnEnable(); });
-            queueStart(c);
-        }
+    }
+    // Awake may have hidden or destroyed its own object.
+    if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy() && !o->destroyed_) {
+        c->enabledCalled_ = true;
+        guarded(c, "OnEnable", [&] { c->OnEnable(); });
+        queueStart(c);
     }
 }
 
@@ -179,18 +185,7 @@ void World::propagateActive(Object* root, bool becameActive) {
         if (o != root && !o->activeSelf_) continue;
         if (becameActive) {
             if (!o->activeInHierarchy()) continue;
-            for (size_t i = 0; i < o->components_.size(); ++i) {
-                Component* c = o->components_[i].get();
-                if (!c->awoken_) {
-                    c->awoken_ = true;
-                    guarded(c, "Awake", [&] { c->Awake(); });
-                }
-                if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy() && !o->destroyed_) {
-                    c->enabledCalled_ = true;
-                    guarded(c, "OnEnable", [&] { c->OnEnable(); });
-                    queueStart(c);
-                }
-            }
+            for (size_t i = 0; i < o->components_.size(); ++i) wake(o->components_[i].get());
         } else {
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component* c = o->components_[i].get();
@@ -515,15 +510,7 @@ void Component::setEnabled(bool on) {
     World* w = world();
     if (!object_->live_ || !object_->activeInHierarchy()) return;
     if (on) {
-        if (!awoken_) {
-            awoken_ = true;
-            w->guarded(this, "Awake", [&] { Awake(); });
-        }
-        if (!enabledCalled_) {
-            enabledCalled_ = true;
-            w->guarded(this, "OnEnable", [&] { OnEnable(); });
-            w->queueStart(this);
-        }
+        w->wake(this);
     } else if (enabledCalled_) {
         enabledCalled_ = false;
         w->guarded(this, "OnDisable", [&] { OnDisable(); });

@@ -110,6 +110,8 @@ public:
     void addRoutine(Component* owner, Routine::Handle h);
     void stopRoutines(Component* owner);
     void queueStart(Component* c);
+    // Awake once, then OnEnable and a queued Start when the component is enabled on an active object.
+    void wake(Component* c);
     void onComponentAttached(Component* c);
     void propagateActive(Object* o, bool becameActive);
     template <class F>
