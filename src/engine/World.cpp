@@ -20,6 +20,7 @@ std::vector<World*>& liveWorlds() {
     return worlds;
 }
 std::uint32_t g_serial = 0;  // process-wide, so handles never alias across worlds
+std::uint64_t g_worldSerial = 0;
 std::uint64_t g_componentSerial = 0;
 constexpr float kWaitEpsilon = 1e-5f;
 }  // namespace
@@ -36,7 +37,7 @@ void throwEnumOutOfRange(const char* enumName, int value) { throw EnumOutOfRange
 
 Object* RaycastHit::object() const { return collider ? collider->gameObject() : nullptr; }
 
-World::World() : triggerGrid_(std::make_unique<TriggerGrid>()) {
+World::World() : triggerGrid_(std::make_unique<TriggerGrid>()), serial_(++g_worldSerial) {
     previous_ = g_current;
     g_current = this;
     liveWorlds().push_back(this);

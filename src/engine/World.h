@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Profile.h"
 #include "engine/Random.h"
 
 namespace eng {
@@ -41,6 +42,8 @@ public:
 
     static World* current();
     void makeCurrent();
+    // Process-wide unique number of this world, never reused (addresses are).
+    std::uint64_t serial() const { return serial_; }
 
     // --- objects
     Object* createObject(const std::string& name, Object* parent = nullptr);
@@ -67,6 +70,11 @@ public:
     // Calls every quit hook (application exit).
     void quit();
     std::uint64_t frameCount() const { return frame_; }
+    // The last frame's phases, and totals since the world began. The renderer adds its own part.
+    const FrameProfile& profile() const { return profile_; }
+    FrameProfile& profile() { return profile_; }
+    const ProfileTotals& profileTotals() const { return totals_; }
+    ProfileTotals& profileTotals() { return totals_; }
 
     // --- time
     float deltaTime() const { return dt_; }
@@ -183,6 +191,9 @@ private:
     int screenW_ = 1280, screenH_ = 720;
     std::uint64_t hookExceptions_ = 0;
     World* previous_ = nullptr;
+    std::uint64_t serial_ = 0;
+    FrameProfile profile_;
+    ProfileTotals totals_;
 };
 
 // Frame time and time scale of the current world, as components read them.
