@@ -143,6 +143,7 @@ Object* Object::root() {
 
 Component* Object::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
+    if (!raw->type_) raw->type_ = &detail::componentTypeOf(typeid(*raw));
     raw->object_ = this;
     components_.push_back(std::move(c));
     world_->onComponentAttached(raw);
