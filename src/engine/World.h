@@ -147,6 +147,11 @@ private:
         std::vector<void*> ptrs;
         bool dirty = false;  // holds dead components
     };
+    // The object in a slot even when it is marked destroyed (its hooks have not run yet).
+    Object* slotObject(ObjectId id) const {
+        if (id.index >= slots_.size() || slots_[id.index].serial != id.serial) return nullptr;
+        return slots_[id.index].object.get();
+    }
     template <class T>
     Pool& pool() const;
     Pool& makePool(int queryType, void* (*cast)(Component*)) const;
