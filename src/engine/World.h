@@ -128,6 +128,8 @@ public:
     // Internal registration, used by components.
     void registerCollider(Collider* c);
     void unregisterCollider(Collider* c);
+    void gridInsert(Collider* c);
+    void gridRemove(Collider* c);
     void addRoutine(Component* owner, Routine::Handle h);
     void stopRoutines(Component* owner);
     void queueStart(Component* c);
@@ -207,7 +209,6 @@ private:
     bool stopRunning_ = false;
     std::vector<Collider*> colliders_;
     std::unordered_map<std::uint32_t, Collider*> colliderById_;
-    std::vector<std::uint64_t> pairs_;  // sorted overlapping (trigger, other) collider-id pairs
     std::unique_ptr<TriggerGrid> triggerGrid_;
     bool componentsDirty_ = false;
 
