@@ -275,7 +275,8 @@ void World::gridInsert(Collider* c) {
     };
     c->x0_ = cell(b.min.x), c->x1_ = cell(b.max.x);
     c->z0_ = cell(b.min.z), c->z1_ = cell(b.max.z);
-    c->big_ = (std::int64_t(c->x1_) - c->x0_ + 1) * (std::int64_t(c->z1_) - c->z0_ + 1) > TriggerGrid::kMaxCells;
+    c->big_ =
+        (std::int64_t(c->x1_) - c->x0_ + 1) * (std::int64_t(c->z1_) - c->z0_ + 1) > TriggerGrid::kMaxCells;
     c->inGrid_ = true;
     if (c->big_) {
         g.big.push_back(c);
@@ -392,7 +393,8 @@ void World::triggerStep() {
                 if (it == g.cells.end()) continue;
                 for (Collider* o : it->second) {
                     // Sharing several cells: tested in the first one they share only.
-                    if (x != std::max(m->x0_, o->x0_) || z != std::max(m->z0_, o->z0_) || skip(m, o)) continue;
+                    if (x != std::max(m->x0_, o->x0_) || z != std::max(m->z0_, o->z0_) || skip(m, o))
+                        continue;
                     test(m, o);
                 }
             }

@@ -15,7 +15,7 @@ struct Aabb {
 struct WorldShape {
     Vec3 center{0, 0, 0};
     Vec3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // unit axes of the box
-    Vec3 half{0.5f, 0.5f, 0.5f};                        // half extents along them
+    Vec3 half{0.5f, 0.5f, 0.5f};                       // half extents along them
     float radius = 0;
     Aabb bounds{};
     bool sphere() const { return radius > 0; }

@@ -183,7 +183,8 @@ TEST(Trigger, StillOverlapsCarryOverAndChangesInPlaceAreSeen) {
     auto enters = [&] {
         std::vector<std::string> out;
         for (auto& l : takeLog())
-            if (l.find("Enter(") != std::string::npos || l.find("Exit(") != std::string::npos) out.push_back(l);
+            if (l.find("Enter(") != std::string::npos || l.find("Exit(") != std::string::npos)
+                out.push_back(l);
         return out;
     };
     wide->gameObject()->AddComponent<Recorder>();
