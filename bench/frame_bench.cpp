@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BenchProfile.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
 
@@ -14,7 +15,9 @@ public:
     eng::Vec3 home{0, 0, 0};
     float phase = 0;
     int enters = 0;
+    bool still = false;
     void Update() override {
+        if (still) return;
         phase += eng::Time::deltaTime() * 2.0f;
         gameObject()->setLocalPosition(home + eng::Vec3(std::cos(phase), 0, std::sin(phase)) * 0.8f);
     }
@@ -23,7 +26,7 @@ public:
 
 // One frame of a world of n updating objects with box colliders, one in ten a trigger volume, on a grid
 // whose area grows with n so that the number of neighbours of each object stays the same.
-void BM_Frame(benchmark::State& state) {
+void runFrames(benchmark::State& state, bool still) {
     const int n = int(state.range(0));
     eng::World world;
     const float spacing = 2.5f;
@@ -33,6 +36,7 @@ void BM_Frame(benchmark::State& state) {
         auto* w = o->AddComponent<Wanderer>();
         w->home = eng::Vec3(float(i % side) * spacing, 0, float(i / side) * spacing);
         w->phase = float(i) * 0.7f;
+        w->still = still;
         o->setLocalPosition(w->home);
         auto* c = o->AddComponent<eng::BoxCollider>();
         if (i % 10 == 0) {
@@ -42,11 +46,17 @@ void BM_Frame(benchmark::State& state) {
     }
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < 10; ++i) world.step(dt);  // starts and the first overlaps
+    world.profileTotals().reset();
     for (auto _ : state) world.step(dt);
     state.counters["per_object"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["objects"] = double(n);
+    reportPhases(state, world);
 }
+void BM_Frame(benchmark::State& state) { runFrames(state, false); }
+// The same objects standing still: colliders that did not move should cost almost nothing.
+void BM_FrameStill(benchmark::State& state) { runFrames(state, true); }
+BENCHMARK(BM_FrameStill)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -56,9 +56,16 @@ void Object::refresh() const {
 
 void Object::markDirty() {
     if (dirty_) return;
-    // Iterative: hierarchies from content can be deep.
-    std::vector<Object*> stack{this};
-    while (!stack.empty()) {
+    dirty_ = true;
+    inverseDirty_ = true;
+    if (children_.empty()) return;
+    // Iterative, since hierarchies from content can be deep; the buffer is reused, as this runs for every
+    // move of every object.
+    static std::vector<Object*> stack;
+    size_t base = stack.size();
+    for (auto cid : children_)
+        if (Object* c = world_->slotObject(cid)) stack.push_back(c);
+    while (stack.size() > base) {
         Object* o = stack.back();
         stack.pop_back();
         if (o->dirty_) continue;

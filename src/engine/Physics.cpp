@@ -248,42 +248,146 @@ void World::registerCollider(Collider* c) {
     colliderById_[c->colliderId()] = c;
 }
 
-void World::gridRemove(Collider* c) {
-    TriggerGrid& g = *triggerGrid_;
-    if (!c->inGrid_) return;
-    c->inGrid_ = false;
-    if (c->big_) {
-        std::erase(g.big, c);
+std::uint32_t TriggerGrid::addProxy(Collider* c) {
+    std::uint32_t p;
+    if (!freeProxies.empty()) {
+        p = freeProxies.back();
+        freeProxies.pop_back();
+    } else {
+        p = std::uint32_t(proxies.size());
+        proxies.emplace_back();
+        moved.push_back(0);
+    }
+    Proxy& x = proxies[p];
+    x = Proxy{};
+    x.c = c;
+    x.object = c->gameObject();
+    x.id = c->colliderId();
+    x.inUse = true;
+    return p;
+}
+
+void TriggerGrid::freeProxy(std::uint32_t p) {
+    proxies[p].inUse = false;
+    proxies[p].c = nullptr;
+    freeProxies.push_back(p);
+}
+
+TriggerGrid::Pair TriggerGrid::makePair(Collider* a, Collider* b) {
+    std::uint32_t ia = a->colliderId(), ib = b->colliderId();
+    if (ia > ib) std::swap(a, b), std::swap(ia, ib);
+    return {(std::uint64_t(ia) << 32) | ib, a, b};
+}
+
+namespace {
+std::uint64_t cellKey(int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); }
+size_t cellHash(std::uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 32); }
+int cellOf(float v) {
+    float f = std::floor(v / TriggerGrid::kCell);
+    // Bounds far out or not finite land in the outermost cells rather than overflowing.
+    return int(std::clamp(f == f ? f : 0.0f, -1.0e9f, 1.0e9f));
+}
+}  // namespace
+
+int TriggerGrid::findCell(int x, int z) const {
+    if (keys_.empty()) return -1;
+    std::uint64_t k = cellKey(x, z);
+    size_t mask = keys_.size() - 1;
+    for (size_t i = cellHash(k) & mask;; i = (i + 1) & mask) {
+        if (slots_[i] < 0) return -1;
+        if (keys_[i] == k) return slots_[i];
+    }
+}
+
+void TriggerGrid::rehash(size_t capacity) {
+    std::vector<std::uint64_t> oldKeys;
+    std::vector<int> oldSlots;
+    oldKeys.swap(keys_);
+    oldSlots.swap(slots_);
+    // Empty cells are dropped: their lists go, the others move down.
+    std::vector<Cell> kept;
+    std::vector<std::uint64_t> keptKeys;
+    for (size_t i = 0; i < oldKeys.size(); ++i)
+        if (oldSlots[i] >= 0 && !cells[size_t(oldSlots[i])].empty()) {
+            keptKeys.push_back(oldKeys[i]);
+            kept.push_back(std::move(cells[size_t(oldSlots[i])]));
+        }
+    cells.swap(kept);
+    emptyCells_ = 0;
+    while (capacity < cells.size() * 2 + 16) capacity *= 2;
+    keys_.assign(capacity, 0);
+    slots_.assign(capacity, -1);
+    size_t mask = capacity - 1;
+    for (size_t c = 0; c < keptKeys.size(); ++c) {
+        size_t i = cellHash(keptKeys[c]) & mask;
+        while (slots_[i] >= 0) i = (i + 1) & mask;
+        keys_[i] = keptKeys[c];
+        slots_[i] = int(c);
+    }
+}
+
+int TriggerGrid::cellFor(int x, int z) {
+    if (keys_.empty() || (cells.size() + 1) * 2 > keys_.size()) rehash(keys_.empty() ? 64 : keys_.size() * 2);
+    std::uint64_t k = cellKey(x, z);
+    size_t mask = keys_.size() - 1;
+    size_t i = cellHash(k) & mask;
+    for (; slots_[i] >= 0; i = (i + 1) & mask)
+        if (keys_[i] == k) {
+            auto& list = cells[size_t(slots_[i])];
+            if (list.empty()) --emptyCells_;
+            return slots_[i];
+        }
+    keys_[i] = k;
+    slots_[i] = int(cells.size());
+    cells.emplace_back();
+    return slots_[i];
+}
+
+void TriggerGrid::insert(std::uint32_t p) {
+    Proxy& x = proxies[p];
+    const Aabb& b = x.shape.bounds;
+    x.x0 = cellOf(b.min.x), x.x1 = cellOf(b.max.x);
+    x.z0 = cellOf(b.min.z), x.z1 = cellOf(b.max.z);
+    x.big = (std::int64_t(x.x1) - x.x0 + 1) * (std::int64_t(x.z1) - x.z0 + 1) > kMaxCells;
+    if (x.big) {
+        big.push_back(p);
         return;
     }
-    for (int x = c->x0_; x <= c->x1_; ++x)
-        for (int z = c->z0_; z <= c->z1_; ++z) {
-            auto it = g.cells.find(TriggerGrid::cellKey(x, z));
-            if (it == g.cells.end()) continue;
-            std::erase(it->second, c);
-            if (it->second.empty()) g.cells.erase(it);
+    CellEntry e{p, x.id, x.x0, x.z0};
+    for (int cx = x.x0; cx <= x.x1; ++cx)
+        for (int cz = x.z0; cz <= x.z1; ++cz) {
+            Cell& cell = cells[size_t(cellFor(cx, cz))];
+            (x.trigger ? cell.triggers : cell.solids).push_back(e);
         }
 }
 
-void World::gridInsert(Collider* c) {
-    TriggerGrid& g = *triggerGrid_;
-    const Aabb& b = c->shape_.bounds;
-    auto cell = [](float v) {
-        float f = std::floor(v / TriggerGrid::kCell);
-        // Bounds far out or not finite land in the outermost cells rather than overflowing.
-        return int(std::clamp(f == f ? f : 0.0f, -1.0e9f, 1.0e9f));
-    };
-    c->x0_ = cell(b.min.x), c->x1_ = cell(b.max.x);
-    c->z0_ = cell(b.min.z), c->z1_ = cell(b.max.z);
-    c->big_ =
-        (std::int64_t(c->x1_) - c->x0_ + 1) * (std::int64_t(c->z1_) - c->z0_ + 1) > TriggerGrid::kMaxCells;
-    c->inGrid_ = true;
-    if (c->big_) {
-        g.big.push_back(c);
+void TriggerGrid::remove(std::uint32_t p) {
+    Proxy& x = proxies[p];
+    if (x.big) {
+        std::erase(big, p);
         return;
     }
-    for (int x = c->x0_; x <= c->x1_; ++x)
-        for (int z = c->z0_; z <= c->z1_; ++z) g.cells[TriggerGrid::cellKey(x, z)].push_back(c);
+    for (int cx = x.x0; cx <= x.x1; ++cx)
+        for (int cz = x.z0; cz <= x.z1; ++cz) {
+            int c = findCell(cx, cz);
+            if (c < 0) continue;
+            auto& list = x.trigger ? cells[size_t(c)].triggers : cells[size_t(c)].solids;
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].proxy == p) {
+                    list[i] = list.back();
+                    list.pop_back();
+                    break;
+                }
+            if (cells[size_t(c)].empty() && ++emptyCells_ > cells.size() / 2 + 1024) rehash(64);
+        }
+}
+
+void World::gridRemove(Collider* c) {
+    if (c->proxy_ < 0) return;
+    TriggerGrid& g = *triggerGrid_;
+    g.remove(std::uint32_t(c->proxy_));
+    g.freeProxy(std::uint32_t(c->proxy_));
+    c->proxy_ = -1;
 }
 
 void World::unregisterCollider(Collider* c) {
@@ -350,63 +454,87 @@ void World::triggerStep() {
     // Only colliders that moved, changed or (re)appeared this frame are tested again; the overlaps of two
     // that both stayed put carry over from the last frame.
     TriggerGrid& g = *triggerGrid_;
-    auto& moved = g.moved;
+    auto& moved = g.movedList;
+    for (std::uint32_t p : moved) g.moved[p] = 0;
     moved.clear();
     bool anyLeft = false;
     for (Collider* c : colliders_) {
         if (!c->isActiveAndEnabled()) {
-            if (c->inGrid_) {
+            if (c->proxy_ >= 0) {
                 gridRemove(c);
                 anyLeft = true;
             }
             continue;
         }
         bool changed = c->refreshShape();
-        if (!changed && c->inGrid_) continue;
-        gridRemove(c);
-        gridInsert(c);
-        c->movedFrame_ = frame_;
-        moved.push_back(c);
+        if (!changed && c->proxy_ >= 0) continue;
+        std::uint32_t p;
+        if (c->proxy_ < 0) {
+            p = g.addProxy(c);
+            c->proxy_ = int(p);
+            g.proxies[p].shape = c->shape_;
+            g.proxies[p].trigger = c->isTrigger;
+            g.insert(p);
+        } else {
+            p = std::uint32_t(c->proxy_);
+            TriggerGrid::Proxy& x = g.proxies[p];
+            const Aabb& b = c->shape_.bounds;
+            auto cell = [](float v) { return std::floor(v / TriggerGrid::kCell); };
+            bool sameCells = x.trigger == c->isTrigger && !x.big && float(x.x0) == cell(b.min.x) &&
+                             float(x.x1) == cell(b.max.x) && float(x.z0) == cell(b.min.z) &&
+                             float(x.z1) == cell(b.max.z);
+            x.shape = c->shape_;
+            if (!sameCells) {
+                g.remove(p);
+                x.trigger = c->isTrigger;
+                g.insert(p);
+            }
+        }
+        g.moved[p] = 1;
+        moved.push_back(p);
     }
     if (moved.empty() && !anyLeft) return;
 
     auto& found = g.found;
     found.clear();
-    auto test = [&](Collider* a, Collider* b) {
-        if (!a->isTrigger && !b->isTrigger) return;
-        if (a->gameObject() == b->gameObject()) return;
-        if (shapesOverlap(a->shape_, b->shape_)) found.push_back(TriggerGrid::makePair(a, b));
+    auto consider = [&](const TriggerGrid::Proxy& m, std::uint32_t mp, std::uint32_t op, std::uint32_t oid,
+                        bool otrigger) {
+        if (op == mp || (!m.trigger && !otrigger)) return;
+        // A pair of moved colliders is tested by the one with the lower id only.
+        if (g.moved[op] && oid < m.id) return;
+        const TriggerGrid::Proxy& o = g.proxies[op];
+        if (o.object == m.object) return;
+        if (shapesOverlap(m.shape, o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
     };
-    // A pair of moved colliders is tested by the one with the lower id only.
-    auto skip = [&](Collider* self, Collider* other) {
-        return other == self || (other->movedFrame_ == frame_ && other->colliderId() < self->colliderId());
-    };
-    for (Collider* m : moved) {
-        if (m->big_) {
-            for (Collider* o : colliders_)
-                if (o->inGrid_ && !skip(m, o)) test(m, o);
+    for (std::uint32_t mp : moved) {
+        const TriggerGrid::Proxy& m = g.proxies[mp];
+        if (m.big) {
+            for (std::uint32_t op = 0; op < g.proxies.size(); ++op)
+                if (g.proxies[op].inUse) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
             continue;
         }
-        for (int x = m->x0_; x <= m->x1_; ++x)
-            for (int z = m->z0_; z <= m->z1_; ++z) {
-                auto it = g.cells.find(TriggerGrid::cellKey(x, z));
-                if (it == g.cells.end()) continue;
-                for (Collider* o : it->second) {
-                    // Sharing several cells: tested in the first one they share only.
-                    if (x != std::max(m->x0_, o->x0_) || z != std::max(m->z0_, o->z0_) || skip(m, o))
-                        continue;
-                    test(m, o);
-                }
+        for (int x = m.x0; x <= m.x1; ++x)
+            for (int z = m.z0; z <= m.z1; ++z) {
+                int cell = g.findCell(x, z);
+                if (cell < 0) continue;
+                auto walk = [&](const std::vector<TriggerGrid::CellEntry>& list, bool trigger) {
+                    for (const auto& e : list) {
+                        // Sharing several cells: tested in the first one they share only.
+                        if (x != std::max(m.x0, e.x0) || z != std::max(m.z0, e.z0)) continue;
+                        consider(m, mp, e.proxy, e.id, trigger);
+                    }
+                };
+                walk(g.cells[size_t(cell)].triggers, true);
+                if (m.trigger) walk(g.cells[size_t(cell)].solids, false);
             }
-        for (Collider* o : g.big)
-            if (!skip(m, o)) test(m, o);
+        for (std::uint32_t op : g.big) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
     }
     std::sort(found.begin(), found.end());
 
     // Carried over: pairs where neither side moved or left.
     auto& now = g.now;
     now.clear();
-    auto stays = [&](const Collider* c) { return c->inGrid_ && c->movedFrame_ != frame_; };
+    auto stays = [&](const Collider* c) { return c->proxy_ >= 0 && !g.moved[size_t(c->proxy_)]; };
     for (const auto& p : g.pairs)
         if (stays(p.a) && stays(p.b)) now.push_back(p);
     size_t kept = now.size();
@@ -420,11 +548,7 @@ void World::triggerStep() {
     std::set_difference(g.pairs.begin(), g.pairs.end(), now.begin(), now.end(), std::back_inserter(exits));
     std::set_difference(now.begin(), now.end(), g.pairs.begin(), g.pairs.end(), std::back_inserter(enters));
     g.pairs.swap(now);
-    // Hooks may destroy colliders: the exit of a pair already ended by that is not delivered twice.
     auto deliver = [&](const TriggerGrid::Pair& p, bool enter) {
-        auto a = colliderById_.find(p.key >> 32);
-        auto b = colliderById_.find(std::uint32_t(p.key));
-        if (a == colliderById_.end() || b == colliderById_.end()) return;
         if (!p.a->gameObject()->destroyed()) deliverTrigger(p.a, p.b, enter);
         if (!p.b->gameObject()->destroyed()) deliverTrigger(p.b, p.a, enter);
     };

@@ -55,11 +55,7 @@ private:
     mutable Vec3 shapeCenter_{0};
     mutable bool shapeValid_ = false;
     mutable bool shapeTrigger_ = false;
-    // Broad-phase bookkeeping, kept by the world's trigger step.
-    bool inGrid_ = false;
-    bool big_ = false;
-    int x0_ = 0, z0_ = 0, x1_ = -1, z1_ = -1;
-    std::uint64_t movedFrame_ = 0;
+    int proxy_ = -1;  // its place in the world's broad phase while active
 };
 
 class BoxCollider : public Collider {

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Physics.h"
@@ -8,11 +7,30 @@
 namespace eng {
 
 // The trigger step's broad phase: a uniform grid over x and z that keeps every active collider in the
-// cells its bounds cover, updated only for colliders that moved. Colliders spanning very many cells (a
-// floor) are kept apart and tested directly.
+// cells its bounds cover, touched only for colliders that moved to other cells. The hot data sits in
+// dense arrays (a proxy per collider, small entries per cell) so the walk does not chase colliders.
+// Colliders spanning very many cells (a floor) are kept apart and tested directly.
 struct TriggerGrid {
     static constexpr float kCell = 4.0f;
     static constexpr int kMaxCells = 64;
+
+    struct Proxy {
+        WorldShape shape;
+        Collider* c = nullptr;
+        const Object* object = nullptr;
+        std::uint32_t id = 0;
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool trigger = false, big = false, inUse = false;
+    };
+    struct CellEntry {
+        std::uint32_t proxy, id;
+        int x0, z0;  // the first cell of the collider's range: a pair is tested in the first cell both share
+    };
+    // Kept apart so that a solid, which only meets triggers, never walks the other solids of a crowded cell.
+    struct Cell {
+        std::vector<CellEntry> triggers, solids;
+        bool empty() const { return triggers.empty() && solids.empty(); }
+    };
     struct Pair {
         std::uint64_t key;  // lower collider id in the high half: the delivery order
         Collider* a;
@@ -20,20 +38,35 @@ struct TriggerGrid {
         bool operator<(const Pair& o) const { return key < o.key; }
         bool operator==(const Pair& o) const { return key == o.key; }
     };
-    std::unordered_map<std::uint64_t, std::vector<Collider*>> cells;
-    std::vector<Collider*> big;
+
+    std::vector<Proxy> proxies;
+    std::vector<std::uint32_t> freeProxies;
+    std::vector<std::uint8_t> moved;  // per proxy, set for this frame's moved ones only
+    std::vector<std::uint32_t> big;   // proxies too large for cells
+    std::vector<Cell> cells;
+
     // Working memory kept between frames, so a settled scene allocates nothing.
-    std::vector<Collider*> moved;
+    std::vector<std::uint32_t> movedList;
     std::vector<Pair> pairs, found, now, exits, enters;
 
-    static std::uint64_t cellKey(int x, int z) {
-        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
-    }
-    static Pair makePair(Collider* a, Collider* b) {
-        std::uint32_t ia = a->colliderId(), ib = b->colliderId();
-        if (ia > ib) std::swap(a, b), std::swap(ia, ib);
-        return {(std::uint64_t(ia) << 32) | ib, a, b};
-    }
+    std::uint32_t addProxy(Collider* c);
+    void freeProxy(std::uint32_t p);
+    // Puts the proxy into the cells of its shape's bounds, or takes it out.
+    void insert(std::uint32_t p);
+    void remove(std::uint32_t p);
+    // The cell list for a cell, or -1 where no collider ever was.
+    int findCell(int x, int z) const;
+
+    static Pair makePair(Collider* a, Collider* b);
+
+private:
+    int cellFor(int x, int z);
+    void rehash(size_t capacity);
+    // Open addressing from cell key to an index into cells; cells are kept when they empty and the
+    // table is rebuilt once empty ones outnumber the rest.
+    std::vector<std::uint64_t> keys_;
+    std::vector<int> slots_;
+    size_t emptyCells_ = 0;
 };
 
 }  // namespace eng

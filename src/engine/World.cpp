@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -339,24 +340,46 @@ void World::destroyNow(Object* o) {
 // ---------------------------------------------------------------- the frame
 
 void World::step(float realDeltaTime) {
+    using Clock = std::chrono::steady_clock;
     g_current = this;
     unscaledDt_ = std::min(std::max(realDeltaTime, 0.0f), kMaxDeltaTime);
     dt_ = unscaledDt_ * timeScale_;
     time_ += dt_;
     ++frame_;
 
+    FrameProfile p;
+    auto mark = Clock::now();
+    auto lap = [&](double& into) {
+        auto t = Clock::now();
+        into = std::chrono::duration<double>(t - mark).count();
+        mark = t;
+    };
     input_.sample();
     // Start hooks read rectangles (flight targets on the canvas), so they are placed before them too.
     if (!pendingStart_.empty()) layoutUI();
     pressButtons();
+    lap(p.input);
     runStarts();
+    lap(p.start);
     physicsStep();
     triggerStep();
+    lap(p.triggers);
     updateStep();
     layoutUI();
+    lap(p.updates);
     routineStep();
+    lap(p.routines);
     flushDestroyed();
     delayedDestroys();
+    lap(p.destroy);
+    // The renderer's part of the last frame stays until it builds the next one.
+    p.drawList = profile_.drawList;
+    p.drawCalls = profile_.drawCalls;
+    p.triangles = profile_.triangles;
+    profile_ = p;
+    totals_.sum.add(p);
+    totals_.max.keepMax(p);
+    ++totals_.frames;
 }
 
 void World::pressButtons() {

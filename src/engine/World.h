@@ -134,7 +134,6 @@ public:
     // Internal registration, used by components.
     void registerCollider(Collider* c);
     void unregisterCollider(Collider* c);
-    void gridInsert(Collider* c);
     void gridRemove(Collider* c);
     void addRoutine(Component* owner, Routine::Handle h);
     void stopRoutines(Component* owner);
