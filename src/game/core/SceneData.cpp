@@ -9,13 +9,9 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(SceneData);
 
-SceneData* SceneData::instance = nullptr;
+eng::Instance<SceneData> SceneData::instance;
 
-void SceneData::Awake() { instance = this; }
-
-void SceneData::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void SceneData::Awake() { instance.claim(this); }
 
 void SceneData::Start() { CheckUpgrades(); }
 

@@ -63,7 +63,7 @@ TEST(SceneData, DerivesItsValuesFromTheLevelsOfItsScenesBlock) {
         SCOPED_TRACE(c.what);
         GameFixture g(registryScene(c.sceneIndex), 0.125f);
         g.step();
-        auto* data = mc::SceneData::instance;
+        mc::SceneData* data = mc::SceneData::instance;
         ASSERT_EQ(data, g.get<mc::SceneData>("Registry"));
         EXPECT_FLOAT_EQ(data->tableEatTime, 10);
         setLevels(c.levels);
@@ -101,7 +101,7 @@ TEST(SceneData, MoneyAmountsBySeatAndVip) {
     GameFixture g(registryScene(0), 0.125f);
     g.step();
     setLevels({{3, 1}});
-    auto* d = mc::SceneData::instance;
+    mc::SceneData* d = mc::SceneData::instance;
     d->CheckUpgrades();
     struct Case {
         bool seated, vip;
