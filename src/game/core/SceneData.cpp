@@ -75,9 +75,15 @@ void SceneData::validate(std::vector<std::string>& problems) const {
     checkLevelTable(problems, "customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade,
                     highest(kMoveSpeedRow));
     checkLevelTable(problems, "VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, highest(kVipTipsRow));
-    // The staff station's capacity and speed rows size these two once it exists.
-    checkLevelTable(problems, "stuffMaxStack", stuffMaxStack);
-    checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed);
+    // Only bots read the staff tables (the staff station sells to the scene's bots), so a scene without
+    // bots needs none. The staff station's capacity and speed rows size them once it exists.
+    bool hasBots = false;
+    for (eng::Object* o : world()->allObjects())
+        if (o->GetComponent<PlayerAIMove>()) hasBots = true;
+    if (hasBots) {
+        checkLevelTable(problems, "stuffMaxStack", stuffMaxStack);
+        checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed);
+    }
 }
 
 }  // namespace mc
