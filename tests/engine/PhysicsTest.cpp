@@ -279,7 +279,7 @@ TEST(Raycast, DistanceToScaledRotatedAndOffsetBoxes) {
         eng::BoxCollider* b = t.box("Box", c.position, false, c.size);
         b->center = c.center;
         b->gameObject()->setEulerAngles(c.euler);
-        b->gameObject()->localScale = c.scale;
+        b->gameObject()->setLocalScale(c.scale);
         eng::RaycastHit hit;
         ASSERT_TRUE(t.world.Raycast(c.origin, c.dir, hit, 100));
         EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
