@@ -118,8 +118,20 @@ void Object::lookAt(const Vec3& target, const Vec3& up) {
 
 void Object::setParent(Object* p, bool keepWorld) {
     if (p == parent()) return;
+    if (p && p->world_ != world_) {
+        world_->programmingError("parent in another world",
+                                 "setParent of \"" + path() + "\" to \"" + p->path() +
+                                     "\", an object of another world; objects move between worlds only by "
+                                     "instantiating them anew");
+        return;
+    }
     for (Object* a = p; a; a = a->parent())
-        if (a == this) return;  // would make a cycle
+        if (a == this) {
+            world_->programmingError("parenting cycle",
+                                     "setParent of \"" + path() + "\" to \"" + p->path() +
+                                         "\" would make it its own ancestor; detach the other object first");
+            return;
+        }
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();

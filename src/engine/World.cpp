@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/Debug.h"
@@ -47,16 +48,22 @@ World::~World() {
     // Destroy hooks run while the world is still current, so handles in them resolve.
     World* before = g_current;
     g_current = this;
+    tearingDown_ = true;
+    // Teardown never throws out of a destructor: misuse in the last hooks is logged.
+    rethrowExceptions = false;
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
     // Also the objects destroyed this frame but not yet flushed: their destroy hooks have not run.
-    for (auto id : creationOrder_) {
+    for (size_t i = 0; i < creationOrder_.size(); ++i) {
+        ObjectId id = creationOrder_[i];
         if (id.index >= slots_.size() || slots_[id.index].serial != id.serial) continue;
         Object* o = slots_[id.index].object.get();
         if (!o) continue;
-        for (auto& c : o->components_)
-            if (c->awoken_) guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->awoken_) guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+        }
     }
     colliders_.clear();
     colliderById_.clear();
@@ -88,9 +95,32 @@ void logHookException(Component* c, const char* hook, const char* what) {
 }
 void World::makeCurrent() { g_current = this; }
 
+void World::programmingError(const char* site, const std::string& message) {
+    ++programmingErrors_;
+    if (rethrowExceptions) throw ProgrammingError(message);
+    for (const char* r : reportedErrors_)
+        if (std::strcmp(r, site) == 0) return;
+    reportedErrors_.push_back(site);
+    Debug::Log("Programming error: " + message);
+}
+
 // ---------------------------------------------------------------- objects
 
 Object* World::createObject(const std::string& name, Object* parent) {
+    // Both misuses still get an object, so the caller goes on; it just never comes alive or lands at the
+    // root.
+    if (tearingDown_)
+        programmingError(
+            "create while ending",
+            "\"" + name +
+                "\" created while its world is ending (in a destroy hook at a scene change or exit); "
+                "create it before, or check whether the scene is unloading");
+    if (parent && parent->world_ != this) {
+        programmingError("create under another world",
+                         "\"" + name + "\" created under \"" + parent->path() +
+                             "\", an object of another world; create it in that object's world");
+        parent = nullptr;
+    }
     std::uint32_t index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -103,7 +133,7 @@ Object* World::createObject(const std::string& name, Object* parent) {
     slots_[index].serial = id.serial;
     slots_[index].object = std::make_unique<Object>(this, id, name);
     Object* o = slots_[index].object.get();
-    o->live_ = !building;
+    o->live_ = !building && !tearingDown_;
     if (parent) {
         o->parent_ = parent->id();
         parent->children_.push_back(id);
@@ -225,6 +255,7 @@ void World::propagateActive(Object* root, bool becameActive) {
 }
 
 void World::activateLoaded(Object* root) {
+    if (tearingDown_) return;  // reported when it was made; it never comes alive
     std::vector<ObjectId> stack{root->id()};
     std::vector<ObjectId> order;
     while (!stack.empty()) {
@@ -239,7 +270,13 @@ void World::activateLoaded(Object* root) {
 }
 
 void World::Destroy(Object* o, float delay) {
-    if (!o || o->destroyed_ || o->world_ != this) return;
+    if (!o || o->destroyed_) return;
+    if (o->world_ != this) {
+        programmingError(
+            "destroy another world",
+            "Destroy of \"" + o->path() + "\", an object of another world; destroy it through its own world");
+        return;
+    }
     if (delay > 0) {
         delayed_.push_back({o->id(), delay, frame_});
         return;
@@ -283,7 +320,8 @@ void World::destroyNow(Object* o) {
             stopRoutines(c.get());
             c->dead_ = true;
             for (size_t q = 0; q < pools_.size(); ++q)
-                if (pools_[q] && detail::castEntry(c->type().index, int(q)).state == 2) pools_[q]->dirty = true;
+                if (pools_[q] && detail::castEntry(c->type().index, int(q)).state == 2)
+                    pools_[q]->dirty = true;
         }
         componentsDirty_ = true;
     }
@@ -349,7 +387,8 @@ void World::pressButtons() {
 
 void World::runStarts() {
     // Starts may instantiate objects whose starts then also run before the first update.
-    for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
+    constexpr int kRounds = 16;
+    for (int round = 0; round < kRounds && !pendingStart_.empty(); ++round) {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);
         for (Component* c : batch) {
@@ -361,6 +400,13 @@ void World::runStarts() {
             guarded(c, "Start", [&] { c->Start(); });
         }
     }
+    if (!pendingStart_.empty())
+        programmingError(
+            "start rounds",
+            "start hooks kept making objects with start hooks for " + std::to_string(kRounds) +
+                " rounds in one frame (last: " + pendingStart_.back()->typeName() + " on \"" +
+                pendingStart_.back()->gameObject()->path() +
+                "\"); the rest start next frame. Make the chain shorter or spread it over frames");
 }
 
 void World::physicsStep() {
@@ -471,7 +517,8 @@ void World::routineStep() {
 }
 
 void World::flushDestroyed() {
-    for (int round = 0; round < 8 && !toDestroy_.empty(); ++round) {
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds && !toDestroy_.empty(); ++round) {
         std::vector<ObjectId> batch;
         batch.swap(toDestroy_);
         for (auto id : batch) {
@@ -480,6 +527,11 @@ void World::flushDestroyed() {
             if (o) destroyNow(o);
         }
     }
+    if (!toDestroy_.empty())
+        programmingError("destroy rounds",
+                         "destroy hooks kept destroying more objects for " + std::to_string(kRounds) +
+                             " rounds in one frame; the rest go next frame. Destroy the whole group at once "
+                             "(a parent takes its children) rather than one per destroy hook");
     compactDestroyed();
 }
 

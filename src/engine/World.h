@@ -127,9 +127,17 @@ public:
     bool rethrowExceptions = false;
     std::uint64_t hookExceptions() const { return hookExceptions_; }
 
+    // A misuse of the engine by the calling code (a parenting cycle, another world's object, ...). Thrown as
+    // ProgrammingError where hook exceptions are rethrown (tests); in play logged once per site (a short
+    // name of the check), and the caller skips the call.
+    void programmingError(const char* site, const std::string& message);
+    std::uint64_t programmingErrors() const { return programmingErrors_; }
+
     // Internal registration, used by components.
     void registerCollider(Collider* c);
     void unregisterCollider(Collider* c);
+    void gridInsert(Collider* c);
+    void gridRemove(Collider* c);
     void addRoutine(Component* owner, Routine::Handle h);
     void stopRoutines(Component* owner);
     void queueStart(Component* c);
@@ -209,7 +217,6 @@ private:
     bool stopRunning_ = false;
     std::vector<Collider*> colliders_;
     std::unordered_map<std::uint32_t, Collider*> colliderById_;
-    std::vector<std::uint64_t> pairs_;  // sorted overlapping (trigger, other) collider-id pairs
     std::unique_ptr<TriggerGrid> triggerGrid_;
     bool componentsDirty_ = false;
 
@@ -219,6 +226,9 @@ private:
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
     std::uint64_t hookExceptions_ = 0;
+    std::uint64_t programmingErrors_ = 0;
+    std::vector<const char*> reportedErrors_;
+    bool tearingDown_ = false;  // the world is ending: nothing new may be made
     World* previous_ = nullptr;
     std::uint64_t serial_ = 0;
     FrameProfile profile_;
@@ -234,6 +244,11 @@ struct Time {
 };
 
 // Raised for a behaviour-state value outside its enumeration: a programming error.
+class ProgrammingError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 class EnumOutOfRange : public std::logic_error {
 public:
     EnumOutOfRange(const char* enumName, int value);

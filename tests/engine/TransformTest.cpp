@@ -112,7 +112,7 @@ TEST(Transform, ReparentingUnderAHiddenParentDisablesAndRefusesCycles) {
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"R.OnDisable"}));
     eng::Object* a = t.make("A");
     eng::Object* b = t.make("B", a);
-    a->setParent(b);
+    EXPECT_THROW(a->setParent(b), eng::ProgrammingError);
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(b->parent(), a);
 }
@@ -176,8 +176,11 @@ TEST(Camera, MinimumHorizontalAngleWidensOnlyNarrowScreens) {
     struct Case {
         int w, h;
         float screenX;  // where the edge point lands
-    } cases[] = {{720, 1280, 720}, {600, 600, 600}, {1280, 720, 640 + 640 * std::tan(30.0f * eng::kDeg2Rad) /
-                                                                       (std::tan(30.0f * eng::kDeg2Rad) * 1280 / 720)}};
+    } cases[] = {
+        {720, 1280, 720},
+        {600, 600, 600},
+        {1280, 720,
+         640 + 640 * std::tan(30.0f * eng::kDeg2Rad) / (std::tan(30.0f * eng::kDeg2Rad) * 1280 / 720)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         TestWorld t;
