@@ -152,6 +152,19 @@ TEST(SceneRegistry, SingletonsAreSetOnCreationAndClearedWithTheirScene) {
     EXPECT_EQ(mc::UpgradeController2::instance, nullptr);
 }
 
+TEST(SceneRegistry, AContentCheckDuringPlayLeavesTheGamesSingletonsAlone) {
+    GameFixture g(registryScene(0), 0.125f);
+    g.step();
+    // The check builds the same scene in scratch worlds, whose singletons claim in their creation hooks.
+    auto problems = eng::Content::shared().check();
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+    ASSERT_EQ(eng::World::current(), &g.world());
+    EXPECT_EQ(mc::SceneData::instance, g.get<mc::SceneData>("Registry"));
+    EXPECT_EQ(mc::UpgradeController2::instance, g.get<mc::UpgradeController2>("Station"));
+    g.step();
+    EXPECT_EQ(mc::SceneReferences::instance->CurrentMoneyAmount, 500);
+}
+
 TEST(CommonFunctions, CreateAnyUIPlacesTheTemplateOverTheWorldPoint) {
     json notice = json::parse(R"({"name": "Tag", "components": [{"type": "UIRect"}, {"type": "Image"}]})");
     GameFixture g(registryScene(0), 0.125f, {{"tag", notice}});
