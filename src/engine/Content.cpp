@@ -320,6 +320,21 @@ Prefab Content::loadTemplate(const std::string& name) {
     p.name = name;
     p.file = file;
     p.desc = std::make_shared<json>(readJson(file));
+    // Cached before its root is resolved, so a template that is an instance of itself ends here; building
+    // it reports the loop.
+    templates_[name] = p;
+    const json& root = *p.desc;
+    if (root.is_object() && root.contains("template") && root["template"].is_string()) {
+        try {
+            p.rootComponents = loadTemplate(root["template"].get<std::string>()).rootComponents;
+        } catch (const ContentError&) {
+            // Building the template names the missing one with its place.
+        }
+    }
+    if (root.is_object() && root.contains("components") && root["components"].is_array())
+        for (const auto& c : root["components"])
+            if (c.is_object() && c.contains("type") && c["type"].is_string())
+                p.rootComponents.push_back(c["type"].get<std::string>());
     templates_[name] = p;
     return p;
 }

@@ -2,6 +2,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -10,6 +11,9 @@ struct Prefab {
     std::string name;
     std::shared_ptr<const nlohmann::ordered_json> desc;
     std::string file;
+    // Component types of the template's root object, those of a template it is an instance of included,
+    // so that a field holding the template can check what its instances will be.
+    std::vector<std::string> rootComponents;
     explicit operator bool() const { return desc != nullptr; }
 };
 

@@ -84,6 +84,12 @@ World::~World() {
 
 World* World::current() { return g_current; }
 
+bool World::alive(std::uint64_t serial) {
+    for (World* w : liveWorlds())
+        if (w->serial_ == serial) return true;
+    return false;
+}
+
 void logHookException(Component* c, const char* hook, const char* what) {
     Debug::Log(std::string("Exception in ") + c->typeName() + "." + hook + " on " + c->gameObject()->path() +
                ": " + what);

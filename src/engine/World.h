@@ -45,6 +45,8 @@ public:
     void makeCurrent();
     // Process-wide unique number of this world, never reused (addresses are).
     std::uint64_t serial() const { return serial_; }
+    // Whether the world with this serial still exists.
+    static bool alive(std::uint64_t serial);
 
     // --- objects
     Object* createObject(const std::string& name, Object* parent = nullptr);

@@ -7,18 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
-#include "app/cli/Sim.h"
 #include "audio/Audio.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "platform/GameLoop.h"
+#include "platform/InputScript.h"
 #include "platform/Offscreen.h"
 #include "stb_image_write.h"
 
@@ -255,20 +253,10 @@ int runShotCommand(int argc, char** argv) {
         return 2;
     }
     std::vector<ScriptEvent> script;
-    if (!o.inputFile.empty()) {
-        std::ifstream in(o.inputFile, std::ios::binary);
-        if (!in) {
-            std::cerr << "mealcourt shot: cannot read input file " << o.inputFile << "\n";
-            return 2;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        try {
-            script = parseInputScript(ss.str(), o.inputFile);
-        } catch (const std::exception& e) {
-            std::cerr << "mealcourt shot: " << e.what() << "\n";
-            return 2;
-        }
+    if (!o.inputFile.empty()) err = readInputScript(o.inputFile, script);
+    if (!err.empty()) {
+        std::cerr << "mealcourt shot: " << err << "\n";
+        return 2;
     }
     eng::SceneManager scenes(eng::Content::shared());
     try {
@@ -298,15 +286,15 @@ int runShotCommand(int argc, char** argv) {
     builder.build(w, frame);
     // Show the joystick where a thumb would hold it while the script is steering.
     eng::Vec2 axes(w.input().horizontal(), w.input().vertical());
+    bool drawn = false;
     if (glm::length(axes) > 0.01f)
-        for (eng::Object* obj : w.allObjects())
-            if (obj->activeInHierarchy() && obj->GetComponent<eng::Joystick>())
-                if (auto* r = obj->GetComponent<eng::UIRect>()) {
-                    float radius = std::max(40.0f, 0.13f * float(std::min(o.width, o.height)));
-                    eng::Vec2 c = r->screenMin() + r->screenSize() * 0.5f;
-                    render::FrameBuilder::addJoystick(frame, c, c + axes * radius, radius, 1);
-                    break;
-                }
+        w.each<eng::Joystick, eng::UIRect>([&](eng::Joystick& j, eng::UIRect& r) {
+            if (drawn || !j.gameObject()->activeInHierarchy()) return;
+            float radius = std::max(40.0f, 0.13f * float(std::min(o.width, o.height)));
+            eng::Vec2 c = r.screenMin() + r.screenSize() * 0.5f;
+            render::FrameBuilder::addJoystick(frame, c, c + axes * radius, radius, 1);
+            drawn = true;
+        });
     std::vector<std::uint8_t> rgba;
     if (!gl.renderOffscreen(frame, o.width, o.height, rgba)) {
         std::cerr << "mealcourt shot: offscreen drawing failed\n";

@@ -37,13 +37,11 @@ void GameLoop::start(const std::string& scene) {
 
 bool GameLoop::hitsButton(Vec2 p) {
     if (!scenes_.hasWorld()) return false;
-    for (eng::Object* o : scenes_.world().allObjects()) {
-        if (!o->activeInHierarchy()) continue;
-        auto* b = o->GetComponent<eng::Button>();
-        auto* r = b ? o->GetComponent<eng::UIRect>() : nullptr;
-        if (r && b->interactable && r->contains(p)) return true;
-    }
-    return false;
+    bool hit = false;
+    scenes_.world().each<eng::Button, eng::UIRect>([&](eng::Button& b, eng::UIRect& r) {
+        if (b.interactable && b.gameObject()->activeInHierarchy() && r.contains(p)) hit = true;
+    });
+    return hit;
 }
 
 void GameLoop::pointerDown(int id, Vec2 p) {

@@ -2,37 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Content.h"
+#include "platform/InputScript.h"
 
 namespace mc {
-
-// One scripted input event of the runner's input file (JSON lines).
-struct ScriptEvent {
-    double t = 0;
-    enum class Kind { Joy, Key, Press, Tap } kind = Kind::Joy;
-    float h = 0, v = 0;
-    std::string name;  // key or button path
-};
-
-// Parses an input file; throws std::runtime_error naming the line and what is wrong.
-std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& file);
-
-struct SimOptions {
-    std::string scene;
-    double seconds = 1;
-    double dt = 1.0 / 60.0;
-    std::string inputFile;
-    std::uint64_t seed = 1;
-    std::string dataDir;
-    std::string dumpFile;
-    int width = 1280, height = 720;
-};
-
-// Parses the options of `sim` and `shot`; returns an error message, empty when fine.
-std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::vector<std::string>* extra);
-
-// Runs a scene headless with scripted input. The world is left in `scenes` for the caller to dump or draw.
-void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script);
 
 int runSimCommand(int argc, char** argv);
 int runCheckContentCommand(int argc, char** argv);

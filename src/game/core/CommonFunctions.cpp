@@ -8,13 +8,9 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(CommonFunctions);
 
-CommonFunctions* CommonFunctions::instance = nullptr;
+eng::Instance<CommonFunctions> CommonFunctions::instance;
 
-void CommonFunctions::Awake() { instance = this; }
-
-void CommonFunctions::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void CommonFunctions::Awake() { instance.claim(this); }
 
 void CommonFunctions::CreateAnyUI(const eng::Prefab& GO, eng::Object* target, eng::Object* canvas) {
     eng::World* w = world();

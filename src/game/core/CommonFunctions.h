@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 
 namespace mc {
@@ -8,13 +9,12 @@ namespace mc {
 class CommonFunctions : public eng::Component {
     ENG_COMPONENT(CommonFunctions)
 public:
-    static CommonFunctions* instance;
+    static eng::Instance<CommonFunctions> instance;
 
     // Instantiates GO under canvas and puts its UI rectangle at target's screen projection (x, y, depth).
     void CreateAnyUI(const eng::Prefab& GO, eng::Object* target, eng::Object* canvas);
 
     void Awake() override;
-    void OnDestroy() override;
 };
 
 }  // namespace mc

@@ -4,13 +4,9 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(GameData);
 
-GameData* GameData::instance = nullptr;
+eng::Instance<GameData> GameData::instance;
 
-void GameData::Awake() { instance = this; }
-
-void GameData::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void GameData::Awake() { instance.claim(this); }
 
 void GameData::reflect(eng::FieldIO& io) { io("BotMoveSpeed", BotMoveSpeed)("BotEatSpeed", BotEatSpeed); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 
 namespace mc {
@@ -8,13 +9,12 @@ namespace mc {
 class GameData : public eng::Component {
     ENG_COMPONENT(GameData)
 public:
-    static GameData* instance;
+    static eng::Instance<GameData> instance;
 
     float BotMoveSpeed = 0;
     float BotEatSpeed = 0;
 
     void Awake() override;
-    void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
 };
 

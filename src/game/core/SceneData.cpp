@@ -9,13 +9,9 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(SceneData);
 
-SceneData* SceneData::instance = nullptr;
+eng::Instance<SceneData> SceneData::instance;
 
-void SceneData::Awake() { instance = this; }
-
-void SceneData::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void SceneData::Awake() { instance.claim(this); }
 
 void SceneData::Start() { CheckUpgrades(); }
 
@@ -66,8 +62,8 @@ void SceneData::reflect(eng::FieldIO& io) {
 void SceneData::validate(std::vector<std::string>& problems) const {
     // The restaurant station of the same scene knows how many levels it sells per row.
     const UpgradeController2* station = nullptr;
-    for (eng::Object* o : world()->allObjects())
-        if (auto* s = o->GetComponent<UpgradeController2>()) station = s;
+    // Checks run before creation hooks, so the station's instance is not claimed yet; the last one would be.
+    world()->each<UpgradeController2>([&](const UpgradeController2& s) { station = &s; });
     auto highest = [&](int row) { return station ? station->highestLevelOfRow(row) : -1; };
     checkLevelTable(problems, "tableEatTimePerUpgrade", tableEatTimePerUpgrade, highest(kEatSpeedRow));
     // A served meal is removed 0.2 s before its customer finishes; a shorter time would remove it in flight.
@@ -79,9 +75,12 @@ void SceneData::validate(std::vector<std::string>& problems) const {
     checkLevelTable(problems, "customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade,
                     highest(kMoveSpeedRow));
     checkLevelTable(problems, "VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, highest(kVipTipsRow));
-    // The staff station's capacity and speed rows size these two once it exists.
-    checkLevelTable(problems, "stuffMaxStack", stuffMaxStack);
-    checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed);
+    // Only bots read the staff tables (the staff station sells to the scene's bots), so a scene without
+    // bots needs none. The staff station's capacity and speed rows size them once it exists.
+    if (world()->count<PlayerAIMove>() > 0) {
+        checkLevelTable(problems, "stuffMaxStack", stuffMaxStack);
+        checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed);
+    }
 }
 
 }  // namespace mc

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 #include "game/staff/PlayerAIMove.h"
 
@@ -19,7 +20,7 @@ public:
     static constexpr int kEatSpeedRow = 8;
     static constexpr int kMoveSpeedRow = 9;
 
-    static SceneData* instance;
+    static eng::Instance<SceneData> instance;
 
     std::vector<eng::Ref<PlayerAIMove>> allPlayerAI;
     std::vector<eng::Ref<HotDogQueuManager>> allTruck;
@@ -52,7 +53,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
     void validate(std::vector<std::string>& problems) const override;
 

@@ -4,15 +4,11 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(SceneReferences);
 
-SceneReferences* SceneReferences::instance = nullptr;
+eng::Instance<SceneReferences> SceneReferences::instance;
 
-void SceneReferences::Awake() { instance = this; }
+void SceneReferences::Awake() { instance.claim(this); }
 
 void SceneReferences::Start() { CurrentMoneyAmount = 500; }
-
-void SceneReferences::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
 
 void SceneReferences::reflect(eng::FieldIO& io) {
     io("moneyMoveCanvas", moneyMoveCanvas)("moneyTargetMoveImage", moneyTargetMoveImage);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 #include "engine/UI.h"
 
@@ -10,7 +11,7 @@ namespace mc {
 class SceneReferences : public eng::Component {
     ENG_COMPONENT(SceneReferences)
 public:
-    static SceneReferences* instance;
+    static eng::Instance<SceneReferences> instance;
 
     eng::ObjRef moneyMoveCanvas;
     eng::ObjRef moneyTargetMoveImage;
@@ -24,7 +25,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
 };
 

@@ -8,6 +8,15 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(HotDogCreator);
 
+namespace {
+// Whether instances of the template carry an item component (or one derived from it) on their root.
+bool makesItems(const eng::Prefab& p) {
+    for (const auto& type : p.rootComponents)
+        if (dynamic_cast<MoveAbleMeal*>(eng::ComponentRegistry::create(type).get())) return true;
+    return false;
+}
+}  // namespace
+
 void HotDogCreator::Update() {
     if (hotDogCookTimer > 0) {
         hotDogCookTimer -= eng::Time::deltaTime() * collectSpeedMultiply;
@@ -25,7 +34,7 @@ void HotDogCreator::createHotDog() {
     eng::Object* o = world()->Instantiate(HotDog, at, eng::Quat(1, 0, 0, 0));
     auto* meal = o->GetComponent<MoveAbleMeal>();
     if (!meal) {
-        // Not an item: nothing will ever take it, so give the place back.
+        // Content checks refuse such a template; one set from code must still not jam the place.
         world()->Destroy(o);
         HotDogPlaceInfo[size_t(currentPlace)] = 0;
         return;
@@ -90,7 +99,13 @@ void HotDogCreator::validate(std::vector<std::string>& problems) const {
         problems.push_back("HotDogPlaces, HotDogPlaceInfo and waitingMeals need one entry per cook place (" +
                            std::to_string(n) + ", " + std::to_string(HotDogPlaceInfo.size()) + ", " +
                            std::to_string(waitingMeals.size()) + ")");
-    if (!HotDog) problems.push_back("HotDog names no template");
+    if (!HotDog) {
+        problems.push_back("HotDog names no template");
+    } else if (!makesItems(HotDog)) {
+        problems.push_back(
+            "HotDog: template \"" + HotDog.name +
+            "\" has no MoveAbleMeal on its root object, so its items could never be handed out");
+    }
     if (_supplyBoxContainer && perBoxMealCount < 1) problems.push_back("perBoxMealCount must be 1 or more");
 }
 

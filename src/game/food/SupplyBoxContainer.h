@@ -22,6 +22,7 @@ public:
     void DeleteOneBox();
 
     void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
 };
 
 }  // namespace mc

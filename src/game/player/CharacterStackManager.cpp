@@ -304,8 +304,8 @@ void CharacterStackManager::reflect(eng::FieldIO& io) {
 
 void CharacterStackManager::validate(std::vector<std::string>& problems) const {
     const UpgradeController2* station = nullptr;
-    for (eng::Object* o : world()->allObjects())
-        if (auto* s = o->GetComponent<UpgradeController2>()) station = s;
+    // Checks run before creation hooks, so the station's instance is not claimed yet; the last one would be.
+    world()->each<UpgradeController2>([&](const UpgradeController2& s) { station = &s; });
     auto highest = [&](int row) { return station ? station->highestLevelOfRow(row) : -1; };
     if (RealPlayer) {
         checkLevelTable(problems, "carryCapacityPerUpgrade", carryCapacityPerUpgrade,

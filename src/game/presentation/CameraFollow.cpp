@@ -12,7 +12,7 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(CameraFollow);
 
-CameraFollow* CameraFollow::instance = nullptr;
+eng::Instance<CameraFollow> CameraFollow::instance;
 
 namespace {
 // Rotation interpolation that lands exactly on the end rotation once the glide is through.
@@ -21,11 +21,7 @@ eng::Quat glideRotation(const eng::Quat& from, const eng::Quat& to, float t) {
 }
 }  // namespace
 
-void CameraFollow::Awake() { instance = this; }
-
-void CameraFollow::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void CameraFollow::Awake() { instance.claim(this); }
 
 void CameraFollow::Start() {
     eng::Camera* cam = world()->mainCamera();

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 
 namespace mc {
@@ -15,7 +16,7 @@ public:
     static constexpr float kBotHold = 3;
     static constexpr float kBotGlideSpeed = 1.5f;
 
-    static CameraFollow* instance;
+    static eng::Instance<CameraFollow> instance;
 
     eng::ObjRef hotDogLookPlace;
 
@@ -28,7 +29,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
     bool invoke(const std::string& method, const std::vector<float>& args) override;
 

@@ -4,7 +4,7 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(PlayerAIdatabase);
 
-PlayerAIdatabase* PlayerAIdatabase::instance = nullptr;
+eng::Instance<PlayerAIdatabase> PlayerAIdatabase::instance;
 
 void PlayerAIdatabase::AddMeToDictionary(AItableEat* _aItableEat, int _seatID, int _botIndex) {
     // Unfiltered: a bot not hired yet still hears about orders of its tables.
@@ -17,11 +17,7 @@ void PlayerAIdatabase::DeleteMeFromDictionary(AItableEat* _aItableEat, int _botI
         if (PlayerAIMove* b = bot.get()) b->DeleteMeFromDictionary(_aItableEat, _botIndex);
 }
 
-void PlayerAIdatabase::Awake() { instance = this; }
-
-void PlayerAIdatabase::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void PlayerAIdatabase::Awake() { instance.claim(this); }
 
 void PlayerAIdatabase::reflect(eng::FieldIO& io) { io("AllPlayerAIlist", AllPlayerAIlist); }
 

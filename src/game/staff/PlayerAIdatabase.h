@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 #include "game/staff/PlayerAIMove.h"
 
@@ -14,7 +15,7 @@ class AItableEat;
 class PlayerAIdatabase : public eng::Component {
     ENG_COMPONENT(PlayerAIdatabase)
 public:
-    static PlayerAIdatabase* instance;
+    static eng::Instance<PlayerAIdatabase> instance;
 
     std::vector<eng::Ref<PlayerAIMove>> AllPlayerAIlist;
 
@@ -22,7 +23,6 @@ public:
     void DeleteMeFromDictionary(AItableEat* _aItableEat, int _botIndex);
 
     void Awake() override;
-    void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
 };
 

@@ -9,14 +9,10 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(PlayerUpgradeController);
 
-PlayerUpgradeController* PlayerUpgradeController::instance = nullptr;
+eng::Instance<PlayerUpgradeController> PlayerUpgradeController::instance;
 
 void PlayerUpgradeController::Awake() {
-    if (!playerAI) instance = this;
-}
-
-void PlayerUpgradeController::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (!playerAI) instance.claim(this);
 }
 
 std::string PlayerUpgradeController::noticeText(int id) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 
 namespace mc {
@@ -11,7 +12,7 @@ namespace mc {
 class PlayerUpgradeController : public eng::Component {
     ENG_COMPONENT(PlayerUpgradeController)
 public:
-    static PlayerUpgradeController* instance;
+    static eng::Instance<PlayerUpgradeController> instance;
 
     eng::ObjRef upgradeInstantiateCanvas;
     bool playerAI = false;
@@ -25,7 +26,6 @@ public:
     void InstantiatePrefabsOnLine();
 
     void Awake() override;
-    void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
     bool invoke(const std::string& method, const std::vector<float>& args) override;
 

@@ -6,7 +6,7 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(UpgradeController2);
 
-UpgradeController2* UpgradeController2::instance = nullptr;
+eng::Instance<UpgradeController2> UpgradeController2::instance;
 
 int UpgradeController2::currentSceneIndex() {
     if (!instance)
@@ -15,11 +15,7 @@ int UpgradeController2::currentSceneIndex() {
     return instance->SceneIndex;
 }
 
-void UpgradeController2::Awake() { instance = this; }
-
-void UpgradeController2::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void UpgradeController2::Awake() { instance.claim(this); }
 
 void UpgradeController2::reflect(eng::FieldIO& io) { io("SceneIndex", SceneIndex); }
 

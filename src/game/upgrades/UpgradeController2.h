@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Component.h"
+#include "engine/Instance.h"
 #include "engine/Reflect.h"
 
 namespace mc {
@@ -9,7 +10,7 @@ namespace mc {
 class UpgradeController2 : public eng::Component {
     ENG_COMPONENT(UpgradeController2)
 public:
-    static UpgradeController2* instance;
+    static eng::Instance<UpgradeController2> instance;
 
     int SceneIndex = 0;
 
@@ -23,7 +24,6 @@ public:
     virtual int highestLevelOfRow(int row) const { return -1; }
 
     void Awake() override;
-    void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
 };
 

@@ -21,7 +21,7 @@ public:
 };
 ENG_REGISTER_COMPONENT(PricedStation);
 
-std::vector<std::string> check(const json& scene) {
+std::vector<std::string> check(const json& scene, const json& templates = json::object()) {
     static int n = 0;
     fs::path dir =
         fs::temp_directory_path() / ("mc-check-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
@@ -31,6 +31,7 @@ std::vector<std::string> check(const json& scene) {
     for (auto& e : fs::directory_iterator(fs::path(MC_SOURCE_DIR) / "content" / "templates"))
         fs::copy_file(e.path(), dir / "templates" / e.path().filename());
     json extra = kitchenTemplates();
+    extra.update(templates);
     for (auto& [name, t] : extra.items()) std::ofstream(dir / "templates" / (name + ".json")) << t.dump();
     std::ofstream(dir / "scenes" / "k.json") << scene.dump();
     std::ofstream(dir / "build.json") << R"({"scenes": ["k"]})";
@@ -60,9 +61,33 @@ TEST(ContentCheck, ReportsTablesThatDoNotFit) {
              component(s, "Registry", "SceneData")["tableEatTimePerUpgrade"] = {3, 0.2};
          },
          "tableEatTimePerUpgrade entries must be above 0.2 seconds"},
-        {"an empty staff table",
-         [](json& s) { component(s, "Registry", "SceneData").erase("stuffMaxStack"); },
+        {"an empty staff table in a scene with bots",
+         [](json& s) {
+             component(s, "Registry", "SceneData").erase("stuffMaxStack");
+             s["objects"].push_back({{"name", "Bot"}, {"components", {{{"type", "PlayerAIMove"}}}}});
+         },
          "stuffMaxStack is empty"},
+        {"a hidden bot needs the staff tables too",
+         [](json& s) {
+             component(s, "Registry", "SceneData").erase("stuffMoveSpeed");
+             s["objects"].push_back(
+                 {{"name", "Bot"}, {"active", false}, {"components", {{{"type", "PlayerAIMove"}}}}});
+         },
+         "stuffMoveSpeed is empty"},
+        {"no staff tables in a scene without bots",
+         [](json& s) {
+             component(s, "Registry", "SceneData").erase("stuffMaxStack");
+             component(s, "Registry", "SceneData").erase("stuffMoveSpeed");
+         },
+         ""},
+        {"a container the scene stocks without boxes",
+         [](json& s) { component(s, "Container", "SupplyBoxContainer")["BoxCount"] = 2; },
+         "BoxCount is 2 but the container holds 0 Boxes"},
+        {"a station whose template is not an item",
+         [](json& s) { component(s, "HotDog", "HotDogCreator")["HotDog"] = "notice"; },
+         "HotDog: template \"notice\" has no MoveAbleMeal on its root object"},
+        {"a station whose template is an instance of an item's template",
+         [](json& s) { component(s, "HotDog", "HotDogCreator")["HotDog"] = "dressed-hotdog"; }, ""},
         {"a capacity beyond the slots",
          [](json& s) {
              component(s, "Player", "CharacterStackManager")["carryCapacityPerUpgrade"] = {5, 8};
@@ -98,7 +123,7 @@ TEST(ContentCheck, ReportsTablesThatDoNotFit) {
         SCOPED_TRACE(c.what);
         json s = kitchenScene();
         c.change(s);
-        auto problems = check(s);
+        auto problems = check(s, {{"dressed-hotdog", {{"template", "hotdog"}, {"name", "Dressed"}}}});
         if (std::string(c.problem).empty()) {
             EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
         } else {

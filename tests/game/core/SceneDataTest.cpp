@@ -63,7 +63,7 @@ TEST(SceneData, DerivesItsValuesFromTheLevelsOfItsScenesBlock) {
         SCOPED_TRACE(c.what);
         GameFixture g(registryScene(c.sceneIndex), 0.125f);
         g.step();
-        auto* data = mc::SceneData::instance;
+        mc::SceneData* data = mc::SceneData::instance;
         ASSERT_EQ(data, g.get<mc::SceneData>("Registry"));
         EXPECT_FLOAT_EQ(data->tableEatTime, 10);
         setLevels(c.levels);
@@ -101,7 +101,7 @@ TEST(SceneData, MoneyAmountsBySeatAndVip) {
     GameFixture g(registryScene(0), 0.125f);
     g.step();
     setLevels({{3, 1}});
-    auto* d = mc::SceneData::instance;
+    mc::SceneData* d = mc::SceneData::instance;
     d->CheckUpgrades();
     struct Case {
         bool seated, vip;
@@ -150,6 +150,19 @@ TEST(SceneRegistry, SingletonsAreSetOnCreationAndClearedWithTheirScene) {
     EXPECT_EQ(mc::CommonFunctions::instance, nullptr);
     EXPECT_EQ(mc::GameData::instance, nullptr);
     EXPECT_EQ(mc::UpgradeController2::instance, nullptr);
+}
+
+TEST(SceneRegistry, AContentCheckDuringPlayLeavesTheGamesSingletonsAlone) {
+    GameFixture g(registryScene(0), 0.125f);
+    g.step();
+    // The check builds the same scene in scratch worlds, whose singletons claim in their creation hooks.
+    auto problems = eng::Content::shared().check();
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+    ASSERT_EQ(eng::World::current(), &g.world());
+    EXPECT_EQ(mc::SceneData::instance, g.get<mc::SceneData>("Registry"));
+    EXPECT_EQ(mc::UpgradeController2::instance, g.get<mc::UpgradeController2>("Station"));
+    g.step();
+    EXPECT_EQ(mc::SceneReferences::instance->CurrentMoneyAmount, 500);
 }
 
 TEST(CommonFunctions, CreateAnyUIPlacesTheTemplateOverTheWorldPoint) {
