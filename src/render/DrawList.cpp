@@ -97,9 +97,9 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
     f.clearLists();
     f.width = w.screenWidth();
     f.height = w.screenHeight();
-    if (lastWorld_ != &w) {
+    if (lastWorld_ != w.serial()) {
         phases_.clear();
-        lastWorld_ = &w;
+        lastWorld_ = w.serial();
     }
     eng::Camera* cam = w.mainCamera();
     f.hasCamera = cam != nullptr;
@@ -155,25 +155,26 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
 void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
     auto* m = o->GetComponent<eng::Model>();
     if (!m || !m->enabled()) return;
+    const ModelDesc& desc = meshes_.model(m->mesh);
     Vec3 size(1), center(0);
-    if (MeshLibrary::fitsCollider(m->mesh))
+    if (desc.fitsCollider)
         if (auto* bc = o->GetComponent<eng::BoxCollider>()) {
             size = bc->size;
             center = bc->center;
         }
-    std::string name = m->mesh;
-    // Customers get one of a few looks, stable for the object.
-    if (name == "customer" || name == "vip") name += "#" + std::to_string(o->id().serial % 40);
-    const MeshData& md = meshes_.get(name, size);
+    const MeshData& md = meshes_.get(m->mesh, size, desc.variantFor(o->id().serial));
 
     MeshDraw d;
     d.mesh = &md;
     d.object = o->id();
     d.tint = m->color;
     Mat4 local = glm::translate(Mat4(1), m->offset + center);
-    if (m->mesh == "arrow")
-        local = glm::translate(Mat4(1), Vec3(0, 0.2f + 0.18f * std::sin(w.time() * 5.0f), 0)) * local;
-    if (m->mesh == "coin") local = local * glm::rotate(Mat4(1), w.time() * 4.0f, Vec3(0, 1, 0));
+    const ModelMotion& mo = desc.motion;
+    if (mo.bob)
+        local = glm::translate(Mat4(1),
+                               Vec3(0, mo.bobBase + mo.bobAmplitude * std::sin(w.time() * mo.bobSpeed), 0)) *
+                local;
+    if (mo.spin) local = local * glm::rotate(Mat4(1), w.time() * mo.spinSpeed, mo.spinAxis);
     d.model = o->localToWorld() * local;
 
     if (md.rig != RigKind::None) {

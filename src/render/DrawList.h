@@ -100,7 +100,7 @@ private:
         float lastTime = -1;
     };
     std::unordered_map<eng::ObjectId, Phase> phases_;
-    const void* lastWorld_ = nullptr;
+    std::uint64_t lastWorld_ = 0;  // serial of the world the phases belong to
 };
 
 }  // namespace mc::render

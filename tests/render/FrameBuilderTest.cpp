@@ -1,8 +1,14 @@
 #ifdef MC_HAVE_RENDER_CORE
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
+#include "engine/Content.h"
+#include "engine/Debug.h"
 #include "engine/Model.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
@@ -124,7 +130,11 @@ TEST(FrameBuilder, EveryNamedModelBuildsAndStaysNearItsOrigin) {
                            "upgrade-spot",
                            "exit"};
     MeshLibrary lib;
-    for (const char* n : names) {
+    std::vector<std::string> all(std::begin(names), std::end(names));
+    // And whatever else the content ships.
+    for (auto& e : std::filesystem::directory_iterator(eng::Content::shared().dir() + "/models"))
+        all.push_back(e.path().stem().string());
+    for (const std::string& n : all) {
         const MeshData& m = lib.get(n, Vec3(2, 1, 2));
         ASSERT_FALSE(m.vertices.empty()) << n;
         EXPECT_EQ(m.vertices.size() % 3, 0u) << n;
@@ -139,6 +149,73 @@ TEST(FrameBuilder, EveryNamedModelBuildsAndStaysNearItsOrigin) {
         EXPECT_NEAR(m.boundsMax.y, 1.85f, 0.15f) << n;
         EXPECT_NE(m.rig, RigKind::None) << n;
     }
+}
+
+// Motions and looks are the model file's: a spinner turns with time, a person's look is stable for the
+// object, and a broken file draws a box and says why.
+TEST(FrameBuilder, MotionsLooksAndBrokenFilesFollowTheModelFiles) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("mc-fb-models-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / (name + ".json")) << text;
+    };
+    write(
+        "spinner",
+        R"({"motion": {"spin": {"speed": 2, "axis": [0, 1, 0]}, "bob": {"amplitude": 0.5, "speed": 3, "base": 1}},
+        "parts": [{"shape": "box", "center": [1, 0, 0], "size": [0.2, 0.2, 0.2]}]})");
+    write("person",
+          R"({"palette": {"skin": "#ffffff"}, "variants": [{"skin": "#101010"}, {"skin": "#202020"}],
+        "parts": [{"shape": "box", "size": [1, 1, 1], "color": "skin"}]})");
+    write("broken", R"({"parts": [{"shape": "box", "size": "big"}]})");
+
+    eng::World world;
+    world.makeCurrent();
+    world.setScreenSize(640, 480);
+    eng::Object* cam = world.createObject("Camera");
+    cam->localPosition = {0, 10, -8.5f};
+    cam->setEulerAngles({50, 0, 0});
+    cam->AddComponent<eng::Camera>();
+    MeshLibrary meshes(dir.string());
+    FrameBuilder builder(meshes, nullptr, nullptr);
+    auto add = [&](const char* mesh) {
+        eng::Object* o = world.createObject(mesh);
+        o->AddComponent<eng::Model>()->mesh = mesh;
+        return o;
+    };
+    eng::Object* spinner = add("spinner");
+    std::vector<eng::Object*> people;
+    for (int i = 0; i < 4; ++i) people.push_back(add("person"));
+    eng::Object* broken = add("broken");
+    std::vector<std::string> log;
+    eng::Debug::setSink([&](const std::string& line) { log.push_back(line); });
+
+    Frame f;
+    auto drawOf = [&](eng::Object* o) {
+        for (auto& d : f.opaque)
+            if (d.object == o->id()) return d;
+        ADD_FAILURE() << o->name << " not drawn";
+        return MeshDraw{};
+    };
+    builder.build(world, f);
+    eng::Mat4 first = drawOf(spinner).model;
+    const MeshData* look0 = drawOf(people[0]).mesh;
+    world.step(0.25f);
+    builder.build(world, f);
+    eng::Mat4 later = drawOf(spinner).model;
+    EXPECT_NEAR(later[3].y - first[3].y, 0.5f * (std::sin(0.75f) - std::sin(0.0f)), 1e-4f) << "bobs";
+    EXPECT_NEAR(std::atan2(-later[0].z, later[0].x), 0.5f, 1e-4f) << "turns at 2 radians a second";
+    EXPECT_EQ(drawOf(people[0]).mesh, look0) << "a look stays with its object";
+    std::set<const MeshData*> looks;
+    for (auto* p : people) looks.insert(drawOf(p).mesh);
+    EXPECT_EQ(looks.size(), 2u);
+    EXPECT_EQ(drawOf(broken).mesh->key.rfind("box@", 0), 0u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].find("broken.json"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("\"size\""), std::string::npos) << log[0];
+    eng::Debug::setSink(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 // The hand's position in model space after posing, for the rig's right arm.
