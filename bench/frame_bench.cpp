@@ -16,7 +16,7 @@ public:
     int enters = 0;
     void Update() override {
         phase += eng::Time::deltaTime() * 2.0f;
-        gameObject()->localPosition = home + eng::Vec3(std::cos(phase), 0, std::sin(phase)) * 0.8f;
+        gameObject()->setLocalPosition(home + eng::Vec3(std::cos(phase), 0, std::sin(phase)) * 0.8f);
     }
     void OnTriggerEnter(eng::Collider*) override { ++enters; }
 };
@@ -33,7 +33,7 @@ void BM_Frame(benchmark::State& state) {
         auto* w = o->AddComponent<Wanderer>();
         w->home = eng::Vec3(float(i % side) * spacing, 0, float(i / side) * spacing);
         w->phase = float(i) * 0.7f;
-        o->localPosition = w->home;
+        o->setLocalPosition(w->home);
         auto* c = o->AddComponent<eng::BoxCollider>();
         if (i % 10 == 0) {
             c->isTrigger = true;

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Object.h"
@@ -11,6 +13,46 @@ namespace eng {
 
 class FieldIO;
 class Collider;
+class Component;
+
+// What the engine knows of a concrete component class: a dense number for the cast table and whether it
+// has a per-frame update worth calling.
+struct ComponentType {
+    int index = 0;
+    bool updates = true;
+};
+
+namespace detail {
+const ComponentType& registerComponentType(const std::type_info& type, bool updates);
+const ComponentType& componentTypeOf(const std::type_info& type);
+int newQueryType();
+// How a concrete class converts to a queried type: unknown until first asked, then no, or yes at an offset
+// that is fixed for the complete object's class.
+struct CastEntry {
+    std::int8_t state = 0;  // 0 unknown, 1 no, 2 yes
+    std::ptrdiff_t offset = 0;
+};
+CastEntry& castEntry(int concreteType, int queryType);
+int queryTypeCount();
+}  // namespace detail
+
+// A number per type a component can be looked up as (a component class, a base or an interface).
+template <class T>
+int queryTypeOf() {
+    static const int id = detail::newQueryType();
+    return id;
+}
+
+template <class T>
+constexpr bool overridesUpdate() {
+    return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+}
+
+template <class T>
+const ComponentType& componentTypeOf() {
+    static const ComponentType& t = detail::registerComponentType(typeid(T), overridesUpdate<T>());
+    return t;
+}
 
 // Base of every component. The hooks follow the engine contract: Awake once when the object is first
 // active, OnEnable each time it becomes active, Start once before the first Update, and so on.
@@ -29,6 +71,7 @@ public:
     Object* transform() const { return object_; }
     World* world() const { return object_->world(); }
     std::uint64_t serial() const { return serial_; }
+    const ComponentType& type() const { return *type_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -52,6 +95,7 @@ private:
     friend class Object;
     friend class World;
     Object* object_ = nullptr;
+    const ComponentType* type_ = nullptr;
     std::uint64_t serial_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -134,9 +178,27 @@ public:
 template <class T>
 struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
+        componentTypeOf<T>();
         ComponentRegistry::add(name, [] { return std::unique_ptr<Component>(new T()); });
     }
 };
+
+// The component as T (its class, a base or an interface it implements), or null. One table look-up
+// after the first cast of each class to T.
+template <class T>
+T* componentCast(Component* c) {
+    detail::CastEntry& e = detail::castEntry(c->type().index, queryTypeOf<T>());
+    if (e.state == 2) return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+    if (e.state == 1) return nullptr;
+    T* t = dynamic_cast<T*>(c);
+    e.state = t ? 2 : 1;
+    if (t) e.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+    return t;
+}
+template <class T>
+const T* componentCast(const Component* c) {
+    return componentCast<T>(const_cast<Component*>(c));
+}
 
 // In the class body: names the component type.
 #define ENG_COMPONENT(Type)                         \
@@ -153,6 +215,7 @@ template <class T, class... Args>
 T* Object::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    c->type_ = &componentTypeOf<T>();
     attach(std::move(c));
     return raw;
 }
@@ -160,7 +223,7 @@ T* Object::AddComponent(Args&&... args) {
 template <class T>
 T* Object::GetComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = componentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -168,7 +231,7 @@ template <class T>
 std::vector<T*> Object::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = componentCast<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -114,15 +114,23 @@ public:
                 if (o->layer < 0 || o->layer > 31)
                     throw std::runtime_error("layers are numbers from 0 to 31");
             }
-            if (desc.contains(key = "position"))
-                FieldCodec<Vec3>::read(desc["position"], o->localPosition, nullptr);
-            if (desc.contains(key = "rotation"))
-                FieldCodec<Quat>::read(desc["rotation"], o->localRotation, nullptr);
+            if (desc.contains(key = "position")) {
+                Vec3 p = o->localPosition();
+                FieldCodec<Vec3>::read(desc["position"], p, nullptr);
+                o->setLocalPosition(p);
+            }
+            if (desc.contains(key = "rotation")) {
+                Quat q = o->localRotation();
+                FieldCodec<Quat>::read(desc["rotation"], q, nullptr);
+                o->setLocalRotation(q);
+            }
             if (desc.contains(key = "scale")) {
+                Vec3 sc = o->localScale();
                 if (desc["scale"].is_number())
-                    o->localScale = Vec3(desc["scale"].get<float>());
+                    sc = Vec3(desc["scale"].get<float>());
                 else
-                    FieldCodec<Vec3>::read(desc["scale"], o->localScale, nullptr);
+                    FieldCodec<Vec3>::read(desc["scale"], sc, nullptr);
+                o->setLocalScale(sc);
             }
             if (desc.contains(key = "active")) {
                 bool a = true;

@@ -28,50 +28,87 @@ void Object::SetActive(bool active) {
 
 Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr; }
 
-Mat4 Object::localToWorld() const {
-    // T * R * S, composed directly: this runs for every collider every frame.
-    Mat4 m = glm::mat4_cast(localRotation);
-    m[0] *= localScale.x;
-    m[1] *= localScale.y;
-    m[2] *= localScale.z;
-    m[3] = Vec4(localPosition, 1);
-    if (Object* p = parent()) return p->localToWorld() * m;
-    return m;
+void Object::refresh() const {
+    // T * R * S, composed directly.
+    Mat4 m = glm::mat4_cast(localRotation_);
+    m[0] *= localScale_.x;
+    m[1] *= localScale_.y;
+    m[2] *= localScale_.z;
+    m[3] = Vec4(localPosition_, 1);
+    if (Object* p = parent()) {
+        const Mat4& pw = p->localToWorld();
+        worldMatrix_ = pw * m;
+        // The position by the parent's point transform rather than the product's last column: the two
+        // round differently, and positions have always been the former.
+        worldPosition_ = Vec3(pw * Vec4(localPosition_, 1));
+        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+        worldScale_ = p->lossyScale() * localScale_;
+    } else {
+        worldMatrix_ = m;
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    dirty_ = false;
+    inverseDirty_ = true;
+    ++version_;
+}
+
+void Object::markDirty() {
+    if (dirty_) return;
+    // Iterative: hierarchies from content can be deep.
+    std::vector<Object*> stack{this};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (o->dirty_) continue;
+        o->dirty_ = true;
+        o->inverseDirty_ = true;
+        for (auto cid : o->children_)
+            if (Object* c = world_->slotObject(cid)) stack.push_back(c);
+    }
+}
+
+const Mat4& Object::worldToLocal() const {
+    const Mat4& m = localToWorld();
+    if (inverseDirty_) {
+        inverse_ = glm::inverse(m);
+        inverseDirty_ = false;
+    }
+    return inverse_;
 }
 
 Vec3 Object::position() const {
-    Object* p = parent();
-    return p ? p->transformPoint(localPosition) : localPosition;
+    if (dirty_) refresh();
+    return worldPosition_;
 }
 
 void Object::setPosition(const Vec3& pos) {
     Object* p = parent();
-    localPosition = p ? p->inverseTransformPoint(pos) : pos;
+    setLocalPosition(p ? p->inverseTransformPoint(pos) : pos);
 }
 
 Quat Object::rotation() const {
-    Object* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation) : localRotation;
+    if (dirty_) refresh();
+    return worldRotation_;
 }
 
 void Object::setRotation(const Quat& q) {
     Object* p = parent();
-    localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * q) : glm::normalize(q);
+    setLocalRotation(p ? glm::normalize(glm::inverse(p->rotation()) * q) : glm::normalize(q));
 }
 
 Vec3 Object::eulerAngles() const { return quatToEuler(rotation()); }
 void Object::setEulerAngles(const Vec3& d) { setRotation(eulerToQuat(d)); }
 
 Vec3 Object::lossyScale() const {
-    Object* p = parent();
-    return p ? p->lossyScale() * localScale : localScale;
+    if (dirty_) refresh();
+    return worldScale_;
 }
 
 Vec3 Object::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
-Vec3 Object::inverseTransformPoint(const Vec3& w) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(w, 1));
-}
+Vec3 Object::inverseTransformPoint(const Vec3& w) const { return Vec3(worldToLocal() * Vec4(w, 1)); }
 
 void Object::lookAt(const Vec3& target, const Vec3& up) {
     Vec3 d = target - position();
@@ -99,12 +136,13 @@ void Object::setParent(Object* p, bool keepWorld) {
         p->children_.push_back(id_);
     else
         world_->roots_.push_back(id_);
+    markDirty();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
         Vec3 ps = p ? p->lossyScale() : Vec3(1);
-        localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                          ps.z != 0 ? ws.z / ps.z : ws.z);
+        setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) world_->propagateActive(this, nowActive);
@@ -143,6 +181,7 @@ Object* Object::root() {
 
 Component* Object::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
+    if (!raw->type_) raw->type_ = &detail::componentTypeOf(typeid(*raw));
     raw->object_ = this;
     components_.push_back(std::move(c));
     world_->onComponentAttached(raw);

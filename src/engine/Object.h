@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -37,10 +38,28 @@ public:
     // Only for building objects before their hooks are live.
     void setActiveFlagForBuild(bool a) { activeSelf_ = a; }
 
-    // Transform: local pose relative to the parent, world pose derived.
-    Vec3 localPosition{0, 0, 0};
-    Quat localRotation{1, 0, 0, 0};
-    Vec3 localScale{1, 1, 1};
+    // Transform: local pose relative to the parent; the world pose is derived and cached until this
+    // object or an ancestor changes.
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        markDirty();
+    }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = q;
+        markDirty();
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        markDirty();
+    }
+    // Changes each time the world pose is recomputed: lets caches of derived shapes tell they are stale.
+    std::uint32_t transformVersion() const {
+        if (dirty_) refresh();
+        return version_;
+    }
 
     Vec3 position() const;
     void setPosition(const Vec3& p);
@@ -52,7 +71,11 @@ public:
     Vec3 forward() const { return rotation() * kForward; }
     Vec3 up() const { return rotation() * kUp; }
     Vec3 right() const { return rotation() * kRight; }
-    Mat4 localToWorld() const;
+    const Mat4& localToWorld() const {
+        if (dirty_) refresh();
+        return worldMatrix_;
+    }
+    const Mat4& worldToLocal() const;
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
     void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
@@ -86,6 +109,8 @@ private:
     friend class World;
     friend class Component;
     Component* attach(std::unique_ptr<Component> c);
+    void markDirty();
+    void refresh() const;
 
     World* world_;
     ObjectId id_;
@@ -95,6 +120,20 @@ private:
     ObjectId parent_;
     std::vector<ObjectId> children_;
     std::vector<std::unique_ptr<Component>> components_;
+
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    // The world pose, valid while dirty_ is clear. A dirty object's whole subtree is dirty too, so marking
+    // stops at the first object already marked.
+    mutable Mat4 worldMatrix_{1};
+    mutable Mat4 inverse_{1};
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;
+    mutable std::uint32_t version_ = 0;
 };
 
 }  // namespace eng

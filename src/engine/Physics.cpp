@@ -27,26 +27,125 @@ void Collider::Awake() {
 
 void Collider::OnDestroy() {}
 
-void Collider::reflect(FieldIO& io) { io("isTrigger", isTrigger)("center", center)("size", size); }
-
-Aabb Collider::worldBounds() const {
-    const Object* o = gameObject();
-    Mat4 m = o->localToWorld();
-    Vec3 c = Vec3(m * Vec4(center, 1));
-    Vec3 h = size * 0.5f;
-    // Extent of the oriented box along each world axis.
-    Vec3 e(0);
-    for (int axis = 0; axis < 3; ++axis) {
-        Vec3 col = Vec3(m[axis]) * h[axis];
-        e += glm::abs(col);
-    }
-    return {c - e, c + e};
+void Collider::reflect(FieldIO& io) { io("isTrigger", isTrigger)("center", center); }
+void BoxCollider::reflect(FieldIO& io) {
+    Collider::reflect(io);
+    io("size", size);
+}
+void SphereCollider::reflect(FieldIO& io) {
+    Collider::reflect(io);
+    io("radius", radius);
 }
 
-bool Collider::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
-                       Vec3& normal) const {
-    Mat4 m = gameObject()->localToWorld();
-    Mat4 inv = glm::inverse(m);
+bool Collider::refreshShape() const {
+    const Object* o = gameObject();
+    std::uint32_t v = o->transformVersion();
+    Vec4 fields = shapeFields();
+    if (shapeValid_ && v == shapeVersion_ && fields == shapeFields_ && center == shapeCenter_ &&
+        isTrigger == shapeTrigger_)
+        return false;
+    computeShape(shape_);
+    shapeVersion_ = v;
+    shapeFields_ = fields;
+    shapeCenter_ = center;
+    shapeTrigger_ = isTrigger;
+    shapeValid_ = true;
+    return true;
+}
+
+const WorldShape& Collider::worldShape() const {
+    refreshShape();
+    return shape_;
+}
+
+void BoxCollider::computeShape(WorldShape& out) const {
+    const Mat4& m = gameObject()->localToWorld();
+    out.center = Vec3(m * Vec4(center, 1));
+    out.radius = 0;
+    Vec3 e(0);
+    for (int a = 0; a < 3; ++a) {
+        Vec3 col = Vec3(m[a]);
+        float len = glm::length(col);
+        out.axis[a] = len > 1e-12f ? col / len : Vec3(a == 0, a == 1, a == 2);
+        out.half[a] = std::fabs(size[a]) * 0.5f * len;
+        // Extent of the oriented box along each world axis.
+        e += glm::abs(col * (size[a] * 0.5f));
+    }
+    out.bounds = {out.center - e, out.center + e};
+}
+
+void SphereCollider::computeShape(WorldShape& out) const {
+    const Object* o = gameObject();
+    Vec3 s = glm::abs(o->lossyScale());
+    out.center = o->transformPoint(center);
+    out.radius = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
+    if (!(out.radius > 0)) out.radius = 1e-6f;  // a point still overlaps what contains it
+    out.half = Vec3(out.radius);
+    out.bounds = {out.center - Vec3(out.radius), out.center + Vec3(out.radius)};
+}
+
+namespace {
+
+// The point of the box nearest to p.
+Vec3 closestOnBox(const WorldShape& b, const Vec3& p) {
+    Vec3 d = p - b.center, q = b.center;
+    for (int a = 0; a < 3; ++a) q += b.axis[a] * std::clamp(glm::dot(d, b.axis[a]), -b.half[a], b.half[a]);
+    return q;
+}
+
+bool boxesOverlap(const WorldShape& A, const WorldShape& B) {
+    // Separating axes: three face normals each, and the nine edge cross products.
+    constexpr float kEps = 1e-6f;
+    float R[3][3], AbsR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = glm::dot(A.axis[i], B.axis[j]);
+            AbsR[i][j] = std::fabs(R[i][j]) + kEps;
+        }
+    Vec3 d = B.center - A.center;
+    float t[3] = {glm::dot(d, A.axis[0]), glm::dot(d, A.axis[1]), glm::dot(d, A.axis[2])};
+    const Vec3& a = A.half;
+    const Vec3& b = B.half;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(t[i]) > a[i] + b[0] * AbsR[i][0] + b[1] * AbsR[i][1] + b[2] * AbsR[i][2]) return false;
+    for (int j = 0; j < 3; ++j) {
+        float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        if (std::fabs(tj) > a[0] * AbsR[0][j] + a[1] * AbsR[1][j] + a[2] * AbsR[2][j] + b[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float ra = a[i1] * AbsR[i2][j] + a[i2] * AbsR[i1][j];
+            float rb = b[j1] * AbsR[i][j2] + b[j2] * AbsR[i][j1];
+            if (std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool shapesOverlap(const WorldShape& a, const WorldShape& b) {
+    if (!a.bounds.overlaps(b.bounds)) return false;
+    if (a.sphere() && b.sphere()) {
+        float r = a.radius + b.radius;
+        Vec3 d = a.center - b.center;
+        return glm::dot(d, d) <= r * r;
+    }
+    if (a.sphere() || b.sphere()) {
+        const WorldShape& s = a.sphere() ? a : b;
+        const WorldShape& box = a.sphere() ? b : a;
+        Vec3 d = closestOnBox(box, s.center) - s.center;
+        return glm::dot(d, d) <= s.radius * s.radius;
+    }
+    return boxesOverlap(a, b);
+}
+
+bool BoxCollider::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
+                          Vec3& normal) const {
+    const Mat4& m = gameObject()->localToWorld();
+    const Mat4& inv = gameObject()->worldToLocal();
     Vec3 o = Vec3(inv * Vec4(origin, 1)) - center;
     Vec3 d = Vec3(inv * Vec4(dir, 0));
     Vec3 h = size * 0.5f;
@@ -84,6 +183,26 @@ bool Collider::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, f
     Vec3 n(0);
     if (hitAxis >= 0 && tmin >= 0) n[hitAxis] = hitSign;
     normal = glm::length(n) > 0 ? glm::normalize(Vec3(glm::transpose(inv) * Vec4(n, 0))) : -dir;
+    return true;
+}
+
+bool SphereCollider::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
+                             Vec3& normal) const {
+    const WorldShape& s = worldShape();
+    Vec3 oc = origin - s.center;
+    float b = glm::dot(oc, dir);
+    float c = glm::dot(oc, oc) - s.radius * s.radius;
+    if (c <= 0) {  // starting inside
+        distance = 0;
+        normal = -dir;
+        return true;
+    }
+    float disc = b * b - c;
+    if (b > 0 || disc < 0) return false;
+    float t = -b - std::sqrt(disc);
+    if (t > maxDistance) return false;
+    distance = t;
+    normal = glm::normalize(origin + dir * t - s.center);
     return true;
 }
 
@@ -129,25 +248,61 @@ void World::registerCollider(Collider* c) {
     colliderById_[c->colliderId()] = c;
 }
 
+void World::gridRemove(Collider* c) {
+    TriggerGrid& g = *triggerGrid_;
+    if (!c->inGrid_) return;
+    c->inGrid_ = false;
+    if (c->big_) {
+        std::erase(g.big, c);
+        return;
+    }
+    for (int x = c->x0_; x <= c->x1_; ++x)
+        for (int z = c->z0_; z <= c->z1_; ++z) {
+            auto it = g.cells.find(TriggerGrid::cellKey(x, z));
+            if (it == g.cells.end()) continue;
+            std::erase(it->second, c);
+            if (it->second.empty()) g.cells.erase(it);
+        }
+}
+
+void World::gridInsert(Collider* c) {
+    TriggerGrid& g = *triggerGrid_;
+    const Aabb& b = c->shape_.bounds;
+    auto cell = [](float v) {
+        float f = std::floor(v / TriggerGrid::kCell);
+        // Bounds far out or not finite land in the outermost cells rather than overflowing.
+        return int(std::clamp(f == f ? f : 0.0f, -1.0e9f, 1.0e9f));
+    };
+    c->x0_ = cell(b.min.x), c->x1_ = cell(b.max.x);
+    c->z0_ = cell(b.min.z), c->z1_ = cell(b.max.z);
+    c->big_ = (std::int64_t(c->x1_) - c->x0_ + 1) * (std::int64_t(c->z1_) - c->z0_ + 1) > TriggerGrid::kMaxCells;
+    c->inGrid_ = true;
+    if (c->big_) {
+        g.big.push_back(c);
+        return;
+    }
+    for (int x = c->x0_; x <= c->x1_; ++x)
+        for (int z = c->z0_; z <= c->z1_; ++z) g.cells[TriggerGrid::cellKey(x, z)].push_back(c);
+}
+
 void World::unregisterCollider(Collider* c) {
     auto it = std::find(colliders_.begin(), colliders_.end(), c);
     if (it == colliders_.end()) return;
     colliders_.erase(it);
+    gridRemove(c);
     // Its overlaps end now: the other side hears the exit while this one still exists.
-    std::uint32_t id = c->colliderId();
-    std::vector<std::uint64_t> keep;
-    for (auto p : pairs_) {
-        std::uint32_t a = std::uint32_t(p >> 32), b = std::uint32_t(p);
-        if (a != id && b != id) {
-            keep.push_back(p);
-            continue;
-        }
-        auto other = colliderById_.find(a == id ? b : a);
-        if (other != colliderById_.end() && !other->second->gameObject()->destroyed())
-            deliverTrigger(other->second, c, false);
+    auto& pairs = triggerGrid_->pairs;
+    std::vector<TriggerGrid::Pair> ended;
+    std::erase_if(pairs, [&](const TriggerGrid::Pair& p) {
+        if (p.a != c && p.b != c) return false;
+        ended.push_back(p);
+        return true;
+    });
+    for (const auto& p : ended) {
+        Collider* other = p.a == c ? p.b : p.a;
+        if (!other->gameObject()->destroyed()) deliverTrigger(other, c, false);
     }
-    pairs_.swap(keep);
-    colliderById_.erase(id);
+    colliderById_.erase(c->colliderId());
 }
 
 bool World::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -191,94 +346,88 @@ void World::deliverTrigger(Collider* self, Collider* other, bool enter) {
 }
 
 void World::triggerStep() {
-    // Broad phase on a uniform grid: trigger volumes are hashed into the cells they cover, every collider
-    // looks up the cells it covers. Colliders that span very many cells (a floor) are tested against all
-    // triggers directly. Linear in the number of colliders apart from sorting the overlapping pairs.
-    constexpr float kCell = 4.0f;
-    constexpr int kMaxCells = 64;
-    using Entry = TriggerGrid::Entry;
+    // Only colliders that moved, changed or (re)appeared this frame are tested again; the overlaps of two
+    // that both stayed put carry over from the last frame.
     TriggerGrid& g = *triggerGrid_;
-    auto& all = g.all;
-    all.clear();
+    auto& moved = g.moved;
+    moved.clear();
+    bool anyLeft = false;
     for (Collider* c : colliders_) {
-        if (!c->isActiveAndEnabled() || c->gameObject()->destroyed()) continue;
-        Aabb b = c->worldBounds();
-        int x0 = int(std::floor(b.min.x / kCell)), x1 = int(std::floor(b.max.x / kCell));
-        int z0 = int(std::floor(b.min.z / kCell)), z1 = int(std::floor(b.max.z / kCell));
-        bool big = (std::int64_t(x1 - x0 + 1) * (z1 - z0 + 1)) > kMaxCells;
-        all.push_back({c, b, x0, z0, x1, z1, big, c->isTrigger});
-    }
-    auto key = [](int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); };
-    g.cellKey.clear();
-    g.cellEntry.clear();
-    g.bigTriggers.clear();
-    for (int i = 0; i < int(all.size()); ++i) {
-        const Entry& e = all[size_t(i)];
-        if (!e.trigger) continue;
-        if (e.big) {
-            g.bigTriggers.push_back(i);
+        if (!c->isActiveAndEnabled()) {
+            if (c->inGrid_) {
+                gridRemove(c);
+                anyLeft = true;
+            }
             continue;
         }
-        for (int x = e.x0; x <= e.x1; ++x)
-            for (int z = e.z0; z <= e.z1; ++z) {
-                g.cellKey.push_back(key(x, z));
-                g.cellEntry.push_back(i);
+        bool changed = c->refreshShape();
+        if (!changed && c->inGrid_) continue;
+        gridRemove(c);
+        gridInsert(c);
+        c->movedFrame_ = frame_;
+        moved.push_back(c);
+    }
+    if (moved.empty() && !anyLeft) return;
+
+    auto& found = g.found;
+    found.clear();
+    auto test = [&](Collider* a, Collider* b) {
+        if (!a->isTrigger && !b->isTrigger) return;
+        if (a->gameObject() == b->gameObject()) return;
+        if (shapesOverlap(a->shape_, b->shape_)) found.push_back(TriggerGrid::makePair(a, b));
+    };
+    // A pair of moved colliders is tested by the one with the lower id only.
+    auto skip = [&](Collider* self, Collider* other) {
+        return other == self || (other->movedFrame_ == frame_ && other->colliderId() < self->colliderId());
+    };
+    for (Collider* m : moved) {
+        if (m->big_) {
+            for (Collider* o : colliders_)
+                if (o->inGrid_ && !skip(m, o)) test(m, o);
+            continue;
+        }
+        for (int x = m->x0_; x <= m->x1_; ++x)
+            for (int z = m->z0_; z <= m->z1_; ++z) {
+                auto it = g.cells.find(TriggerGrid::cellKey(x, z));
+                if (it == g.cells.end()) continue;
+                for (Collider* o : it->second) {
+                    // Sharing several cells: tested in the first one they share only.
+                    if (x != std::max(m->x0_, o->x0_) || z != std::max(m->z0_, o->z0_) || skip(m, o)) continue;
+                    test(m, o);
+                }
             }
+        for (Collider* o : g.big)
+            if (!skip(m, o)) test(m, o);
     }
-    int bits = 4;
-    while ((size_t(1) << bits) < g.cellKey.size() * 2) ++bits;
-    const std::uint64_t mask = (std::uint64_t(1) << bits) - 1;
-    auto slot = [&](std::uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - bits)) & mask; };
-    g.heads.assign(size_t(1) << bits, -1);
-    g.cellNext.resize(g.cellKey.size());
-    for (int j = 0; j < int(g.cellKey.size()); ++j) {
-        size_t h = slot(g.cellKey[size_t(j)]);
-        g.cellNext[size_t(j)] = g.heads[h];
-        g.heads[h] = j;
-    }
+    std::sort(found.begin(), found.end());
+
+    // Carried over: pairs where neither side moved or left.
     auto& now = g.now;
     now.clear();
-    auto addPair = [&](const Entry& a, const Entry& b) {
-        if (a.c == b.c || a.c->gameObject() == b.c->gameObject()) return;
-        if (!a.b.overlaps(b.b)) return;
-        std::uint32_t ia = a.c->colliderId(), ib = b.c->colliderId();
-        now.push_back(ia < ib ? (std::uint64_t(ia) << 32 | ib) : (std::uint64_t(ib) << 32 | ia));
-    };
-    for (int i = 0; i < int(all.size()); ++i) {
-        const Entry& e = all[size_t(i)];
-        if (e.big) {
-            for (int j : g.cellEntry) addPair(all[size_t(j)], e);
-        } else {
-            for (int x = e.x0; x <= e.x1; ++x)
-                for (int z = e.z0; z <= e.z1; ++z) {
-                    std::uint64_t k = key(x, z);
-                    for (int j = g.heads[slot(k)]; j >= 0; j = g.cellNext[size_t(j)])
-                        if (g.cellKey[size_t(j)] == k) addPair(all[size_t(g.cellEntry[size_t(j)])], e);
-                }
-        }
-        for (int t : g.bigTriggers) addPair(all[size_t(t)], e);
-    }
-    std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end()), now.end());
+    auto stays = [&](const Collider* c) { return c->inGrid_ && c->movedFrame_ != frame_; };
+    for (const auto& p : g.pairs)
+        if (stays(p.a) && stays(p.b)) now.push_back(p);
+    size_t kept = now.size();
+    now.insert(now.end(), found.begin(), found.end());
+    std::inplace_merge(now.begin(), now.begin() + std::ptrdiff_t(kept), now.end());
 
     auto& exits = g.exits;
     auto& enters = g.enters;
     exits.clear();
     enters.clear();
-    std::set_difference(pairs_.begin(), pairs_.end(), now.begin(), now.end(), std::back_inserter(exits));
-    std::set_difference(now.begin(), now.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters));
-    pairs_.swap(now);
-    auto deliver = [&](std::uint64_t p, bool enter) {
-        auto a = colliderById_.find(std::uint32_t(p >> 32));
-        auto b = colliderById_.find(std::uint32_t(p));
+    std::set_difference(g.pairs.begin(), g.pairs.end(), now.begin(), now.end(), std::back_inserter(exits));
+    std::set_difference(now.begin(), now.end(), g.pairs.begin(), g.pairs.end(), std::back_inserter(enters));
+    g.pairs.swap(now);
+    // Hooks may destroy colliders: the exit of a pair already ended by that is not delivered twice.
+    auto deliver = [&](const TriggerGrid::Pair& p, bool enter) {
+        auto a = colliderById_.find(p.key >> 32);
+        auto b = colliderById_.find(std::uint32_t(p.key));
         if (a == colliderById_.end() || b == colliderById_.end()) return;
-        Collider* ca = a->second;
-        Collider* cb = b->second;
-        if (!ca->gameObject()->destroyed()) deliverTrigger(ca, cb, enter);
-        if (!cb->gameObject()->destroyed()) deliverTrigger(cb, ca, enter);
+        if (!p.a->gameObject()->destroyed()) deliverTrigger(p.a, p.b, enter);
+        if (!p.b->gameObject()->destroyed()) deliverTrigger(p.b, p.a, enter);
     };
-    for (auto p : exits) deliver(p, false);
-    for (auto p : enters) deliver(p, true);
+    for (const auto& p : exits) deliver(p, false);
+    for (const auto& p : enters) deliver(p, true);
 }
 
 }  // namespace eng

@@ -11,27 +11,82 @@ struct Aabb {
     }
 };
 
-// A box collider; a trigger volume when isTrigger is set. Ray casts skip trigger volumes.
+// A collider's shape in the world: an oriented box, or a sphere (radius > 0).
+struct WorldShape {
+    Vec3 center{0, 0, 0};
+    Vec3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // unit axes of the box
+    Vec3 half{0.5f, 0.5f, 0.5f};                        // half extents along them
+    float radius = 0;
+    Aabb bounds{};
+    bool sphere() const { return radius > 0; }
+};
+// Whether two world shapes touch or overlap (separating axes for boxes, closest point for spheres).
+bool shapesOverlap(const WorldShape& a, const WorldShape& b);
+
+// A collider; a trigger volume when isTrigger is set. Ray casts skip trigger volumes.
 class Collider : public Component {
 public:
     bool isTrigger = false;
     Vec3 center{0, 0, 0};
-    Vec3 size{1, 1, 1};
     std::uint32_t colliderId() const { return id_; }
-    Aabb worldBounds() const;
-    // Ray against the oriented box; distance along the (unit) direction.
-    bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance, Vec3& normal) const;
+    // The shape in the world, recomputed only when the object, an ancestor or the shape's fields changed.
+    const WorldShape& worldShape() const;
+    Aabb worldBounds() const { return worldShape().bounds; }
+    // Ray against the shape; distance along the (unit) direction.
+    virtual bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
+                         Vec3& normal) const = 0;
     void Awake() override;
     void OnDestroy() override;
     void reflect(FieldIO& io) override;
 
 protected:
+    virtual void computeShape(WorldShape& out) const = 0;
+    // The fields the cached shape was made from, to notice a change made straight to a field.
+    virtual Vec4 shapeFields() const = 0;
     std::uint32_t id_ = 0;
     bool registered_ = false;
+
+private:
+    friend class World;
+    bool refreshShape() const;  // true when the shape changed
+    mutable WorldShape shape_;
+    mutable std::uint32_t shapeVersion_ = 0;
+    mutable Vec4 shapeFields_{0};
+    mutable Vec3 shapeCenter_{0};
+    mutable bool shapeValid_ = false;
+    mutable bool shapeTrigger_ = false;
+    // Broad-phase bookkeeping, kept by the world's trigger step.
+    bool inGrid_ = false;
+    bool big_ = false;
+    int x0_ = 0, z0_ = 0, x1_ = -1, z1_ = -1;
+    std::uint64_t movedFrame_ = 0;
 };
 
 class BoxCollider : public Collider {
     ENG_COMPONENT(BoxCollider)
+public:
+    Vec3 size{1, 1, 1};
+    bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
+                 Vec3& normal) const override;
+    void reflect(FieldIO& io) override;
+
+protected:
+    void computeShape(WorldShape& out) const override;
+    Vec4 shapeFields() const override { return Vec4(size, 0); }
+};
+
+// A sphere, scaled by the largest of the object's scales.
+class SphereCollider : public Collider {
+    ENG_COMPONENT(SphereCollider)
+public:
+    float radius = 0.5f;
+    bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
+                 Vec3& normal) const override;
+    void reflect(FieldIO& io) override;
+
+protected:
+    void computeShape(WorldShape& out) const override;
+    Vec4 shapeFields() const override { return Vec4(radius, 0, 0, 1); }
 };
 
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 3 };

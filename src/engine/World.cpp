@@ -145,13 +145,31 @@ Object* World::findWithTag(const std::string& tag) const {
     return nullptr;
 }
 
+World::Pool& World::makePool(int queryType, void* (*cast)(Component*)) const {
+    if (size_t(queryType) >= pools_.size()) pools_.resize(size_t(queryType) + 1);
+    auto p = std::make_unique<Pool>();
+    p->cast = cast;
+    for (Component* c : components_)
+        if (!c->dead_)
+            if (void* t = cast(c)) {
+                p->comps.push_back(c);
+                p->ptrs.push_back(t);
+            }
+    pools_[size_t(queryType)] = std::move(p);
+    return *pools_[size_t(queryType)];
+}
+
 void World::onComponentAttached(Component* c) {
     c->serial_ = ++g_componentSerial;
     components_.push_back(c);
-    if (dynamic_cast<RigidBody*>(c) || dynamic_cast<NavMeshAgent*>(c)) movers_.push_back(c);
-    if (auto* r = dynamic_cast<UIRect*>(c)) uiRects_.push_back(r);
-    if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
-    if (auto* n = dynamic_cast<NavSurface*>(c)) navSurfaces_.push_back(n);
+    if (c->type().updates) updaters_.push_back(c);
+    if (componentCast<RigidBody>(c) || componentCast<NavMeshAgent>(c)) movers_.push_back(c);
+    for (auto& p : pools_)
+        if (p)
+            if (void* t = p->cast(c)) {
+                p->comps.push_back(c);
+                p->ptrs.push_back(t);
+            }
     Object* o = c->gameObject();
     if (o->live_ && o->activeInHierarchy()) wake(c);
 }
@@ -255,9 +273,11 @@ void World::destroyNow(Object* o) {
     }
     for (Object* s : subtree) {
         for (auto& c : s->components_) {
-            if (auto* col = dynamic_cast<Collider*>(c.get())) unregisterCollider(col);
+            if (auto* col = componentCast<Collider>(c.get())) unregisterCollider(col);
             stopRoutines(c.get());
             c->dead_ = true;
+            for (size_t q = 0; q < pools_.size(); ++q)
+                if (pools_[q] && detail::castEntry(c->type().index, int(q)).state == 2) pools_[q]->dirty = true;
         }
         componentsDirty_ = true;
     }
@@ -314,13 +334,9 @@ void World::pressButtons() {
     for (const auto& tap : input_.frameTaps()) {
         // Topmost: the last laid-out button under the point.
         Button* hit = nullptr;
-        for (auto id : creationOrder_) {
-            Object* o = get(id);
-            if (!o || !o->activeInHierarchy()) continue;
-            auto* b = o->GetComponent<Button>();
-            auto* r = o->GetComponent<UIRect>();
-            if (b && r && b->interactable && r->contains(tap)) hit = b;
-        }
+        each<Button, UIRect>([&](Button& b, UIRect& r) {
+            if (b.interactable && r.contains(tap) && b.gameObject()->activeInHierarchy()) hit = &b;
+        });
         if (hit) hit->press();
     }
 }
@@ -345,7 +361,7 @@ void World::physicsStep() {
     for (size_t i = 0, n = movers_.size(); i < n; ++i) {
         Component* c = movers_[i];
         if (!c->started_ || c->dead_ || !c->isActiveAndEnabled()) continue;
-        if (auto* rb = dynamic_cast<RigidBody*>(c))
+        if (auto* rb = componentCast<RigidBody>(c))
             rb->integrate(dt_, gravity);
         else
             static_cast<NavMeshAgent*>(c)->step(dt_);
@@ -353,15 +369,14 @@ void World::physicsStep() {
 }
 
 void World::layoutUI() {
-    for (size_t i = 0, n = uiRects_.size(); i < n; ++i) {
-        UIRect* r = uiRects_[i];
-        if (r->anchored && !r->dead_ && !r->gameObject()->destroyed()) r->layout();
-    }
+    each<UIRect>([](UIRect& r) {
+        if (r.anchored) r.layout();
+    });
 }
 
 void World::updateStep() {
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
+    for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
+        Component* c = updaters_[i];
         if (!c->started_ || !c->enabled_ || c->dead_) continue;
         Object* o = c->gameObject();
         if (o->destroyed_ || !o->activeInHierarchy()) continue;
@@ -466,11 +481,21 @@ void World::compactDestroyed() {
     if (!componentsDirty_) return;
     auto dead = [](const Component* c) { return c->dead_; };
     std::erase_if(components_, dead);
+    std::erase_if(updaters_, dead);
     std::erase_if(pendingStart_, dead);
     std::erase_if(movers_, dead);
-    std::erase_if(uiRects_, dead);
-    std::erase_if(cameras_, dead);
-    std::erase_if(navSurfaces_, dead);
+    for (auto& p : pools_) {
+        if (!p || !p->dirty) continue;
+        size_t k = 0;
+        for (size_t i = 0; i < p->comps.size(); ++i)
+            if (!p->comps[i]->dead_) {
+                p->comps[k] = p->comps[i];
+                p->ptrs[k++] = p->ptrs[i];
+            }
+        p->comps.resize(k);
+        p->ptrs.resize(k);
+        p->dirty = false;
+    }
     std::erase_if(creationOrder_, [&](ObjectId id) {
         return id.index >= slots_.size() || slots_[id.index].serial != id.serial;
     });
@@ -545,18 +570,15 @@ void Component::StopAllCoroutines() { world()->stopRoutines(this); }
 
 Camera* World::mainCamera() const {
     Camera* any = nullptr;
-    for (Camera* c : cameras_) {
-        if (c->dead_ || !c->gameObject()->activeInHierarchy()) continue;
-        if (c->main && c->enabled()) return c;
-        if (!any) any = c;
-    }
-    return any;
+    Camera* main = nullptr;
+    each<Camera>([&](Camera& c) {
+        if (main || !c.gameObject()->activeInHierarchy()) return;
+        if (c.main && c.enabled()) main = &c;
+        if (!any) any = &c;
+    });
+    return main ? main : any;
 }
 
-NavSurface* World::navSurface() const {
-    for (NavSurface* n : navSurfaces_)
-        if (!n->dead_ && !n->gameObject()->destroyed()) return n;
-    return nullptr;
-}
+NavSurface* World::navSurface() const { return findObjectOfType<NavSurface>(); }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,18 @@ public:
     const std::vector<ObjectId>& roots() const { return roots_; }
     // All live objects in creation order.
     std::vector<Object*> allObjects() const;
+
+    // Calls fn(A&, B&...) for every live component of type A (a class, base or interface) whose object also
+    // carries the others, in attach order; objects that are merely inactive are included. Walks A's index,
+    // so name the rarest type first. Components attached during the walk are not visited.
+    template <class A, class... More, class F>
+    void each(F&& fn) const;
+    // The first live component of type T, in attach order.
+    template <class T>
+    T* findObjectOfType() const;
+    // How many live components of type T there are.
+    template <class T>
+    size_t count() const;
     size_t objectCount() const { return liveCount_; }
 
     // While set, new objects are built without hooks (a scene or template being loaded).
@@ -115,6 +128,8 @@ public:
     // Internal registration, used by components.
     void registerCollider(Collider* c);
     void unregisterCollider(Collider* c);
+    void gridInsert(Collider* c);
+    void gridRemove(Collider* c);
     void addRoutine(Component* owner, Routine::Handle h);
     void stopRoutines(Component* owner);
     void queueStart(Component* c);
@@ -127,6 +142,22 @@ public:
 
 private:
     friend class Object;
+    // One index per looked-up type: the components that are one, with the pointer already converted.
+    struct Pool {
+        void* (*cast)(Component*) = nullptr;
+        std::vector<Component*> comps;
+        std::vector<void*> ptrs;
+        bool dirty = false;  // holds dead components
+    };
+    // The object in a slot even when it is marked destroyed (its hooks have not run yet).
+    Object* slotObject(ObjectId id) const {
+        if (id.index >= slots_.size() || slots_[id.index].serial != id.serial) return nullptr;
+        return slots_[id.index].object.get();
+    }
+    template <class T>
+    Pool& pool() const;
+    Pool& makePool(int queryType, void* (*cast)(Component*)) const;
+    mutable std::vector<std::unique_ptr<Pool>> pools_;  // by query type, made on first use
     struct Slot {
         std::unique_ptr<Object> object;
         std::uint32_t serial = 0;
@@ -163,12 +194,10 @@ private:
     std::vector<ObjectId> roots_;
     std::vector<ObjectId> creationOrder_;
     size_t liveCount_ = 0;
-    std::vector<Component*> components_;  // creation order, for stable update order
-    // Components the frame treats specially, sorted out once when attached rather than every frame.
-    std::vector<Component*> movers_;  // rigid bodies and nav agents, in creation order
-    std::vector<UIRect*> uiRects_;
-    std::vector<Camera*> cameras_;
-    std::vector<NavSurface*> navSurfaces_;
+    std::vector<Component*> components_;  // attach order
+    std::vector<Component*> updaters_;    // those whose class has an update, in attach order
+    // Rigid bodies and nav agents in attach order (one list, so their relative order holds).
+    std::vector<Component*> movers_;
     // Destroyed objects stay allocated until the lists above are compacted, so no new component can reuse
     // an address that is still listed.
     std::vector<std::unique_ptr<Object>> graveyard_;
@@ -180,7 +209,6 @@ private:
     bool stopRunning_ = false;
     std::vector<Collider*> colliders_;
     std::unordered_map<std::uint32_t, Collider*> colliderById_;
-    std::vector<std::uint64_t> pairs_;  // sorted overlapping (trigger, other) collider-id pairs
     std::unique_ptr<TriggerGrid> triggerGrid_;
     bool componentsDirty_ = false;
 
@@ -212,6 +240,47 @@ public:
 [[noreturn]] void throwEnumOutOfRange(const char* enumName, int value);
 
 void logHookException(Component* c, const char* hook, const char* what);
+
+template <class T>
+World::Pool& World::pool() const {
+    int q = queryTypeOf<T>();
+    if (size_t(q) < pools_.size() && pools_[size_t(q)]) return *pools_[size_t(q)];
+    return makePool(q, [](Component* c) -> void* { return componentCast<T>(c); });
+}
+
+template <class A, class... More, class F>
+void World::each(F&& fn) const {
+    Pool& p = pool<A>();
+    for (size_t i = 0, n = p.comps.size(); i < n; ++i) {
+        Component* c = p.comps[i];
+        if (c->dead_ || c->object_->destroyed_) continue;
+        A* a = static_cast<A*>(p.ptrs[i]);
+        if constexpr (sizeof...(More) == 0) {
+            fn(*a);
+        } else {
+            Object* o = c->object_;
+            std::tuple<More*...> rest{o->GetComponent<More>()...};
+            if (std::apply([](auto*... q) { return ((q != nullptr) && ...); }, rest))
+                std::apply([&](auto*... q) { fn(*a, *q...); }, rest);
+        }
+    }
+}
+
+template <class T>
+T* World::findObjectOfType() const {
+    Pool& p = pool<T>();
+    for (size_t i = 0; i < p.comps.size(); ++i)
+        if (!p.comps[i]->dead_ && !p.comps[i]->object_->destroyed_) return static_cast<T*>(p.ptrs[i]);
+    return nullptr;
+}
+
+template <class T>
+size_t World::count() const {
+    Pool& p = pool<T>();
+    size_t n = 0;
+    for (Component* c : p.comps) n += !c->dead_ && !c->object_->destroyed_;
+    return n;
+}
 
 template <class F>
 void World::guarded(Component* c, const char* hook, F&& f) {

@@ -138,7 +138,7 @@ TEST(Hooks, InstantiateUnderAnInactiveParentWaitsForTheParent) {
     t.step();
     EXPECT_TRUE(takeLog().empty());
     EXPECT_EQ(made->parent(), holder);
-    holder->localPosition = {10, 0, 0};
+    holder->setLocalPosition({10, 0, 0});
     EXPECT_EQ(made->position(), eng::Vec3(10, 0, 0));  // the template's pose is taken relative to the parent
     holder->SetActive(true);
     t.step();

@@ -17,7 +17,7 @@ struct NavScene : TestWorld {
         nav->min = {-10, -10};
         nav->max = {10, 10};
         eng::Object* walker = make("Walker");
-        walker->localPosition = {0, 0, -4};
+        walker->setLocalPosition({0, 0, -4});
         agent = walker->AddComponent<eng::NavMeshAgent>();
         agent->speed = 3.5f;
         step();

@@ -133,6 +133,84 @@ TEST(Trigger, ManyMoversSpreadOverCellsAreAllSeen) {
     EXPECT_EQ(enters, 20);
 }
 
+TEST(Trigger, RotatedVolumesAndSpheresOverlapByTheirTrueShape) {
+    // A 6 x 1 x 1 trigger turned 45 degrees about y (its long side now runs along x = -z): its axis-aligned
+    // bounds reach 2.5 units further out in the corners than the box does.
+    struct Case {
+        const char* what;
+        eng::Vec3 at;
+        bool sphere;
+        bool enters;
+    } cases[] = {
+        {"box in the middle", {0, 0, 0}, false, true},
+        {"box along the long axis", {1.8f, 0, -1.8f}, false, true},
+        {"box in the bounds' corner", {1.8f, 0, 1.8f}, false, false},
+        {"box just off the long face", {1.1f, 0, 0.1f}, false, false},
+        {"sphere in the bounds' corner", {2.0f, 0, 2.0f}, true, false},
+        {"sphere off the end", {2.12f + 0.6f, 0, -2.12f - 0.6f}, true, false},
+        {"sphere over the end", {2.12f + 0.2f, 0, -2.12f - 0.2f}, true, true},
+        {"sphere above it", {0, 0.85f, 0}, true, true},
+        {"sphere clear above it", {0, 1.2f, 0}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld t;
+        auto* zone = t.box("Zone", {0, 0, 0}, true, {6, 1, 1});
+        zone->gameObject()->setEulerAngles({0, 45, 0});
+        zone->gameObject()->AddComponent<Recorder>();
+        eng::Object* m = t.make("M");
+        m->setLocalPosition(c.at);
+        if (c.sphere)
+            m->AddComponent<eng::SphereCollider>()->radius = 0.4f;
+        else
+            m->AddComponent<eng::BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+        t.step();
+        bool entered = false;
+        for (auto& l : takeLog()) entered |= l == "Zone.Enter(M)";
+        EXPECT_EQ(entered, c.enters);
+    }
+}
+
+TEST(Trigger, StillOverlapsCarryOverAndChangesInPlaceAreSeen) {
+    TestWorld t;
+    auto* zone = t.box("Zone", {0, 0, 0}, true, {2, 2, 2});
+    zone->gameObject()->AddComponent<Recorder>();
+    auto* still = t.box("Still", {0.5f, 0, 0}, false);
+    auto* near = t.box("Near", {3, 0, 0}, false, {0.5f, 0.5f, 0.5f});
+    // Two movers sharing many cells with the zone, moving together: one enter, no flicker.
+    auto* wide = t.box("Wide", {0, 0, 0}, true, {30, 1, 30});
+    auto* rider = t.box("Rider", {0, 0, 0}, false, {20, 1, 20});
+    auto enters = [&] {
+        std::vector<std::string> out;
+        for (auto& l : takeLog())
+            if (l.find("Enter(") != std::string::npos || l.find("Exit(") != std::string::npos) out.push_back(l);
+        return out;
+    };
+    wide->gameObject()->AddComponent<Recorder>();
+    t.step();
+    auto first = enters();
+    EXPECT_EQ(std::count(first.begin(), first.end(), "Zone.Enter(Still)"), 1);
+    EXPECT_EQ(std::count(first.begin(), first.end(), "Wide.Enter(Rider)"), 1);
+    for (int i = 0; i < 5; ++i) {
+        wide->gameObject()->setLocalPosition({float(i), 0, float(i)});
+        rider->gameObject()->setLocalPosition({float(i), 0, float(i)});
+        t.step();
+    }
+    EXPECT_TRUE(enters().empty()) << "nothing changed for the still pair; the moving pair stayed together";
+
+    // Grown in place, not moved: it now reaches the zone.
+    near->size = {4, 1, 1};
+    t.step();
+    EXPECT_EQ(enters(), (Log{"Zone.Enter(Near)"}));
+    // Switched off while nothing moved: its overlaps end, and come back with it.
+    still->setEnabled(false);
+    t.step();
+    EXPECT_EQ(enters(), (Log{"Zone.Exit(Still)", "Wide.Exit(Still)"}));
+    still->setEnabled(true);
+    t.step();
+    EXPECT_EQ(enters(), (Log{"Zone.Enter(Still)", "Wide.Enter(Still)"}));
+}
+
 struct RayScene : TestWorld {
     RayScene() {
         // Three walls in front of the origin along +z on layers 1, 2 and 3, and a trigger before them all.
@@ -279,7 +357,7 @@ TEST(Raycast, DistanceToScaledRotatedAndOffsetBoxes) {
         eng::BoxCollider* b = t.box("Box", c.position, false, c.size);
         b->center = c.center;
         b->gameObject()->setEulerAngles(c.euler);
-        b->gameObject()->localScale = c.scale;
+        b->gameObject()->setLocalScale(c.scale);
         eng::RaycastHit hit;
         ASSERT_TRUE(t.world.Raycast(c.origin, c.dir, hit, 100));
         EXPECT_NEAR(hit.distance, c.distance, 1e-4f);

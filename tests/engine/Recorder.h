@@ -118,7 +118,7 @@ struct TestWorld {
     }
     eng::BoxCollider* box(const std::string& name, eng::Vec3 at, bool trigger, eng::Vec3 size = {1, 1, 1}) {
         eng::Object* o = make(name);
-        o->localPosition = at;
+        o->setLocalPosition(at);
         auto* c = o->AddComponent<eng::BoxCollider>();
         c->isTrigger = trigger;
         c->size = size;

@@ -28,6 +28,39 @@ TEST(Transform, YawTurnsForwardTowardsPlusX) {
     expectNear(o->forward(), {0, -1, 0});
 }
 
+TEST(Transform, CachedWorldPoseFollowsEveryChangeAboveIt) {
+    TestWorld t;
+    // A chain, read once so every level has a cached pose, then changed at each level in turn.
+    std::vector<eng::Object*> chain{t.make("L0")};
+    for (int i = 1; i < 4; ++i) {
+        chain.push_back(t.make("L" + std::to_string(i), chain.back()));
+        chain.back()->setLocalPosition({1, 0, 0});
+    }
+    eng::Object* leaf = chain.back();
+    expectNear(leaf->position(), {3, 0, 0});
+    std::uint32_t still = leaf->transformVersion();
+    expectNear(leaf->position(), {3, 0, 0});
+    EXPECT_EQ(leaf->transformVersion(), still) << "nothing moved: no recompute";
+
+    chain[0]->setEulerAngles({0, 90, 0});  // the root turns: +x becomes -z
+    expectNear(leaf->position(), {0, 0, -3});
+    EXPECT_NE(leaf->transformVersion(), still);
+    chain[1]->setLocalScale(eng::Vec3(2));
+    expectNear(leaf->position(), {0, 0, -5});
+    expectNear(leaf->lossyScale(), eng::Vec3(2));
+    expectNear(leaf->inverseTransformPoint({0, 0, -5}), {0, 0, 0});
+    // Marked twice before a read: the second mark stops at the already-marked level, the leaf still follows.
+    chain[2]->setLocalPosition({0, 0, 0});
+    chain[1]->setLocalPosition({0, 1, 0});
+    expectNear(leaf->position(), {0, 1, -2});
+    // Moved under another parent without keeping the world pose: it takes the new parent's.
+    eng::Object* other = t.make("Other");
+    other->setLocalPosition({10, 0, 0});
+    leaf->setParent(other, false);
+    expectNear(leaf->position(), {11, 0, 0});
+    expectNear(leaf->worldToLocal() * eng::Vec4(11, 0, 0, 1), {0, 0, 0});
+}
+
 TEST(Transform, ReparentingKeepsTheWorldPose) {
     struct Case {
         eng::Vec3 parentPos, parentEuler;
@@ -41,9 +74,9 @@ TEST(Transform, ReparentingKeepsTheWorldPose) {
     for (const auto& c : cases) {
         TestWorld t;
         eng::Object* parent = t.make("Parent");
-        parent->localPosition = c.parentPos;
+        parent->setLocalPosition(c.parentPos);
         parent->setEulerAngles(c.parentEuler);
-        parent->localScale = eng::Vec3(c.parentScale);
+        parent->setLocalScale(eng::Vec3(c.parentScale));
         eng::Object* child = t.make("Child");
         child->setPosition(c.childPos);
         child->setEulerAngles(c.childEuler);
@@ -57,13 +90,13 @@ TEST(Transform, ReparentingKeepsTheWorldPose) {
         EXPECT_LT(angleBetween(child->rotation(), rot), 0.01f);
         expectNear(child->lossyScale(), eng::Vec3(1));
         // It now follows its parent.
-        parent->localPosition += eng::Vec3(1, 0, 0);
+        parent->setLocalPosition(parent->localPosition() + eng::Vec3(1, 0, 0));
         expectNear(child->position(), c.childPos + eng::Vec3(1, 0, 0));
 
         child->setParent(nullptr);
         expectNear(child->position(), c.childPos + eng::Vec3(1, 0, 0));
         EXPECT_LT(angleBetween(child->rotation(), rot), 0.01f);
-        expectNear(child->localScale, eng::Vec3(1));
+        expectNear(child->localScale(), eng::Vec3(1));
         EXPECT_EQ(parent->childCount(), 0);
     }
 }
@@ -123,7 +156,7 @@ TEST(Camera, WorldToScreenPointFromTheBottomLeftWithTheDistanceAsZ) {
         TestWorld t;
         t.world.setScreenSize(800, 600);
         eng::Object* o = t.make("Cam");
-        o->localPosition = c.camPos;
+        o->setLocalPosition(c.camPos);
         o->setEulerAngles(c.camEuler);
         auto* cam = o->AddComponent<eng::Camera>();
         cam->fieldOfView = 60;
@@ -240,11 +273,11 @@ TEST(UIRect, FreeRectsKeepTheirScreenPositionAndTapsPressTheTopmostButton) {
     UiScene ui;
     eng::Object* below = ui.make("Below", ui.canvas);
     below->AddComponent<eng::UIRect>()->size = {200, 200};
-    below->localPosition = {100, 100, 0};
+    below->setLocalPosition({100, 100, 0});
     auto* b1 = below->AddComponent<eng::Button>();
     eng::Object* above = ui.make("Above", ui.canvas);
     above->AddComponent<eng::UIRect>()->size = {200, 200};
-    above->localPosition = {150, 100, 0};
+    above->setLocalPosition({150, 100, 0});
     auto* b2 = above->AddComponent<eng::Button>();
     ui.step();
     EXPECT_NEAR(below->position().x, 100, 1e-4f);

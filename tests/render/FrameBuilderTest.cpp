@@ -35,13 +35,13 @@ struct Scene {
         world.setScreenSize(1080, 1920);
         font.load(Font::defaultPath());
         eng::Object* cam = world.createObject("Camera");
-        cam->localPosition = {0, 10, -8.5f};
+        cam->setLocalPosition({0, 10, -8.5f});
         cam->setEulerAngles({50, 0, 0});
         cam->AddComponent<eng::Camera>();
     }
     eng::Object* model(const std::string& name, const std::string& mesh, Vec3 at = Vec3(0)) {
         eng::Object* o = world.createObject(name);
-        o->localPosition = at;
+        o->setLocalPosition(at);
         o->AddComponent<eng::Model>()->mesh = mesh;
         return o;
     }
@@ -52,7 +52,7 @@ struct Scene {
     }
     eng::Object* rect(eng::Object* parent, Vec2 at, Vec2 size) {
         eng::Object* o = world.createObject("R", parent);
-        o->localPosition = Vec3(at, 0);
+        o->setLocalPosition(Vec3(at, 0));
         o->AddComponent<eng::UIRect>()->size = size;
         return o;
     }
@@ -366,8 +366,8 @@ TEST(FrameBuilder, TurnedImagesSpinAboutTheirPivotAndIconsKeepTheirShape) {
 TEST(FrameBuilder, WorldSpaceCanvasesAreQuadsInTheWorld) {
     Scene s;
     eng::Object* wc = s.canvas(eng::RenderMode::WorldSpace);
-    wc->localPosition = {2, 1.5f, 3};
-    wc->localScale = Vec3(0.01f);
+    wc->setLocalPosition({2, 1.5f, 3});
+    wc->setLocalScale(Vec3(0.01f));
     eng::Object* fillBar = s.rect(wc, {0, 0}, {200, 40});
     auto* img = fillBar->AddComponent<eng::Image>();
     img->fillMethod = eng::FillMethod::Radial;

@@ -53,7 +53,7 @@ void MoveAbleMeal::Update() {
     eng::Vec3 end = target->position();
     self->setPosition(defaultPos + (end - defaultPos) * eng::clamp01(MoveTimer));
     if (eng::Object* model = realHotDog.get())
-        model->localPosition = eng::Vec3(0, _animationCurve.Evaluate(MoveTimer) * upDownPower, 0);
+        model->setLocalPosition(eng::Vec3(0, _animationCurve.Evaluate(MoveTimer) * upDownPower, 0));
     self->setRotation(eng::slerpClamped(defRot, target->rotation(), MoveTimer));
     if (MoveTimer > 1) {
         MoveAble = false;

@@ -35,7 +35,7 @@ struct Flight : GameFixture {
     mc::MoveAbleMeal* item() { return item_; }
     mc::MoveAbleMeal* item_;
     eng::Object* itemObject() { return item()->gameObject(); }
-    float hop() { return itemObject()->find("Model")->localPosition.y; }
+    float hop() { return itemObject()->find("Model")->localPosition().y; }
 };
 
 TEST(MealFlight, ProgressesByMoveSpeedAndEndsInTheFrameAfterReachingTheHolder) {
@@ -61,7 +61,7 @@ TEST(MealFlight, ProgressesByMoveSpeedAndEndsInTheFrameAfterReachingTheHolder) {
         // Parented only when the flight has ended, not when progress reaches exactly 1.
         EXPECT_EQ(f.itemObject()->parent(), fr.flying ? nullptr : holder);
     }
-    EXPECT_NEAR(glm::length(f.itemObject()->localPosition), 0, 1e-5f);
+    EXPECT_NEAR(glm::length(f.itemObject()->localPosition()), 0, 1e-5f);
     float turned = glm::abs(glm::dot(f.itemObject()->rotation(), holder->rotation()));
     EXPECT_NEAR(turned, 1, 1e-5f);
     EXPECT_EQ(f.item()->_moveEvent, Ev::ToPlayer);

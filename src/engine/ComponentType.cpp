@@ -1,0 +1,48 @@
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/Component.h"
+
+namespace eng::detail {
+namespace {
+struct Types {
+    std::unordered_map<std::type_index, std::unique_ptr<ComponentType>> byType;
+    std::vector<std::vector<CastEntry>> casts;  // [concrete][query]
+    int queries = 0;
+};
+Types& types() {
+    static Types t;
+    return t;
+}
+}  // namespace
+
+const ComponentType& registerComponentType(const std::type_info& type, bool updates) {
+    Types& t = types();
+    auto& slot = t.byType[std::type_index(type)];
+    if (!slot) {
+        slot = std::make_unique<ComponentType>();
+        slot->index = int(t.casts.size());
+        slot->updates = updates;
+        t.casts.emplace_back();
+    }
+    return *slot;
+}
+
+const ComponentType& componentTypeOf(const std::type_info& type) {
+    Types& t = types();
+    auto it = t.byType.find(std::type_index(type));
+    // A class never seen through AddComponent or the registry: assume it updates.
+    return it != t.byType.end() ? *it->second : registerComponentType(type, true);
+}
+
+int newQueryType() { return types().queries++; }
+int queryTypeCount() { return types().queries; }
+
+CastEntry& castEntry(int concreteType, int queryType) {
+    auto& row = types().casts[size_t(concreteType)];
+    if (size_t(queryType) >= row.size()) row.resize(size_t(types().queries) + 8);
+    return row[size_t(queryType)];
+}
+
+}  // namespace eng::detail
