@@ -173,7 +173,7 @@ TEST(FrameBuilder, MotionsLooksAndBrokenFilesFollowTheModelFiles) {
     world.makeCurrent();
     world.setScreenSize(640, 480);
     eng::Object* cam = world.createObject("Camera");
-    cam->localPosition = {0, 10, -8.5f};
+    cam->setLocalPosition({0, 10, -8.5f});
     cam->setEulerAngles({50, 0, 0});
     cam->AddComponent<eng::Camera>();
     MeshLibrary meshes(dir.string());
