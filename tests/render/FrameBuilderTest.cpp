@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
@@ -218,6 +220,89 @@ TEST(FrameBuilder, MotionsLooksAndBrokenFilesFollowTheModelFiles) {
     fs::remove_all(dir, ec);
 }
 
+// Draw calls grow with the kinds of mesh in view, not with the objects: 200 bills, seats and customers
+// cost the calls of 2 of each; the see-through ones share calls only with neighbours of their mesh.
+TEST(FrameBuilder, RepeatedMeshesShareOneBatchAndTheProfileCountsTheFrame) {
+    auto build = [](int each) {
+        auto s = std::make_unique<Scene>();
+        for (int i = 0; i < each; ++i) {
+            Vec3 at(float(i % 20) - 10, 0, float(i / 20));
+            s->model("Bill", "bill", at);
+            s->model("Chair", "chair", at + Vec3(0.3f, 0, 0));
+            eng::Object* c = s->model("Customer", "character", at + Vec3(0, 0, 0.5f));
+            c->AddComponent<eng::Animator>()->Play(i % 2 ? "walk" : "idle");
+            s->model("Ghost", "coin", at)->GetComponent<eng::Model>()->color = {1, 1, 1, 0.5f};
+        }
+        s->build();
+        return s;
+    };
+    auto few = build(2), many = build(200);
+    for (Scene* s : {few.get(), many.get()}) {
+        const Frame& f = s->frame;
+        ASSERT_EQ(f.opaqueBatches.size(), 3u) << "bill, chair, character";
+        std::uint32_t covered = 0;
+        for (const MeshBatch& b : f.opaqueBatches)
+            for (std::uint32_t i = b.first; i < b.first + b.count; ++i, ++covered)
+                ASSERT_EQ(f.opaque[i].mesh, b.mesh) << "a batch holds its mesh's draws only";
+        EXPECT_EQ(covered, f.opaque.size());
+        EXPECT_EQ(f.transparentBatches.size(), 1u) << "coins one behind the other share a call";
+        const eng::FrameProfile& prof = s->world.profile();
+        EXPECT_EQ(prof.drawCalls, f.drawCalls());
+        EXPECT_GT(prof.drawList, 0.0);
+    }
+    EXPECT_EQ(few->world.profile().drawCalls, many->world.profile().drawCalls);
+    const MeshData& bill = *many->frame.opaque[0].mesh;
+    const MeshData& chair = *many->frame.opaque[200].mesh;
+    const MeshData& person = *many->frame.opaque[400].mesh;
+    const MeshData& coin = *many->frame.transparent[0].mesh;
+    std::uint64_t meshTriangles =
+        200 * (bill.vertices.size() + chair.vertices.size() + person.vertices.size() + coin.vertices.size()) /
+        3;
+    std::uint64_t uiTriangles = (many->frame.background.size() + many->frame.decals.size()) / 3;
+    EXPECT_EQ(many->world.profile().triangles, meshTriangles + uiTriangles);
+    // Every posed character has its own limbs.
+    std::set<int> rows;
+    for (const MeshDraw& d : many->frame.opaque)
+        if (d.mesh == &person) rows.insert(d.bones);
+    EXPECT_EQ(rows.size(), 200u);
+    EXPECT_EQ(many->frame.bones.size(), 200u * kBoneCount);
+}
+
+// The walk phases belong to one world: a new world in the same memory starts its walks afresh and the
+// old world's are dropped, not kept for ever.
+TEST(FrameBuilder, AWorldInTheSameMemoryStartsItsWalksAfresh) {
+    MeshLibrary meshes;
+    Frame f;
+    std::optional<eng::World> world;
+    // Walks at a speed, drawn every frame for `drawn` frames and then only once after `unseen` more.
+    auto leg = [&](FrameBuilder& builder, float speed, int drawn, int unseen) {
+        world.emplace();
+        world->makeCurrent();
+        world->createObject("Camera")->AddComponent<eng::Camera>();
+        eng::Object* p = world->createObject("Player");
+        p->AddComponent<eng::Model>()->mesh = "character";
+        auto* anim = p->AddComponent<eng::Animator>();
+        anim->Play("walk");
+        anim->SetFloat("MoveSpeed", speed);
+        for (int i = 0; i < drawn + unseen; ++i) {
+            if (i < drawn) builder.build(*world, f);
+            world->step(1.0f / 30.0f);
+        }
+        builder.build(*world, f);
+        for (auto& d : f.opaque)
+            if (d.object == p->id()) return Vec3(f.bonesOf(d)[kLegL] * eng::Vec4(0, 0.1f, 0, 1));
+        return Vec3(0);
+    };
+    FrameBuilder one(meshes, nullptr, nullptr), other(meshes, nullptr, nullptr);
+    Vec3 fresh = leg(other, 1, 0, 45);
+    leg(one, 2, 30, 0);
+    const eng::World* first = &*world;
+    Vec3 again = leg(one, 1, 0, 45);
+    ASSERT_EQ(&*world, first) << "the test needs the address reused";
+    EXPECT_NEAR(glm::length(again - fresh), 0, 1e-4f);
+    EXPECT_EQ(one.walksTracked(), 1u);
+}
+
 // The hand's position in model space after posing, for the rig's right arm.
 Vec3 hand(const MeshData& m, const PoseInput& in) {
     eng::Mat4 bones[kBoneCount];
@@ -262,7 +347,7 @@ TEST(FrameBuilder, CharactersArePosedByTheirAnimator) {
             s.build();
         }
         const MeshDraw* d = s.drawOf(p);
-        return Vec3(d->bones[kLegL] * eng::Vec4(0, 0.1f, 0, 1)).z;
+        return Vec3(s.frame.bonesOf(*d)[kLegL] * eng::Vec4(0, 0.1f, 0, 1)).z;
     };
     EXPECT_NE(phaseAfter(0.5f), phaseAfter(1.5f));
 }
