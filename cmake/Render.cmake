@@ -12,7 +12,7 @@ endif()
 add_library(mc_render_core OBJECT
   src/render/Mesh.cpp src/render/Pose.cpp src/render/Font.cpp src/render/Icons.cpp src/render/DrawList.cpp
   src/platform/FloatingJoystick.cpp)
-target_link_libraries(mc_render_core PUBLIC mc_engine)
+target_link_libraries(mc_render_core PUBLIC mc_engine mc_model)
 target_include_directories(mc_render_core PUBLIC ${MC_STB_DIR})
 
 set(MC_RENDER_GL_SOURCES src/render/GLRenderer.cpp src/platform/GameLoop.cpp src/audio/Audio.cpp)
@@ -33,7 +33,7 @@ if(EMSCRIPTEN)
   add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Web.cpp)
   target_link_libraries(mc_render PUBLIC mc_render_core mc_game)
   add_executable(mealcourt src/app/web_main.cpp)
-  target_link_libraries(mealcourt PRIVATE mc_cli mc_script mc_game mc_engine mc_render_core mc_render)
+  target_link_libraries(mealcourt PRIVATE mc_cli mc_script mc_game mc_model mc_engine mc_render_core mc_render)
   target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)
   set(MC_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "Font shipped with the web build")
   set(MC_WEB_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content" CACHE PATH "Content folder packed into the web build")
@@ -74,6 +74,6 @@ target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_script)
 target_include_directories(mc_render PUBLIC ${MC_GLES_INCLUDE})
 
 add_executable(mealcourt src/app/main.cpp)
-target_link_libraries(mealcourt PRIVATE mc_cli mc_script mc_game mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB}
+target_link_libraries(mealcourt PRIVATE mc_cli mc_script mc_game mc_model mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB}
                       ${OPENAL_LIBRARY})
 target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)

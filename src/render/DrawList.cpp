@@ -1,9 +1,11 @@
 #include "render/DrawList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <unordered_map>
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
@@ -24,10 +26,29 @@ void Frame::clearLists() {
     background.clear();
     opaque.clear();
     transparent.clear();
+    opaqueBatches.clear();
+    transparentBatches.clear();
+    bones.clear();
     decals.clear();
     worldUI.clear();
     screenUI.clear();
     texts.clear();
+}
+
+std::uint64_t Frame::drawCalls() const {
+    std::uint64_t n = !background.empty() + !screenUI.empty();
+    if (!hasCamera) return n;
+    for (auto* list : {&opaqueBatches, &transparentBatches})
+        for (const MeshBatch& b : *list) n += !b.mesh->vertices.empty();
+    return n + !decals.empty() + !worldUI.empty();
+}
+
+std::uint64_t Frame::triangles() const {
+    std::uint64_t n = (background.size() + screenUI.size()) / 3;
+    if (!hasCamera) return n;
+    for (auto* list : {&opaqueBatches, &transparentBatches})
+        for (const MeshBatch& b : *list) n += std::uint64_t(b.count) * (b.mesh->vertices.size() / 3);
+    return n + (decals.size() + worldUI.size()) / 3;
 }
 
 namespace {
@@ -94,12 +115,13 @@ void FrameBuilder::addJoystick(Frame& f, Vec2 base, Vec2 knob, float radius, flo
 }
 
 void FrameBuilder::build(eng::World& w, Frame& f) {
+    auto started = std::chrono::steady_clock::now();
     f.clearLists();
     f.width = w.screenWidth();
     f.height = w.screenHeight();
-    if (lastWorld_ != &w) {
+    if (lastWorld_ != w.serial()) {
         phases_.clear();
-        lastWorld_ = &w;
+        lastWorld_ = w.serial();
     }
     eng::Camera* cam = w.mainCamera();
     f.hasCamera = cam != nullptr;
@@ -120,24 +142,23 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
                          Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Rect)), 1, 0)});
     }
 
-    std::vector<Object*> all = w.allObjects();
     std::vector<Object*> screenCanvases, worldCanvases;
-    for (Object* o : all) {
-        if (!o->activeInHierarchy()) continue;
-        if (cam) {
-            addModel(w, o, f);
-            addParticles(w, o, f);
-        }
-        if (auto* c = o->GetComponent<eng::Canvas>(); c && c->enabled()) {
-            bool nested = false;
-            for (Object* p = o->parent(); p && !nested; p = p->parent())
-                nested = p->GetComponent<eng::Canvas>() != nullptr;
-            if (nested) continue;
-            (c->renderMode == eng::RenderMode::WorldSpace ? worldCanvases : screenCanvases).push_back(o);
-        }
+    if (cam) {
+        w.each<eng::Model>([&](eng::Model& m) {
+            if (m.enabled() && m.gameObject()->activeInHierarchy()) addModel(w, m, f);
+        });
+        w.each<eng::ParticleSystem>([&](eng::ParticleSystem& ps) {
+            if (ps.enabled() && ps.gameObject()->activeInHierarchy()) addParticles(ps, f);
+        });
     }
-    std::sort(f.transparent.begin(), f.transparent.end(),
-              [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    w.each<eng::Canvas>([&](eng::Canvas& c) {
+        Object* o = c.gameObject();
+        if (!c.enabled() || !o->activeInHierarchy()) return;
+        for (Object* p = o->parent(); p; p = p->parent())
+            if (p->GetComponent<eng::Canvas>()) return;  // drawn with its outer canvas
+        (c.renderMode == eng::RenderMode::WorldSpace ? worldCanvases : screenCanvases).push_back(o);
+    });
+    batch(f);
 
     if (cam) {
         Vec3 fwd = cam->gameObject()->forward();
@@ -150,30 +171,67 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
         return a->GetComponent<eng::Canvas>()->sortOrder < b->GetComponent<eng::Canvas>()->sortOrder;
     });
     for (Object* o : screenCanvases) addScreenElement(o, Affine{}, f);
+
+    eng::FrameProfile& prof = w.profile();
+    prof.drawList = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    prof.drawCalls = f.drawCalls();
+    prof.triangles = f.triangles();
 }
 
-void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
-    auto* m = o->GetComponent<eng::Model>();
-    if (!m || !m->enabled()) return;
+// Opaque draws grouped by mesh, in the order meshes first appear so that frames stay alike; see-through
+// ones keep their back-to-front order and share a call only with neighbours of the same mesh.
+void FrameBuilder::batch(Frame& f) {
+    std::unordered_map<const MeshData*, std::uint32_t> slot;
+    for (const MeshDraw& d : f.opaque) {
+        auto [it, added] = slot.try_emplace(d.mesh, std::uint32_t(f.opaqueBatches.size()));
+        if (added) f.opaqueBatches.push_back(MeshBatch{d.mesh, 0, 0});
+        ++f.opaqueBatches[it->second].count;
+    }
+    std::uint32_t at = 0;
+    for (MeshBatch& b : f.opaqueBatches) {
+        b.first = at;
+        at += b.count;
+        b.count = 0;
+    }
+    scratch_.resize(f.opaque.size());
+    for (const MeshDraw& d : f.opaque) {
+        MeshBatch& b = f.opaqueBatches[slot[d.mesh]];
+        scratch_[b.first + b.count++] = d;
+    }
+    f.opaque.swap(scratch_);
+
+    std::sort(f.transparent.begin(), f.transparent.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    for (std::uint32_t i = 0; i < f.transparent.size(); ++i) {
+        if (f.transparentBatches.empty() || f.transparentBatches.back().mesh != f.transparent[i].mesh)
+            f.transparentBatches.push_back(MeshBatch{f.transparent[i].mesh, i, 0});
+        ++f.transparentBatches.back().count;
+    }
+}
+
+void FrameBuilder::addModel(eng::World& w, eng::Model& model, Frame& f) {
+    Object* o = model.gameObject();
+    eng::Model* m = &model;
+    const ModelDesc& desc = meshes_.model(m->mesh);
     Vec3 size(1), center(0);
-    if (MeshLibrary::fitsCollider(m->mesh))
+    if (desc.fitsCollider)
         if (auto* bc = o->GetComponent<eng::BoxCollider>()) {
             size = bc->size;
             center = bc->center;
         }
-    std::string name = m->mesh;
-    // Customers get one of a few looks, stable for the object.
-    if (name == "customer" || name == "vip") name += "#" + std::to_string(o->id().serial % 40);
-    const MeshData& md = meshes_.get(name, size);
+    const MeshData& md = meshes_.get(m->mesh, size, desc.variantFor(o->id().serial));
 
     MeshDraw d;
     d.mesh = &md;
     d.object = o->id();
     d.tint = m->color;
     Mat4 local = glm::translate(Mat4(1), m->offset + center);
-    if (m->mesh == "arrow")
-        local = glm::translate(Mat4(1), Vec3(0, 0.2f + 0.18f * std::sin(w.time() * 5.0f), 0)) * local;
-    if (m->mesh == "coin") local = local * glm::rotate(Mat4(1), w.time() * 4.0f, Vec3(0, 1, 0));
+    const ModelMotion& mo = desc.motion;
+    if (mo.bob)
+        local = glm::translate(Mat4(1),
+                               Vec3(0, mo.bobBase + mo.bobAmplitude * std::sin(w.time() * mo.bobSpeed), 0)) *
+                local;
+    if (mo.spin) local = local * glm::rotate(Mat4(1), w.time() * mo.spinSpeed, mo.spinAxis);
     d.model = o->localToWorld() * local;
 
     if (md.rig != RigKind::None) {
@@ -192,8 +250,9 @@ void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
             ph.phase += (now - ph.lastTime) * rate;
         ph.lastTime = now;
         in.walkPhase = ph.phase;
-        computePose(md, in, d.bones);
-        d.skinned = true;
+        d.bones = int(f.bones.size());
+        f.bones.resize(f.bones.size() + kBoneCount);
+        computePose(md, in, &f.bones[size_t(d.bones)]);
     }
     Vec3 pos = Vec3(d.model[3]);
     d.depth = glm::length(pos - f.cameraPos);
@@ -221,9 +280,10 @@ void FrameBuilder::addModel(eng::World& w, Object* o, Frame& f) {
     }
 }
 
-void FrameBuilder::addParticles(eng::World& w, Object* o, Frame& f) {
-    auto* ps = o->GetComponent<eng::ParticleSystem>();
-    if (!ps || !ps->enabled() || !ps->isPlaying() || ps->duration <= 0) return;
+void FrameBuilder::addParticles(eng::ParticleSystem& particles, Frame& f) {
+    eng::ParticleSystem* ps = &particles;
+    Object* o = ps->gameObject();
+    if (!ps->isPlaying() || ps->duration <= 0) return;
     float t = std::clamp(ps->playTime() / ps->duration, 0.0f, 1.0f);
     Vec3 right(f.view[0][0], f.view[1][0], f.view[2][0]), up(f.view[0][1], f.view[1][1], f.view[2][1]);
     Vec3 origin = o->position();

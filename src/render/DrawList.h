@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Model.h"
 #include "engine/World.h"
 #include "render/Font.h"
 #include "render/Icons.h"
@@ -15,10 +16,16 @@ struct MeshDraw {
     const MeshData* mesh = nullptr;
     eng::Mat4 model{1};
     eng::Vec4 tint{1};
-    eng::Mat4 bones[kBoneCount];
-    bool skinned = false;
+    int bones = -1;   // first of kBoneCount matrices in Frame::bones for a posed rig, else -1
     float depth = 0;  // distance from the camera, for sorting see-through models
     eng::ObjectId object;
+    bool skinned() const { return bones >= 0; }
+};
+
+// Draws of one mesh next to each other in their list, drawn by one instanced call.
+struct MeshBatch {
+    const MeshData* mesh = nullptr;
+    std::uint32_t first = 0, count = 0;
 };
 
 // One corner of a UI or decal triangle. The fragment shader draws shapes analytically from `local`
@@ -52,12 +59,20 @@ struct Frame {
     eng::Vec3 lightDir =
         glm::normalize(eng::Vec3(-0.4f, 1.0f, -0.65f));  // towards the light: above, front left
     std::vector<UIVertex> background;                    // the sky behind everything, screen pixels
-    std::vector<MeshDraw> opaque, transparent;
+    std::vector<MeshDraw> opaque, transparent;           // opaque grouped by mesh, see-through back to front
+    std::vector<MeshBatch> opaqueBatches, transparentBatches;
+    std::vector<eng::Mat4> bones;    // the posed rigs' limbs, kBoneCount per skinned draw
     std::vector<UIVertex> decals;    // blob shadows on the ground
     std::vector<UIVertex> worldUI;   // world-space canvases and particles, back to front
     std::vector<UIVertex> screenUI;  // screen pixels, bottom-left origin
     std::vector<TextRun> texts;
     void clearLists();
+    const eng::Mat4* bonesOf(const MeshDraw& d) const {
+        return d.skinned() ? &bones[size_t(d.bones)] : nullptr;
+    }
+    // What GLRenderer issues for this frame.
+    std::uint64_t drawCalls() const;
+    std::uint64_t triangles() const;
 };
 
 // Turns the engine's world into a Frame. Keeps a little state between frames (walk-cycle phases), so
@@ -66,7 +81,10 @@ class FrameBuilder {
 public:
     FrameBuilder(MeshLibrary& meshes, const Font* font, const IconAtlas* icons)
         : meshes_(meshes), font_(font), icons_(icons) {}
+    // Also fills the world's profile: the time spent here, and the draw calls and triangles of the frame.
     void build(eng::World& world, Frame& out);
+    // Characters whose walk cycle is being followed; only the last world's are kept.
+    size_t walksTracked() const { return phases_.size(); }
     // The floating on-screen joystick, drawn over everything.
     static void addJoystick(Frame& f, eng::Vec2 base, eng::Vec2 knob, float radius, float alpha);
 
@@ -75,8 +93,9 @@ public:
                      ShapeId shape, float radius = 0, int fill = 0, float amount = 1);
 
 private:
-    void addModel(eng::World& w, eng::Object* o, Frame& f);
-    void addParticles(eng::World& w, eng::Object* o, Frame& f);
+    void addModel(eng::World& w, eng::Model& m, Frame& f);
+    void addParticles(eng::ParticleSystem& ps, Frame& f);
+    void batch(Frame& f);
     void addCanvas(eng::Object* canvasObject, Frame& f);
     struct Affine {
         float s = 1;
@@ -100,7 +119,8 @@ private:
         float lastTime = -1;
     };
     std::unordered_map<eng::ObjectId, Phase> phases_;
-    const void* lastWorld_ = nullptr;
+    std::uint64_t lastWorld_ = 0;  // serial of the world the phases belong to
+    std::vector<MeshDraw> scratch_;
 };
 
 }  // namespace mc::render

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -13,24 +14,42 @@ using eng::Mat4;
 
 namespace {
 
+// One instanced call per mesh: the model matrix, normal matrix and tint come per instance; a posed rig's
+// limbs come from a float texture, a row of kBoneCount matrices per skinned instance (row 0: none).
 const char* kMeshVS = R"(#version 300 es
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec4 aColor;
 layout(location=3) in float aBone;
+layout(location=4) in vec4 iModel0;
+layout(location=5) in vec4 iModel1;
+layout(location=6) in vec4 iModel2;
+layout(location=7) in vec4 iModel3;
+layout(location=8) in vec4 iTint;
+layout(location=9) in vec4 iNormal0;
+layout(location=10) in vec4 iNormal1;
+layout(location=11) in vec4 iNormal2;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uBones[9];
+uniform highp sampler2D uBones;
 out vec3 vNormal;
 out vec4 vColor;
+out vec4 vTint;
 out vec3 vWorld;
 void main() {
-    mat4 b = uBones[int(aBone + 0.5)];
-    vec4 wp = uModel * (b * vec4(aPos, 1.0));
+    mat4 b = mat4(1.0);
+    int row = int(iNormal0.w + 0.5);
+    if (row > 0) {
+        int c = int(aBone + 0.5) * 4;
+        b = mat4(texelFetch(uBones, ivec2(c, row - 1), 0), texelFetch(uBones, ivec2(c + 1, row - 1), 0),
+                 texelFetch(uBones, ivec2(c + 2, row - 1), 0), texelFetch(uBones, ivec2(c + 3, row - 1), 0));
+    }
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat3 normalMat = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz);
+    vec4 wp = model * (b * vec4(aPos, 1.0));
     vWorld = wp.xyz;
-    vNormal = uNormalMat * (mat3(b) * aNormal);
+    vNormal = normalMat * (mat3(b) * aNormal);
     vColor = aColor;
+    vTint = iTint;
     gl_Position = uViewProj * wp;
 }
 )";
@@ -39,13 +58,13 @@ const char* kMeshFS = R"(#version 300 es
 precision mediump float;
 in vec3 vNormal;
 in vec4 vColor;
+in vec4 vTint;
 in vec3 vWorld;
-uniform vec4 uTint;
 uniform vec3 uLight;
 uniform vec3 uCam;
 out vec4 fragColor;
 void main() {
-    vec3 base = mix(vColor.rgb, vColor.rgb * uTint.rgb, vColor.w);
+    vec3 base = mix(vColor.rgb, vColor.rgb * vTint.rgb, vColor.w);
     vec3 n = normalize(vNormal);
     float d = max(dot(n, uLight), 0.0);
     // Wrapped diffuse keeps the shadow side soft; a sky/ground ambient fills it with colour.
@@ -55,7 +74,7 @@ void main() {
     vec3 v = normalize(uCam - vWorld);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
     lit += vec3(1.0, 0.97, 0.92) * rim * 0.07;
-    fragColor = vec4(min(lit, vec3(1.0)), uTint.w);
+    fragColor = vec4(min(lit, vec3(1.0)), vTint.w);
 }
 )";
 
@@ -185,7 +204,12 @@ unsigned compile(GLenum type, const char* src, std::string* err) {
 
 unsigned link(const char* vs, const char* fs, std::string* err) {
     unsigned v = compile(GL_VERTEX_SHADER, vs, err), f = compile(GL_FRAGMENT_SHADER, fs, err);
-    if (!v || !f) return 0;
+    if (!v || !f) {
+        // The one that compiled would outlive its failed partner.
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
     unsigned p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -198,6 +222,7 @@ unsigned link(const char* vs, const char* fs, std::string* err) {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
         if (err) *err = std::string("link: ") + log;
+        glDeleteProgram(p);
         return 0;
     }
     return p;
@@ -223,6 +248,8 @@ GLRenderer::~GLRenderer() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
     }
+    if (instVbo_) glDeleteBuffers(1, &instVbo_);
+    if (boneTex_) glDeleteTextures(1, &boneTex_);
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
@@ -235,6 +262,9 @@ void GLRenderer::forgetContext() {
     meshes_.clear();
     uiVao_ = uiVbo_ = 0;
     uiCapacity_ = 0;
+    instVbo_ = boneTex_ = 0;
+    instCapacity_ = 0;
+    boneRows_ = 0;
     fontTex_ = iconTex_ = 0;
     meshProg_ = uiProg_ = 0;
 }
@@ -245,10 +275,7 @@ bool GLRenderer::init(Font* font, const IconAtlas* icons, std::string* error) {
     uiProg_ = link(kUiVS, kUiFS, error);
     if (!meshProg_ || !uiProg_) return false;
     uViewProj_ = glGetUniformLocation(meshProg_, "uViewProj");
-    uModel_ = glGetUniformLocation(meshProg_, "uModel");
-    uNormalMat_ = glGetUniformLocation(meshProg_, "uNormalMat");
     uBones_ = glGetUniformLocation(meshProg_, "uBones");
-    uTint_ = glGetUniformLocation(meshProg_, "uTint");
     uLight_ = glGetUniformLocation(meshProg_, "uLight");
     uCam_ = glGetUniformLocation(meshProg_, "uCam");
     uMvp_ = glGetUniformLocation(uiProg_, "uMvp");
@@ -264,6 +291,15 @@ bool GLRenderer::init(Font* font, const IconAtlas* icons, std::string* error) {
         iconTex_ = texture(icons->width, icons->height, GL_RGBA8, GL_RGBA, icons->rgba.data());
     else
         iconTex_ = texture(1, 1, GL_RGBA8, GL_RGBA, zero);
+
+    glGenBuffers(1, &instVbo_);
+    glGenTextures(1, &boneTex_);
+    glBindTexture(GL_TEXTURE_2D, boneTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const float none[4] = {0, 0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, none);
+    boneRows_ = 0;
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -305,12 +341,50 @@ unsigned GLRenderer::meshVao(const MeshData& m, int& count) {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(Vertex, bone)));
+        for (GLuint a = 4; a < 4 + kInstanceVec4s; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
         glBindVertexArray(0);
         g.count = int(m.vertices.size());
         it = meshes_.emplace(&m, g).first;
     }
     count = it->second.count;
     return it->second.vao;
+}
+
+void GLRenderer::uploadInstances(const Frame& f) {
+    instances_.clear();
+    for (auto* list : {&f.opaque, &f.transparent})
+        for (const MeshDraw& d : *list) {
+            Instance in;
+            std::memcpy(in.model, glm::value_ptr(d.model), sizeof in.model);
+            std::memcpy(in.tint, glm::value_ptr(d.tint), sizeof in.tint);
+            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r) in.normal[c * 4 + r] = nm[c][r];
+            in.normal[3] = d.skinned() ? float(d.bones / kBoneCount + 1) : 0;
+            in.normal[7] = in.normal[11] = 0;
+            instances_.push_back(in);
+        }
+    glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
+    size_t bytes = instances_.size() * sizeof(Instance);
+    if (bytes > instCapacity_) {
+        instCapacity_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instCapacity_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
+
+    int rows = int(f.bones.size() / kBoneCount);
+    if (rows == 0) return;
+    glBindTexture(GL_TEXTURE_2D, boneTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rows > boneRows_) {
+        boneRows_ = rows * 2;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneCount * 4, boneRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBoneCount * 4, rows, GL_RGBA, GL_FLOAT,
+                    glm::value_ptr(f.bones[0]));
 }
 
 void GLRenderer::drawUI(const std::vector<UIVertex>& v, const Mat4& mvp) {
@@ -364,31 +438,35 @@ void GLRenderer::render(const Frame& f, int fbW, int fbH) {
         glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
         glUniform3fv(uLight_, 1, glm::value_ptr(f.lightDir));
         glUniform3fv(uCam_, 1, glm::value_ptr(f.cameraPos));
-        static const std::vector<Mat4> identity(kBoneCount, Mat4(1));
-        auto drawList = [&](const std::vector<MeshDraw>& list) {
-            for (const MeshDraw& d : list) {
+        uploadInstances(f);
+        glUniform1i(uBones_, 2);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, boneTex_);
+        glActiveTexture(GL_TEXTURE0);
+        auto drawList = [&](const std::vector<MeshBatch>& batches, size_t firstInstance) {
+            for (const MeshBatch& b : batches) {
                 int count = 0;
-                unsigned vao = meshVao(*d.mesh, count);
+                unsigned vao = meshVao(*b.mesh, count);
                 if (!count) continue;
-                glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-                glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(d.model));
-                glUniformMatrix3fv(uNormalMat_, 1, GL_FALSE, glm::value_ptr(nm));
-                glUniformMatrix4fv(uBones_, kBoneCount, GL_FALSE,
-                                   glm::value_ptr(d.skinned ? d.bones[0] : identity[0]));
-                glUniform4fv(uTint_, 1, glm::value_ptr(d.tint));
                 glBindVertexArray(vao);
-                glDrawArrays(GL_TRIANGLES, 0, count);
+                glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
+                // No base instance in GLES 3.0: point the per-instance attributes at the batch's first.
+                size_t at = (firstInstance + b.first) * sizeof(Instance);
+                for (GLuint a = 0; a < kInstanceVec4s; ++a)
+                    glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                          reinterpret_cast<void*>(at + a * sizeof(float) * 4));
+                glDrawArraysInstanced(GL_TRIANGLES, 0, count, GLsizei(b.count));
                 ++drawCalls_;
             }
         };
-        drawList(f.opaque);
+        drawList(f.opaqueBatches, 0);
         glDepthMask(GL_FALSE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1, -1);
         drawUI(f.decals, f.viewProj);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glUseProgram(meshProg_);
-        drawList(f.transparent);
+        drawList(f.transparentBatches, f.opaque.size());
         drawUI(f.worldUI, f.viewProj);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);

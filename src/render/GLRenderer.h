@@ -29,9 +29,10 @@ public:
 private:
     unsigned meshVao(const MeshData& m, int& count);
     void drawUI(const std::vector<UIVertex>& verts, const eng::Mat4& mvp);
+    void uploadInstances(const Frame& frame);
 
     unsigned meshProg_ = 0, uiProg_ = 0;
-    int uViewProj_ = -1, uModel_ = -1, uNormalMat_ = -1, uBones_ = -1, uTint_ = -1, uLight_ = -1, uCam_ = -1;
+    int uViewProj_ = -1, uBones_ = -1, uLight_ = -1, uCam_ = -1;
     int uMvp_ = -1, uFont_ = -1, uIcons_ = -1;
     unsigned fontTex_ = 0, iconTex_ = 0;
     Font* font_ = nullptr;
@@ -43,6 +44,18 @@ private:
     };
     std::unordered_map<const MeshData*, GpuMesh> meshes_;
     std::uint64_t drawCalls_ = 0;
+
+    // What one mesh instance carries: model matrix, tint, normal matrix (its first column's w: the bone row).
+    struct Instance {
+        float model[16];
+        float tint[4];
+        float normal[12];
+    };
+    static constexpr unsigned kInstanceVec4s = 8;
+    std::vector<Instance> instances_;
+    unsigned instVbo_ = 0, boneTex_ = 0;
+    size_t instCapacity_ = 0;
+    int boneRows_ = 0;
 };
 
 }  // namespace mc::render

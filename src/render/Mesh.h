@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "render/ModelFile.h"
 
 namespace mc::render {
 
@@ -16,11 +17,6 @@ struct Vertex {
     eng::Vec4 color;
     float bone = 0;
 };
-
-// The limbs a character rig moves. Static models use only kRoot.
-enum Bone : int { kRoot = 0, kBody, kHead, kArmL, kArmR, kLegL, kLegR, kShinL, kShinR, kBoneCount };
-
-enum class RigKind { None, Human, Bot };
 
 struct MeshData {
     std::string key;
@@ -55,17 +51,23 @@ public:
     void quad(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c, const eng::Vec3& d);
     // Axis-aligned box given by its centre and full size, optionally turned about y.
     void box(const eng::Vec3& center, const eng::Vec3& size, float yawDeg = 0);
+    // Only some faces of a box (bit i: top, bottom, +z, -z, +x, -x).
+    void box(const eng::Vec3& center, const eng::Vec3& size, float yawDeg, unsigned faces);
     // Box narrowing from the bottom size to the top size (tapered torsos, lamp shades).
     void taperedBox(const eng::Vec3& bottomCenter, const eng::Vec2& bottomSize, const eng::Vec2& topSize,
                     float height);
     // Upright cylinder from its bottom centre; radiusTop differs for cones.
     void cylinder(const eng::Vec3& bottomCenter, float radius, float height, int segments = 12,
                   float radiusTop = -1, bool caps = true);
-    // Cylinder along x (wheels, sausages).
+    // Cylinders along x and z (sausages, wheels), from their centre.
     void cylinderX(const eng::Vec3& center, float radius, float length, int segments = 12);
+    void cylinderZ(const eng::Vec3& center, float radius, float length, int segments = 12);
     void sphere(const eng::Vec3& center, const eng::Vec3& radii, int rings = 6, int segments = 10);
     // Flat disc or ring on the plane y = height.
     void disc(const eng::Vec3& center, float radius, int segments = 24, float innerRadius = 0);
+    // Squares of about one metre in two alternating colours on the plane y = center.y, so that motion
+    // across a floor reads.
+    void tiles(const eng::Vec3& center, const eng::Vec2& size, const eng::Vec3& a, const eng::Vec3& b);
 
 private:
     void push(const eng::Vec3& p, const eng::Vec3& n);
@@ -75,20 +77,30 @@ private:
     int bone_ = kRoot;
 };
 
-// The procedural models by name. `size` is the extent for models that fit their collider ("floor",
-// "wall", "box" and names it does not know); others ignore it.
+// The meshes of the content's model files, built on first use. A model that fits its collider gets one
+// mesh per collider size; one with variants, one per look.
 class MeshLibrary {
 public:
-    // The model for a name; unknown names give a box.
-    const MeshData& get(const std::string& name, const eng::Vec3& size = eng::Vec3(1));
-    static bool fitsCollider(const std::string& name);
-    static bool known(const std::string& name);
+    // The models of the shared content folder.
+    MeshLibrary();
+    explicit MeshLibrary(std::string modelDir);
+    // The model a Model component names. Names without a file draw as the fitted "box"; a broken file is
+    // logged once and drawn as that box too.
+    const ModelDesc& model(const std::string& name);
+    // The mesh of a model, for the collider size of a fitted model and a look from variantFor().
+    const MeshData& get(const std::string& name, const eng::Vec3& size = eng::Vec3(1), int variant = -1);
     size_t size() const { return meshes_.size(); }
 
 private:
+    ModelFiles files_;
+    std::map<std::string, const ModelDesc*> models_;
     std::map<std::string, std::unique_ptr<MeshData>> meshes_;
 };
 
-std::unique_ptr<MeshData> buildMesh(const std::string& name, const eng::Vec3& size);
+// The triangles of a model: `size` is the collider size for fitted models, `variant` a look or -1.
+std::unique_ptr<MeshData> buildMesh(const ModelDesc& model, const eng::Vec3& size, int variant);
+
+// A crate fitted to its collider, for names without a model file when the content has no "box".
+const ModelDesc& fallbackBox();
 
 }  // namespace mc::render

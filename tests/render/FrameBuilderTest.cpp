@@ -1,8 +1,16 @@
 #ifdef MC_HAVE_RENDER_CORE
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
+#include "engine/Content.h"
+#include "engine/Debug.h"
 #include "engine/Model.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
@@ -124,7 +132,11 @@ TEST(FrameBuilder, EveryNamedModelBuildsAndStaysNearItsOrigin) {
                            "upgrade-spot",
                            "exit"};
     MeshLibrary lib;
-    for (const char* n : names) {
+    std::vector<std::string> all(std::begin(names), std::end(names));
+    // And whatever else the content ships.
+    for (auto& e : std::filesystem::directory_iterator(eng::Content::shared().dir() + "/models"))
+        all.push_back(e.path().stem().string());
+    for (const std::string& n : all) {
         const MeshData& m = lib.get(n, Vec3(2, 1, 2));
         ASSERT_FALSE(m.vertices.empty()) << n;
         EXPECT_EQ(m.vertices.size() % 3, 0u) << n;
@@ -139,6 +151,156 @@ TEST(FrameBuilder, EveryNamedModelBuildsAndStaysNearItsOrigin) {
         EXPECT_NEAR(m.boundsMax.y, 1.85f, 0.15f) << n;
         EXPECT_NE(m.rig, RigKind::None) << n;
     }
+}
+
+// Motions and looks are the model file's: a spinner turns with time, a person's look is stable for the
+// object, and a broken file draws a box and says why.
+TEST(FrameBuilder, MotionsLooksAndBrokenFilesFollowTheModelFiles) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("mc-fb-models-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / (name + ".json")) << text;
+    };
+    write(
+        "spinner",
+        R"({"motion": {"spin": {"speed": 2, "axis": [0, 1, 0]}, "bob": {"amplitude": 0.5, "speed": 3, "base": 1}},
+        "parts": [{"shape": "box", "center": [1, 0, 0], "size": [0.2, 0.2, 0.2]}]})");
+    write("person",
+          R"({"palette": {"skin": "#ffffff"}, "variants": [{"skin": "#101010"}, {"skin": "#202020"}],
+        "parts": [{"shape": "box", "size": [1, 1, 1], "color": "skin"}]})");
+    write("broken", R"({"parts": [{"shape": "box", "size": "big"}]})");
+
+    eng::World world;
+    world.makeCurrent();
+    world.setScreenSize(640, 480);
+    eng::Object* cam = world.createObject("Camera");
+    cam->setLocalPosition({0, 10, -8.5f});
+    cam->setEulerAngles({50, 0, 0});
+    cam->AddComponent<eng::Camera>();
+    MeshLibrary meshes(dir.string());
+    FrameBuilder builder(meshes, nullptr, nullptr);
+    auto add = [&](const char* mesh) {
+        eng::Object* o = world.createObject(mesh);
+        o->AddComponent<eng::Model>()->mesh = mesh;
+        return o;
+    };
+    eng::Object* spinner = add("spinner");
+    std::vector<eng::Object*> people;
+    for (int i = 0; i < 4; ++i) people.push_back(add("person"));
+    eng::Object* broken = add("broken");
+    std::vector<std::string> log;
+    eng::Debug::setSink([&](const std::string& line) { log.push_back(line); });
+
+    Frame f;
+    auto drawOf = [&](eng::Object* o) {
+        for (auto& d : f.opaque)
+            if (d.object == o->id()) return d;
+        ADD_FAILURE() << o->name << " not drawn";
+        return MeshDraw{};
+    };
+    builder.build(world, f);
+    eng::Mat4 first = drawOf(spinner).model;
+    const MeshData* look0 = drawOf(people[0]).mesh;
+    world.step(0.25f);
+    builder.build(world, f);
+    eng::Mat4 later = drawOf(spinner).model;
+    EXPECT_NEAR(later[3].y - first[3].y, 0.5f * (std::sin(0.75f) - std::sin(0.0f)), 1e-4f) << "bobs";
+    EXPECT_NEAR(std::atan2(-later[0].z, later[0].x), 0.5f, 1e-4f) << "turns at 2 radians a second";
+    EXPECT_EQ(drawOf(people[0]).mesh, look0) << "a look stays with its object";
+    std::set<const MeshData*> looks;
+    for (auto* p : people) looks.insert(drawOf(p).mesh);
+    EXPECT_EQ(looks.size(), 2u);
+    EXPECT_EQ(drawOf(broken).mesh->key.rfind("box@", 0), 0u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].find("broken.json"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("\"size\""), std::string::npos) << log[0];
+    eng::Debug::setSink(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Draw calls grow with the kinds of mesh in view, not with the objects: 200 bills, seats and customers
+// cost the calls of 2 of each; the see-through ones share calls only with neighbours of their mesh.
+TEST(FrameBuilder, RepeatedMeshesShareOneBatchAndTheProfileCountsTheFrame) {
+    auto build = [](int each) {
+        auto s = std::make_unique<Scene>();
+        for (int i = 0; i < each; ++i) {
+            Vec3 at(float(i % 20) - 10, 0, float(i / 20));
+            s->model("Bill", "bill", at);
+            s->model("Chair", "chair", at + Vec3(0.3f, 0, 0));
+            eng::Object* c = s->model("Customer", "character", at + Vec3(0, 0, 0.5f));
+            c->AddComponent<eng::Animator>()->Play(i % 2 ? "walk" : "idle");
+            s->model("Ghost", "coin", at)->GetComponent<eng::Model>()->color = {1, 1, 1, 0.5f};
+        }
+        s->build();
+        return s;
+    };
+    auto few = build(2), many = build(200);
+    for (Scene* s : {few.get(), many.get()}) {
+        const Frame& f = s->frame;
+        ASSERT_EQ(f.opaqueBatches.size(), 3u) << "bill, chair, character";
+        std::uint32_t covered = 0;
+        for (const MeshBatch& b : f.opaqueBatches)
+            for (std::uint32_t i = b.first; i < b.first + b.count; ++i, ++covered)
+                ASSERT_EQ(f.opaque[i].mesh, b.mesh) << "a batch holds its mesh's draws only";
+        EXPECT_EQ(covered, f.opaque.size());
+        EXPECT_EQ(f.transparentBatches.size(), 1u) << "coins one behind the other share a call";
+        const eng::FrameProfile& prof = s->world.profile();
+        EXPECT_EQ(prof.drawCalls, f.drawCalls());
+        EXPECT_GT(prof.drawList, 0.0);
+    }
+    EXPECT_EQ(few->world.profile().drawCalls, many->world.profile().drawCalls);
+    const MeshData& bill = *many->frame.opaque[0].mesh;
+    const MeshData& chair = *many->frame.opaque[200].mesh;
+    const MeshData& person = *many->frame.opaque[400].mesh;
+    const MeshData& coin = *many->frame.transparent[0].mesh;
+    std::uint64_t meshTriangles =
+        200 * (bill.vertices.size() + chair.vertices.size() + person.vertices.size() + coin.vertices.size()) /
+        3;
+    std::uint64_t uiTriangles = (many->frame.background.size() + many->frame.decals.size()) / 3;
+    EXPECT_EQ(many->world.profile().triangles, meshTriangles + uiTriangles);
+    // Every posed character has its own limbs.
+    std::set<int> rows;
+    for (const MeshDraw& d : many->frame.opaque)
+        if (d.mesh == &person) rows.insert(d.bones);
+    EXPECT_EQ(rows.size(), 200u);
+    EXPECT_EQ(many->frame.bones.size(), 200u * kBoneCount);
+}
+
+// The walk phases belong to one world: a new world in the same memory starts its walks afresh and the
+// old world's are dropped, not kept for ever.
+TEST(FrameBuilder, AWorldInTheSameMemoryStartsItsWalksAfresh) {
+    MeshLibrary meshes;
+    Frame f;
+    std::optional<eng::World> world;
+    // Walks at a speed, drawn every frame for `drawn` frames and then only once after `unseen` more.
+    auto leg = [&](FrameBuilder& builder, float speed, int drawn, int unseen) {
+        world.emplace();
+        world->makeCurrent();
+        world->createObject("Camera")->AddComponent<eng::Camera>();
+        eng::Object* p = world->createObject("Player");
+        p->AddComponent<eng::Model>()->mesh = "character";
+        auto* anim = p->AddComponent<eng::Animator>();
+        anim->Play("walk");
+        anim->SetFloat("MoveSpeed", speed);
+        for (int i = 0; i < drawn + unseen; ++i) {
+            if (i < drawn) builder.build(*world, f);
+            world->step(1.0f / 30.0f);
+        }
+        builder.build(*world, f);
+        for (auto& d : f.opaque)
+            if (d.object == p->id()) return Vec3(f.bonesOf(d)[kLegL] * eng::Vec4(0, 0.1f, 0, 1));
+        return Vec3(0);
+    };
+    FrameBuilder one(meshes, nullptr, nullptr), other(meshes, nullptr, nullptr);
+    Vec3 fresh = leg(other, 1, 0, 45);
+    leg(one, 2, 30, 0);
+    const eng::World* first = &*world;
+    Vec3 again = leg(one, 1, 0, 45);
+    ASSERT_EQ(&*world, first) << "the test needs the address reused";
+    EXPECT_NEAR(glm::length(again - fresh), 0, 1e-4f);
+    EXPECT_EQ(one.walksTracked(), 1u);
 }
 
 // The hand's position in model space after posing, for the rig's right arm.
@@ -185,7 +347,7 @@ TEST(FrameBuilder, CharactersArePosedByTheirAnimator) {
             s.build();
         }
         const MeshDraw* d = s.drawOf(p);
-        return Vec3(d->bones[kLegL] * eng::Vec4(0, 0.1f, 0, 1)).z;
+        return Vec3(s.frame.bonesOf(*d)[kLegL] * eng::Vec4(0, 0.1f, 0, 1)).z;
     };
     EXPECT_NE(phaseAfter(0.5f), phaseAfter(1.5f));
 }

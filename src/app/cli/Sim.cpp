@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
+#include "render/ModelFile.h"
 
 namespace mc {
 
@@ -60,6 +61,7 @@ int runCheckContentCommand(int argc, char** argv) {
         return 2;
     }
     auto problems = eng::Content::shared().check();
+    for (auto& p : render::checkModels(eng::Content::shared().dir())) problems.push_back(p);
     for (auto& p : problems) std::cerr << p << "\n";
     if (problems.empty()) {
         std::cout << "content OK: " << eng::Content::shared().dir() << "\n";
