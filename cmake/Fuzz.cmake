@@ -25,3 +25,16 @@ target_link_options(save_reader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined
 add_executable(save_fuzz_corpus fuzz/make_save_corpus.cpp ${MC_SAVE_FUZZ_SOURCES})
 target_include_directories(save_fuzz_corpus PRIVATE src)
 target_link_libraries(save_fuzz_corpus PRIVATE nlohmann_json::nlohmann_json)
+
+# The scene loader's fuzzer: the whole engine and game (and the model file reader), compiled with coverage,
+# so that a fuzzed scene can be loaded and run for a few frames.
+add_executable(scene_loader_fuzz fuzz/scene_loader_fuzz.cpp ${MC_ENGINE_SOURCES} ${MC_GAME_SOURCES}
+                                 src/render/ModelFile.cpp)
+target_include_directories(scene_loader_fuzz PRIVATE src ${GLM_INCLUDE_DIR})
+target_compile_definitions(scene_loader_fuzz PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
+                                                     MC_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                                                     MC_DEFAULT_CONTENT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/content")
+target_link_libraries(scene_loader_fuzz PRIVATE nlohmann_json::nlohmann_json)
+target_compile_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+                                                 -fno-omit-frame-pointer)
+target_link_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -31,7 +31,7 @@ float Animator::GetLayerWeight(int layer) const {
 void Animator::Update() { stateTime_ += Time::deltaTime(); }
 
 void Animator::reflect(FieldIO& io) {
-    io("state", state_)("layerWeights", layerWeights_)("playCount", playCount_);
+    io("state", state_)("layerWeights", layerWeights_, {0, 1})("playCount", playCount_, {0, 1000000});
     if (!io.reading()) {
         float ms = GetFloat("MoveSpeed");
         io("MoveSpeed", ms);

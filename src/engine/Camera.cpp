@@ -48,8 +48,15 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& w) const {
 }
 
 void Camera::reflect(FieldIO& io) {
-    io("fieldOfView", fieldOfView)("minHorizontalFieldOfView", minHorizontalFieldOfView)("nearClip", nearClip)("farClip", farClip)("main", main)("background",
-                                                                                           background);
+    io("fieldOfView", fieldOfView, {1, 179})("minHorizontalFieldOfView", minHorizontalFieldOfView, {0, 179});
+    io("nearClip", nearClip, {0.001, 1000})("farClip", farClip, {0.01, 1e6});
+    io("main", main)("background", background);
+}
+
+void Camera::validate(std::vector<std::string>& problems) const {
+    if (!(farClip > nearClip))
+        problems.push_back("farClip (" + formatNumber(farClip) + ") must be beyond nearClip (" +
+                           formatNumber(nearClip) + ")");
 }
 
 }  // namespace eng

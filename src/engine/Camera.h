@@ -22,6 +22,7 @@ public:
     // Pixels from the bottom-left corner; z is the distance from the camera along its view direction.
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     void reflect(FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
 };
 
 }  // namespace eng

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/Debug.h"
+#include "engine/JsonFile.h"
+#include "engine/Limits.h"
+#include "engine/SceneCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +65,15 @@ struct FieldJob {
     ObjectId object;
 };
 
+// How messages name an object description before its object exists: its name, or its place in the list.
+std::string childName(const json& desc, const char* list, size_t index) {
+    if (desc.is_object() && desc.contains("name") && desc["name"].is_string() &&
+        !desc["name"].get_ref<const std::string&>().empty() &&
+        desc["name"].get_ref<const std::string&>().size() <= limits::kMaxNameBytes)
+        return "";
+    return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
 std::string where(const std::string& file, const std::string& objectPath) {
     return file + ": object \"" + objectPath + "\"";
 }
@@ -72,43 +83,61 @@ public:
     Builder(Content& content, World& world) : content_(content), world_(world) {}
 
     Object* build(const json& desc, Object* parent, const std::string& file, std::shared_ptr<LoadContext> ctx,
-                  const std::string& displayPath, int depth) {
-        if (depth > 32)
-            throw ContentError(file + ": templates nest too deep (a template that contains itself?)");
+                  const std::string& displayPath) {
         std::string parentPath = parent ? parent->path() + "/" : "";
         if (!desc.is_object())
-            throw ContentError(where(file, parentPath + displayPath) + ": expected an object description");
+            throw ContentError(where(file, parentPath + displayPath) +
+                               ": expected an object description, found " + desc.type_name());
         std::string name;
         if (desc.contains("name")) {
             if (!desc["name"].is_string())
-                throw ContentError(where(file, parentPath + displayPath) + ": \"name\" must be a text");
+                throw ContentError(where(file, parentPath + displayPath) +
+                                   ": \"name\" must be a text, found " + desc["name"].type_name());
             name = desc["name"].get<std::string>();
+            if (name.size() > limits::kMaxNameBytes)
+                throw ContentError(where(file, parentPath + name.substr(0, 40) + "...") +
+                                   ": \"name\": " + std::to_string(name.size()) + " bytes (at most " +
+                                   std::to_string(limits::kMaxNameBytes) + ")");
         }
-        std::string objPath = parentPath + (displayPath.empty() ? name : displayPath);
+        std::string objPath = parentPath + (!displayPath.empty() ? displayPath
+                                            : !name.empty()      ? name
+                                                                 : "Object");
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.count(it.key()))
                 throw ContentError(where(file, objPath) + ": unknown key \"" + it.key() + "\"");
+        int level = 0;
+        for (Object* a = parent; a; a = a->parent()) ++level;
+        if (level > limits::kMaxObjectDepth)
+            throw ContentError(where(file, objPath) + ": objects nest " + std::to_string(level) +
+                               " levels deep (at most " + std::to_string(limits::kMaxObjectDepth) +
+                               " levels of children)");
 
         Object* o = nullptr;
         if (desc.contains("template")) {
             if (!desc["template"].is_string())
-                throw ContentError(where(file, objPath) + ": \"template\" must be a template name");
+                throw ContentError(where(file, objPath) + ": \"template\" must be a template name, found " +
+                                   desc["template"].type_name());
+            std::string t = desc["template"].get<std::string>();
             Prefab p;
             try {
-                p = content_.loadTemplate(desc["template"].get<std::string>());
+                p = content_.loadTemplate(t);
             } catch (const ContentError& e) {
                 throw ContentError(where(file, objPath) + ": " + e.what());
             }
-            o = buildTemplate(p, parent, depth + 1);
+            o = buildTemplate(p, parent, file, objPath);
             if (!name.empty()) o->name = name;
         } else {
-            o = world_.createObject(name.empty() ? "Object" : name, parent);
-            created_.push_back(o->id());
+            o = create(name.empty() ? "Object" : name, parent, file, objPath);
         }
         objPath = o->path();
         const char* key = "";
         try {
-            if (desc.contains(key = "tag")) FieldCodec<std::string>::read(desc["tag"], o->tag, nullptr);
+            if (desc.contains(key = "tag")) {
+                FieldCodec<std::string>::read(desc["tag"], o->tag, nullptr);
+                if (o->tag.size() > limits::kMaxNameBytes)
+                    throw std::runtime_error(std::to_string(o->tag.size()) + " bytes (at most " +
+                                             std::to_string(limits::kMaxNameBytes) + ")");
+            }
             if (desc.contains(key = "layer")) {
                 FieldCodec<int>::read(desc["layer"], o->layer, nullptr);
                 if (o->layer < 0 || o->layer > 31)
@@ -127,7 +156,7 @@ public:
             if (desc.contains(key = "scale")) {
                 Vec3 sc = o->localScale();
                 if (desc["scale"].is_number())
-                    sc = Vec3(desc["scale"].get<float>());
+                    sc = Vec3(float(readContentNumber(desc["scale"])));
                 else
                     FieldCodec<Vec3>::read(desc["scale"], sc, nullptr);
                 o->setLocalScale(sc);
@@ -146,39 +175,85 @@ public:
         if (desc.contains("components")) {
             const json& comps = desc["components"];
             if (!comps.is_array())
-                throw ContentError(where(file, objPath) + ": \"components\" must be a list");
-            for (const auto& cj : comps) {
+                throw ContentError(where(file, objPath) + ": \"components\" must be a list, found " +
+                                   comps.type_name());
+            for (size_t i = 0; i < comps.size(); ++i) {
+                const json& cj = comps[i];
                 if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-                    throw ContentError(where(file, objPath) + ": each component needs a \"type\"");
+                    throw ContentError(where(file, objPath) + ": components[" + std::to_string(i) +
+                                       "]: each component is {\"type\": NAME, fields...}, found " +
+                                       (cj.is_object() ? cj.contains("type") ? std::string("\"type\": ") +
+                                                                                   cj["type"].type_name()
+                                                                             : std::string("no \"type\"")
+                                                       : std::string(cj.type_name())));
                 std::string type = cj["type"].get<std::string>();
                 Component* c = nullptr;
                 // On a template instance, a component the template already has is patched, not added again.
                 if (desc.contains("template"))
                     for (auto& existing : o->components())
                         if (type == existing->typeName()) c = existing.get();
+                if (!c && o->components().size() >= limits::kMaxComponentsPerObject)
+                    throw ContentError(where(file, objPath) + ": more than " +
+                                       std::to_string(limits::kMaxComponentsPerObject) +
+                                       " components on one object (at most " +
+                                       std::to_string(limits::kMaxComponentsPerObject) + ")");
+                if (!c && !ComponentRegistry::has(type))
+                    throw ContentError(where(file, objPath) + ": unknown component \"" +
+                                       type.substr(0, limits::kMaxNameBytes) + "\"");
                 if (!c) c = o->addComponentByName(type);
-                if (!c) throw ContentError(where(file, objPath) + ": unknown component \"" + type + "\"");
                 jobs_.push_back({c, cj, ctx, file, o->id()});
             }
         }
         if (desc.contains("children")) {
             const json& ch = desc["children"];
-            if (!ch.is_array()) throw ContentError(where(file, objPath) + ": \"children\" must be a list");
-            for (const auto& c : ch) build(c, o, file, ctx, "", depth);
+            if (!ch.is_array())
+                throw ContentError(where(file, objPath) + ": \"children\" must be a list, found " +
+                                   ch.type_name());
+            for (size_t i = 0; i < ch.size(); ++i)
+                build(ch[i], o, file, ctx, childName(ch[i], "children", i));
         }
         return o;
     }
 
-    Object* buildTemplate(const Prefab& p, Object* parent, int depth) {
-        Object* o = nullptr;
+    // `file` and `objPath` name the place that asked for the template, for the messages about nesting.
+    Object* buildTemplate(const Prefab& p, Object* parent, const std::string& file = "",
+                          const std::string& objPath = "") {
+        // The chain of templates being built, outermost first: a template met again inside itself would
+        // never end.
+        std::string chain;
+        for (auto& t : chain_) chain += t + " -> ";
+        if (std::find(chain_.begin(), chain_.end(), p.name) != chain_.end())
+            throw ContentError((file.empty() ? p.file : where(file, objPath)) + ": template \"" + p.name +
+                               "\" includes itself (" + chain + p.name + ")");
+        if (chain_.size() >= size_t(limits::kMaxTemplateNesting))
+            throw ContentError((file.empty() ? p.file : where(file, objPath)) +
+                               ": templates nest more than " + std::to_string(limits::kMaxTemplateNesting) +
+                               " deep (" + chain + p.name + "; at most " +
+                               std::to_string(limits::kMaxTemplateNesting) + ")");
+        chain_.push_back(p.name);
         auto ctx = std::make_shared<LoadContext>(content_, world_, ObjectId{});
-        o = build(*p.desc, parent, p.file, ctx, "", depth);
+        Object* o = build(*p.desc, parent, p.file, ctx, "");
         ctx->setRoot(o->id());
+        chain_.pop_back();
+        return o;
+    }
+
+    Object* create(const std::string& name, Object* parent, const std::string& file,
+                   const std::string& objPath) {
+        // Counted over the whole load, so a template of templates of templates cannot multiply without end.
+        if (created_.size() >= limits::kMaxObjectsPerLoad)
+            throw ContentError(where(file, objPath) + ": more than " +
+                               std::to_string(limits::kMaxObjectsPerLoad) + " objects in one load (at most " +
+                               std::to_string(limits::kMaxObjectsPerLoad) +
+                               ", the contents of templates included)");
+        Object* o = world_.createObject(name, parent);
+        created_.push_back(o->id());
         return o;
     }
 
     // `validate` off for a template checked on its own: scenes may complete it by patching its components.
-    void applyFields(bool validate = true) {
+    // With `problems`, every component's problems are added there; without, the first one throws.
+    void applyFields(bool validate = true, std::vector<std::string>* problems = nullptr) {
         for (auto& job : jobs_) {
             Object* o = world_.get(job.object);
             std::string objPath = o ? o->path() : "?";
@@ -194,6 +269,9 @@ public:
                 if (msg.rfind("component ", 0) != 0)
                     msg = std::string("component ") + job.component->typeName() + ": " + msg;
                 throw ContentError(where(job.file, objPath) + ": " + msg);
+            } catch (const std::exception& e) {
+                throw ContentError(where(job.file, objPath) + ": component " + job.component->typeName() +
+                                   ": " + e.what());
             }
         }
         // Checks across fields (a per-level table shorter than its price table) once every field is in.
@@ -203,12 +281,14 @@ public:
         for (size_t i = 0; validate && i < jobs_.size(); ++i) {
             const FieldJob& job = jobs_[i];
             if (lastJob[job.component] != i) continue;
-            std::vector<std::string> problems;
-            job.component->validate(problems);
-            if (problems.empty()) continue;
+            std::vector<std::string> found;
+            job.component->validate(found);
+            if (found.empty()) continue;
             Object* o = world_.get(job.object);
-            throw ContentError(where(job.file, o ? o->path() : "?") + ": component " +
-                               job.component->typeName() + ": " + problems.front());
+            std::string at =
+                where(job.file, o ? o->path() : "?") + ": component " + job.component->typeName() + ": ";
+            if (!problems) throw ContentError(at + found.front());
+            for (auto& f : found) problems->push_back(at + f);
         }
         jobs_.clear();
     }
@@ -226,6 +306,7 @@ private:
     World& world_;
     std::vector<FieldJob> jobs_;
     std::vector<ObjectId> created_;
+    std::vector<std::string> chain_;
 };
 
 }  // namespace
@@ -250,45 +331,20 @@ Content& Content::shared() {
 
 void Content::setShared(std::unique_ptr<Content> c) { sharedContent() = std::move(c); }
 
-json Content::readJson(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(file + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        auto pos = what.find("; last read");
-        std::string detail =
-            pos != std::string::npos
-                ? what.substr(what.find("error: ") != std::string::npos ? what.find("error: ") + 7 : 0)
-                : what;
-        throw ContentError(file + ": malformed JSON at line " + std::to_string(line) + ", column " +
-                           std::to_string(col) + ": " + detail);
-    }
+json Content::readJson(const std::string& file, std::size_t maxBytes, const char* kind) {
+    return readContentJson(file, maxBytes, kind);
 }
 
 const std::vector<std::string>& Content::buildScenes() {
     if (!buildLoaded_) {
         buildLoaded_ = true;
         std::string file = dir_ + "/build.json";
-        json j = readJson(file);
+        json j = readJson(file, limits::kMaxBuildFileBytes, "the build's scene list");
         if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
             throw ContentError(file + ": expected {\"scenes\": [names...]}");
         for (auto& s : j["scenes"]) {
-            if (!s.is_string()) throw ContentError(file + ": scene names must be texts");
+            if (!s.is_string())
+                throw ContentError(file + ": scene names must be texts, found " + s.type_name());
             build_.push_back(s.get<std::string>());
         }
     }
@@ -313,13 +369,24 @@ Prefab Content::loadTemplate(const std::string& name) {
     auto it = templates_.find(name);
     if (it != templates_.end()) return it->second;
     // Names come from content files; keep them to plain names so they cannot point outside the folder.
-    if (!safeName(name)) throw ContentError("\"" + name + "\" is not a template name");
+    if (!safeName(name))
+        throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a template name");
     std::string file = dir_ + "/templates/" + name + ".json";
     if (!fs::exists(file)) throw ContentError("no template \"" + name + "\" (" + file + ")");
+    // A chain of templates, each the instance of the next, is read one inside the other.
+    if (templateReads_ >= limits::kMaxTemplateNesting)
+        throw ContentError(
+            file + ": templates nest more than " + std::to_string(limits::kMaxTemplateNesting) +
+            " deep through \"template\" (at most " + std::to_string(limits::kMaxTemplateNesting) + ")");
+    struct Reading {
+        int& n;
+        explicit Reading(int& c) : n(c) { ++n; }
+        ~Reading() { --n; }
+    } reading(templateReads_);
     Prefab p;
     p.name = name;
     p.file = file;
-    p.desc = std::make_shared<json>(readJson(file));
+    p.desc = std::make_shared<json>(readJson(file, limits::kMaxTemplateFileBytes, "a template file"));
     // Cached before its root is resolved, so a template that is an instance of itself ends here; building
     // it reports the loop.
     templates_[name] = p;
@@ -339,34 +406,71 @@ Prefab Content::loadTemplate(const std::string& name) {
     return p;
 }
 
-void Content::loadScene(World& world, const std::string& name) {
-    if (!safeName(name)) throw ContentError("\"" + name + "\" is not a scene name");
+void Content::loadScene(World& world, const std::string& name) { buildScene(world, name, nullptr); }
+
+void Content::buildScene(World& world, const std::string& name, std::vector<std::string>* problems) {
+    if (!safeName(name))
+        throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a scene name");
     std::string file = dir_ + "/scenes/" + name + ".json";
     if (!fs::exists(file)) throw ContentError("no scene \"" + name + "\" (" + file + ")");
-    json j = readJson(file);
+    json j = readJson(file, limits::kMaxSceneFileBytes, "a scene file");
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
-        throw ContentError(file + ": expected {\"objects\": [...]}");
+        throw ContentError(file + ": expected {\"objects\": [...]}" +
+                           (j.is_object() ? j.contains("objects") ? std::string(", found \"objects\": ") +
+                                                                        j["objects"].type_name()
+                                                                  : std::string()
+                                          : std::string(", found ") + j.type_name()));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "objects" && it.key() != "gravity")
-            throw ContentError(file + ": unknown key \"" + it.key() + "\"");
+            throw ContentError(file + ": unknown key \"" + it.key().substr(0, limits::kMaxNameBytes) + "\"");
+    Vec3 gravity = world.gravity;
+    if (j.contains("gravity")) {
+        try {
+            FieldCodec<Vec3>::read(j["gravity"], gravity, nullptr);
+        } catch (const std::exception& e) {
+            throw ContentError(file + ": \"gravity\": " + e.what());
+        }
+    }
     world.makeCurrent();
     world.sceneName = name;
     world.sceneFile = file;
     world.buildIndex = buildIndexOf(name);
-    if (j.contains("gravity")) FieldCodec<Vec3>::read(j["gravity"], world.gravity, nullptr);
+    world.gravity = gravity;
     Builder b(*this, world);
     auto ctx = std::make_shared<LoadContext>(*this, world, ObjectId{});
     std::vector<Object*> roots;
     world.building = true;
+    size_t before = problems ? problems->size() : 0;
     try {
-        for (auto& desc : j["objects"]) roots.push_back(b.build(desc, nullptr, file, ctx, "", 0));
-        b.applyFields();
+        const json& objects = j["objects"];
+        for (size_t i = 0; i < objects.size(); ++i)
+            roots.push_back(b.build(objects[i], nullptr, file, ctx, childName(objects[i], "objects", i)));
+        b.applyFields(true, problems);
+        // The whole scene's rules, once everything is in and before any hook runs.
+        std::vector<std::string> found = SceneChecks::run(world);
+        for (auto& f : found) f = file + ": " + f;
+        if (problems)
+            problems->insert(problems->end(), found.begin(), found.end());
+        else if (!found.empty())
+            throw ContentError(found.front());
+    } catch (const ContentError& e) {
+        world.building = false;
+        b.discard();
+        // Found inside a template: the message names the template's place, and this names the scene.
+        if (std::string_view(e.what()).substr(0, file.size()) != file)
+            throw ContentError(file + ": " + e.what());
+        throw;
     } catch (...) {
         world.building = false;
         b.discard();
         throw;
     }
     world.building = false;
+    // A scene with problems never comes alive: its hooks would run on what the checks refused.
+    if (problems && problems->size() > before) {
+        b.discard();
+        return;
+    }
     for (Object* r : roots) world.activateLoaded(r);
 }
 
@@ -378,7 +482,7 @@ Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent,
     world.building = true;
     Object* o = nullptr;
     try {
-        o = b.buildTemplate(prefab, parent, 0);
+        o = b.buildTemplate(prefab, parent);
         b.applyFields();
     } catch (...) {
         world.building = wasBuilding;
@@ -400,8 +504,9 @@ std::vector<std::string> Content::check() {
         problems.push_back(e.what());
     }
     std::vector<std::string> scenes;
-    if (fs::exists(dir_ + "/scenes"))
-        for (auto& e : fs::directory_iterator(dir_ + "/scenes"))
+    std::error_code ec;
+    if (fs::exists(dir_ + "/scenes", ec))
+        for (auto& e : fs::directory_iterator(dir_ + "/scenes", ec))
             if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
     std::sort(scenes.begin(), scenes.end());
     for (auto& b : build_)
@@ -411,22 +516,17 @@ std::vector<std::string> Content::check() {
         World w;
         w.rethrowExceptions = false;
         try {
-            loadScene(w, s);
-            for (Object* o : w.allObjects())
-                for (auto& c : o->components()) {
-                    std::vector<std::string> issues;
-                    c->validate(issues);
-                    for (auto& i : issues)
-                        problems.push_back(w.sceneFile + ": object \"" + o->path() + "\": component " +
-                                           c->typeName() + ": " + i);
-                }
+            // Every component's and every scene check's problem, not just the first.
+            std::vector<std::string> found;
+            buildScene(w, s, &found);
+            problems.insert(problems.end(), found.begin(), found.end());
         } catch (const ContentError& e) {
             problems.push_back(e.what());
         }
     }
     std::vector<std::string> templates;
-    if (fs::exists(dir_ + "/templates"))
-        for (auto& e : fs::directory_iterator(dir_ + "/templates"))
+    if (fs::exists(dir_ + "/templates", ec))
+        for (auto& e : fs::directory_iterator(dir_ + "/templates", ec))
             if (e.path().extension() == ".json") templates.push_back(e.path().stem().string());
     std::sort(templates.begin(), templates.end());
     for (auto& t : templates) {
@@ -435,7 +535,7 @@ std::vector<std::string> Content::check() {
             Prefab p = loadTemplate(t);
             Builder b(*this, w);
             w.building = true;
-            b.buildTemplate(p, nullptr, 0);
+            b.buildTemplate(p, nullptr);
             b.applyFields(false);
             w.building = false;
         } catch (const ContentError& e) {

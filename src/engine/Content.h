@@ -33,8 +33,12 @@ public:
     std::vector<std::string> check();
 
 private:
-    json readJson(const std::string& file);
+    json readJson(const std::string& file, std::size_t maxBytes, const char* kind);
+    // Loads a scene; with `problems`, the components' and the scene checks' problems are gathered there
+    // instead of the first one being thrown (errors that stop the build still throw).
+    void buildScene(World& world, const std::string& name, std::vector<std::string>* problems);
     std::string dir_;
+    int templateReads_ = 0;
     std::vector<std::string> build_;
     bool buildLoaded_ = false;
     std::map<std::string, Prefab> templates_;

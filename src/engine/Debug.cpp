@@ -1,5 +1,7 @@
 #include "engine/Debug.h"
 
+#include "engine/Limits.h"
+
 namespace eng {
 namespace {
 std::vector<std::string>& store() {
@@ -13,7 +15,13 @@ std::function<void(const std::string&)>& sink() {
 }  // namespace
 
 void Debug::Log(const std::string& line) {
-    store().push_back(line);
+    // Kept up to the limit (a line logged every frame, for hours, must not fill memory); the echo sees all.
+    auto& lines = store();
+    if (lines.size() < limits::kMaxDebugLogLines)
+        lines.push_back(line);
+    else if (lines.size() == limits::kMaxDebugLogLines)
+        lines.push_back("Debug log full: later lines are not kept (at most " +
+                        std::to_string(limits::kMaxDebugLogLines) + ")");
     if (sink()) sink()(line);
 }
 const std::vector<std::string>& Debug::lines() { return store(); }

@@ -5,7 +5,8 @@
 
 namespace eng {
 
-// The debug log: one line of text per call. Tests and the runner read the lines back.
+// The debug log: one line of text per call. Tests and the runner read the lines back; past
+// limits::kMaxDebugLogLines one last line says the log is full and later ones are only echoed.
 class Debug {
 public:
     static void Log(const std::string& line);

@@ -23,7 +23,7 @@ void ParticleSystem::Update() {
     if (t_ >= duration) playing_ = false;
 }
 void ParticleSystem::reflect(FieldIO& io) {
-    io("duration", duration)("color", color)("playOnAwake", playOnAwake);
+    io("duration", duration, {0, 3600})("color", color)("playOnAwake", playOnAwake);
     if (!io.reading()) io("isPlaying", playing_);
 }
 

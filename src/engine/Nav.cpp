@@ -4,6 +4,7 @@
 #include <cmath>
 #include <queue>
 
+#include "engine/Limits.h"
 #include "engine/Physics.h"
 #include "engine/Reflect.h"
 #include "engine/World.h"
@@ -19,37 +20,150 @@ void NavSurface::Start() {
 
 void NavSurface::reflect(FieldIO& io) {
     LayerMask m{walkableMask};
-    io("min", min)("max", max)("cellSize", cellSize)("agentRadius", agentRadius)("walkableMask", m)(
-        "probeHeight", probeHeight);
+    io("min", min)("max", max);
+    io("cellSize", cellSize, {limits::kMinNavCellSize, limits::kMaxNavCellSize});
+    io("agentRadius", agentRadius, {0, limits::kMaxNavAgentRadius})("walkableMask", m);
+    io("probeHeight", probeHeight, {0.01, limits::kMaxNavProbeHeight});
     walkableMask = m.value;
 }
 
+namespace {
+// Cells along one axis of the area, or -1 when the area or the cell size is not usable.
+std::int64_t cellsAlong(float lo, float hi, float cell) {
+    double n = std::ceil((double(hi) - double(lo)) / double(cell));
+    if (!(n <= double(limits::kMaxNavCells))) return -1;  // too many, or not a number
+    return n < 1 ? 1 : std::int64_t(n);
+}
+}  // namespace
+
+void NavSurface::validate(std::vector<std::string>& problems) const {
+    if (!(max.x > min.x && max.y > min.y)) {
+        problems.push_back("max must be beyond min on both axes (min [" + formatNumber(min.x) + ", " +
+                           formatNumber(min.y) + "], max [" + formatNumber(max.x) + ", " +
+                           formatNumber(max.y) + "])");
+        return;
+    }
+    std::int64_t nx = cellsAlong(min.x, max.x, cellSize), nz = cellsAlong(min.y, max.y, cellSize);
+    if (nx < 0 || nz < 0 || nx * nz > limits::kMaxNavCells)
+        problems.push_back(
+            "the grid would have " +
+            (nx < 0 || nz < 0
+                 ? std::string("more than ") + std::to_string(limits::kMaxNavCells)
+                 : std::to_string(nx) + " x " + std::to_string(nz) + " = " + std::to_string(nx * nz)) +
+            " cells (at most " + std::to_string(limits::kMaxNavCells) +
+            "): make cellSize larger or the area between min and max smaller");
+}
+
 void NavSurface::bake() {
-    if (cellSize <= 0.01f) cellSize = 0.01f;
-    nx_ = std::max(1, int(std::ceil((max.x - min.x) / cellSize)));
-    nz_ = std::max(1, int(std::ceil((max.y - min.y) / cellSize)));
-    std::vector<std::uint8_t> ground(size_t(nx_) * size_t(nz_), 0);
     World* w = world();
+    cellSize =
+        std::clamp(cellSize == cellSize ? cellSize : 0.25f, limits::kMinNavCellSize, limits::kMaxNavCellSize);
+    std::int64_t nx = cellsAlong(min.x, max.x, cellSize), nz = cellsAlong(min.y, max.y, cellSize);
+    if (nx < 0 || nz < 0 || nx * nz > limits::kMaxNavCells) {
+        // Set from code past what content may ask for: one blocked cell rather than an endless bake.
+        w->programmingError("nav grid too large", "NavSurface on \"" + gameObject()->path() +
+                                                      "\" would need more than " +
+                                                      std::to_string(limits::kMaxNavCells) +
+                                                      " cells; make cellSize larger or the area smaller");
+        nx_ = nz_ = 1;
+        grid_.assign(1, 0);
+        return;
+    }
+    nx_ = int(nx);
+    nz_ = int(nz);
+    const size_t cells = size_t(nx_) * size_t(nz_);
+    std::vector<std::uint8_t> ground(cells, 0);
+
+    // The first solid collider straight below each cell centre, as World::Raycast finds it, but testing only
+    // the colliders whose bounds reach the cell's tile, highest first, and stopping once none can be nearer.
+    struct Candidate {
+        Collider* c;
+        float top;
+        std::uint32_t order;  // its place in the world's list: the first of equally near hits wins
+    };
+    constexpr int kTile = 16;
+    const int tx = (nx_ + kTile - 1) / kTile, tz = (nz_ + kTile - 1) / kTile;
+    std::vector<std::vector<Candidate>> tiles(size_t(tx) * size_t(tz));
+    const auto& all = w->colliders();
+    const float tileSize = cellSize * kTile;
+    for (std::uint32_t i = 0; i < all.size(); ++i) {
+        Collider* c = all[i];
+        if (c->isTrigger || !c->isActiveAndEnabled()) continue;
+        int layer = c->gameObject()->layer;
+        if (layer < 0 || layer > 31) continue;
+        Aabb b = c->worldBounds();
+        // Tiles whose cell centres the bounds may cover; anything not finite or outside covers none.
+        auto range = [&](float lo, float hi, float origin, int n, int& a, int& z) {
+            float fa = std::floor((lo - origin) / tileSize), fz = std::floor((hi - origin) / tileSize);
+            if (!(fa <= fz) || fz < 0 || fa >= float(n)) return false;
+            a = fa < 0 ? 0 : int(fa);
+            z = fz >= float(n) ? n - 1 : int(fz);
+            return true;
+        };
+        int x0, x1, z0, z1;
+        if (!range(b.min.x, b.max.x, min.x, tx, x0, x1) || !range(b.min.z, b.max.z, min.y, tz, z0, z1))
+            continue;
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                tiles[size_t(z) * size_t(tx) + size_t(x)].push_back({c, b.max.y, i});
+    }
+    for (auto& t : tiles)
+        std::sort(t.begin(), t.end(), [](const Candidate& a, const Candidate& b) {
+            return a.top != b.top ? a.top > b.top : a.order < b.order;
+        });
+    const Vec3 down(0, -1, 0);
     for (int z = 0; z < nz_; ++z)
         for (int x = 0; x < nx_; ++x) {
-            Vec3 c = cellCenter(x, z, probeHeight);
-            RaycastHit hit;
-            if (w->Raycast(c, Vec3(0, -1, 0), hit, probeHeight * 2))
-                ground[size_t(z) * nx_ + x] = ((walkableMask >> hit.object()->layer) & 1u) ? 1 : 0;
+            Vec3 origin = cellCenter(x, z, probeHeight);
+            float best = probeHeight * 2;
+            const Candidate* hit = nullptr;
+            for (const Candidate& k : tiles[size_t(z / kTile) * size_t(tx) + size_t(x / kTile)]) {
+                // The rest are lower still (with a margin for the rounding of bounds against hits).
+                if (hit && origin.y - k.top > best + 1e-3f * (1 + best)) break;
+                float d;
+                Vec3 n;
+                if (k.c->raycast(origin, down, best, d, n) &&
+                    (!hit || d < best || (d == best && k.order < hit->order))) {
+                    hit = &k;
+                    best = d;
+                }
+            }
+            if (hit)
+                ground[size_t(z) * nx_ + x] = ((walkableMask >> hit->c->gameObject()->layer) & 1u) ? 1 : 0;
         }
-    // Keep the agent's radius away from anything that is not walkable.
-    int r = int(std::ceil(agentRadius / cellSize));
-    grid_.assign(ground.size(), 0);
+
+    // Keep the agent's radius away from anything that is not walkable: a cell stays when no blocked cell of
+    // the grid lies within r cells. Per row, the distance to the nearest blocked cell along x; then, per
+    // cell, the rows within r.
+    const float radius = agentRadius >= 0 ? std::min(agentRadius, limits::kMaxNavAgentRadius) : 0.0f;
+    const int r = int(std::ceil(radius / cellSize));
+    constexpr int kFar = 1 << 30;
+    std::vector<int> along(cells, kFar);
+    for (int z = 0; z < nz_; ++z) {
+        std::uint8_t* row = &ground[size_t(z) * nx_];
+        int* d = &along[size_t(z) * nx_];
+        int last = -kFar;
+        for (int x = 0; x < nx_; ++x) {
+            if (!row[x]) last = x;
+            if (last > -kFar) d[x] = x - last;
+        }
+        last = kFar;
+        for (int x = nx_ - 1; x >= 0; --x) {
+            if (!row[x]) last = x;
+            if (last < kFar) d[x] = std::min(d[x], last - x);
+        }
+    }
+    grid_.assign(cells, 0);
+    const std::int64_t r2 = std::int64_t(r) * r;
     for (int z = 0; z < nz_; ++z)
         for (int x = 0; x < nx_; ++x) {
             bool ok = ground[size_t(z) * nx_ + x] != 0;
-            for (int dz = -r; ok && dz <= r; ++dz)
-                for (int dx = -r; ok && dx <= r; ++dx) {
-                    if (dx * dx + dz * dz > r * r) continue;
-                    int xx = x + dx, zz = z + dz;
-                    if (xx < 0 || zz < 0 || xx >= nx_ || zz >= nz_) continue;
-                    if (!ground[size_t(zz) * nx_ + xx]) ok = false;
-                }
+            for (int dz = -r; ok && dz <= r; ++dz) {
+                int zz = z + dz;
+                if (zz < 0 || zz >= nz_) continue;
+                std::int64_t dx = along[size_t(zz) * nx_ + x];
+                if (dx <= r && dx * dx + std::int64_t(dz) * dz <= r2) ok = false;
+            }
             grid_[size_t(z) * nx_ + x] = ok ? 1 : 0;
         }
 }
@@ -60,8 +174,13 @@ bool NavSurface::walkable(int cx, int cz) const {
 }
 
 bool NavSurface::cellOf(const Vec3& p, int& cx, int& cz) const {
-    cx = int(std::floor((p.x - min.x) / cellSize));
-    cz = int(std::floor((p.z - min.y) / cellSize));
+    // As floats first: a point far out (or not finite) lands just outside the grid, not past an int.
+    auto cell = [&](float v, float origin, int n) {
+        float f = std::floor((v - origin) / cellSize);
+        return !(f >= 0) ? -1 : f >= float(n) ? n : int(f);
+    };
+    cx = cell(p.x, min.x, nx_);
+    cz = cell(p.z, min.y, nz_);
     return cx >= 0 && cz >= 0 && cx < nx_ && cz < nz_;
 }
 
@@ -95,6 +214,9 @@ bool NavSurface::nearestWalkable(int& cx, int& cz) const {
 }
 
 bool NavSurface::lineWalkable(const Vec3& a, const Vec3& b) const {
+    int ca, cb, cc, cd;
+    if (!cellOf(a, ca, cb) || !cellOf(b, cc, cd)) return false;
+    // Both ends are on the grid, so the walk is at most its diagonal in half cells.
     float len = glm::length(Vec2(b.x - a.x, b.z - a.z));
     int steps = std::max(1, int(std::ceil(len / (cellSize * 0.5f))));
     for (int i = 0; i <= steps; ++i) {
@@ -169,11 +291,14 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
     std::reverse(cells.begin(), cells.end());
     if (goalExact && reached == goal) cells.back() = Vec3(to.x, from.y, to.z);
     // String pulling: keep only the corners the straight walk needs.
+    // Looking ahead at most kLookAhead cells: a winding path of thousands of cells would otherwise test
+    // every later cell from every corner.
+    constexpr size_t kLookAhead = 256;
     std::vector<Vec3> out;
     Vec3 anchor = from;
     size_t i = 0;
     while (i < cells.size()) {
-        size_t j = cells.size() - 1;
+        size_t j = std::min(cells.size() - 1, i + kLookAhead);
         while (j > i && !lineWalkable(anchor, cells[j])) --j;
         out.push_back(cells[j]);
         anchor = cells[j];
@@ -264,8 +389,9 @@ void NavMeshAgent::step(float dt) {
 }
 
 void NavMeshAgent::reflect(FieldIO& io) {
-    io("speed", speed)("angularSpeed", angularSpeed)("stoppingDistance", stoppingDistance)(
-        "updateRotation", updateRotation)("isStopped", isStopped);
+    io("speed", speed, {0, 1000})("angularSpeed", angularSpeed, {0, 100000})("stoppingDistance",
+                                                                             stoppingDistance, {0, 1000});
+    io("updateRotation", updateRotation)("isStopped", isStopped);
     if (!io.reading()) {
         Vec3 d = destination_;
         io("destination", d);

@@ -29,6 +29,7 @@ public:
     bool lineWalkable(const Vec3& a, const Vec3& b) const;
     void Start() override;
     void reflect(FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
 
 private:
     int nx_ = 0, nz_ = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Debug.h"
+#include "engine/Limits.h"
 #include "engine/Reflect.h"
 #include "engine/TriggerGrid.h"
 #include "engine/World.h"
@@ -27,14 +29,16 @@ void Collider::Awake() {
 
 void Collider::OnDestroy() {}
 
-void Collider::reflect(FieldIO& io) { io("isTrigger", isTrigger)("center", center); }
+void Collider::reflect(FieldIO& io) {
+    io("isTrigger", isTrigger)("center", center, {-limits::kMaxColliderSize, limits::kMaxColliderSize});
+}
 void BoxCollider::reflect(FieldIO& io) {
     Collider::reflect(io);
-    io("size", size);
+    io("size", size, {0, limits::kMaxColliderSize});
 }
 void SphereCollider::reflect(FieldIO& io) {
     Collider::reflect(io);
-    io("radius", radius);
+    io("radius", radius, {0, limits::kMaxColliderSize / 2});
 }
 
 bool Collider::refreshShape() const {
@@ -237,8 +241,9 @@ void RigidBody::integrate(float dt, const Vec3& g) {
 }
 
 void RigidBody::reflect(FieldIO& io) {
-    io("mass", mass)("useGravity", useGravity)("isKinematic", isKinematic)("drag", drag)("velocity",
-                                                                                         velocity);
+    io("mass", mass, {0.001, 1e6})("useGravity", useGravity)("isKinematic", isKinematic)("drag", drag,
+                                                                                         {0, 1000});
+    io("velocity", velocity);
 }
 
 // ---------------------------------------------------------------- world physics
@@ -493,22 +498,66 @@ void World::triggerStep() {
         g.moved[p] = 1;
         moved.push_back(p);
     }
+    if (!g.deferred.empty()) {
+        // Those the last frame had no time for go first, so that each is tested within a few frames. Checked
+        // only now: a collider that left since has freed its proxy.
+        auto& order = g.order;
+        order.clear();
+        for (std::uint32_t p : g.deferred)
+            if (p < g.proxies.size() && g.proxies[p].inUse && g.moved[p] != 3) {
+                order.push_back(p);
+                g.moved[p] = 3;
+            }
+        for (std::uint32_t p : moved)
+            if (g.moved[p] != 3) order.push_back(p);
+        for (std::uint32_t p : order) g.moved[p] = 1;
+        moved.swap(order);
+        g.deferred.clear();
+    }
     if (moved.empty() && !anyLeft) return;
 
     auto& found = g.found;
     found.clear();
+    // Thousands of triggers piled on one spot would make millions of pairs: past the limit the rest go
+    // unreported, and the log says so once.
+    bool full = false;
     auto consider = [&](const TriggerGrid::Proxy& m, std::uint32_t mp, std::uint32_t op, std::uint32_t oid,
                         bool otrigger) {
+        if (full) return;
+        if (found.size() >= limits::kMaxTriggerPairs) {
+            full = true;
+            return;
+        }
         if (op == mp || (!m.trigger && !otrigger)) return;
-        // A pair of moved colliders is tested by the one with the lower id only.
-        if (g.moved[op] && oid < m.id) return;
+        // A pair of moved colliders is tested by the one walked first only.
+        if (g.moved[op] == 2) return;
         const TriggerGrid::Proxy& o = g.proxies[op];
         if (o.object == m.object) return;
         if (shapesOverlap(m.shape, o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
     };
-    for (std::uint32_t mp : moved) {
+    // Thousands of colliders crowded into one cell would cost millions of tests each frame: past the budget
+    // the rest wait for the next frame, their overlaps as they were (walked first then, so none starves).
+    std::size_t visits = 0;
+    for (size_t k = 0; k < moved.size(); ++k) {
+        if (full || visits > limits::kMaxTriggerVisitsPerFrame) {
+            for (size_t r = k; r < moved.size(); ++r) {
+                g.moved[moved[r]] = 0;
+                g.deferred.push_back(moved[r]);
+            }
+            moved.resize(k);
+            if (!full && !g.budgetReported) {
+                g.budgetReported = true;
+                Debug::Log("Triggers: more than " + std::to_string(limits::kMaxTriggerVisitsPerFrame) +
+                           " overlap tests in one frame; the rest wait for the next (colliders crowded on "
+                           "one spot?)");
+            }
+            break;
+        }
+        std::uint32_t mp = moved[k];
         const TriggerGrid::Proxy& m = g.proxies[mp];
+        g.moved[mp] = 2;
         if (m.big) {
+            visits += g.proxies.size();
             for (std::uint32_t op = 0; op < g.proxies.size(); ++op)
                 if (g.proxies[op].inUse) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
             continue;
@@ -518,6 +567,7 @@ void World::triggerStep() {
                 int cell = g.findCell(x, z);
                 if (cell < 0) continue;
                 auto walk = [&](const std::vector<TriggerGrid::CellEntry>& list, bool trigger) {
+                    visits += list.size();
                     for (const auto& e : list) {
                         // Sharing several cells: tested in the first one they share only.
                         if (x != std::max(m.x0, e.x0) || z != std::max(m.z0, e.z0)) continue;
@@ -540,6 +590,15 @@ void World::triggerStep() {
     size_t kept = now.size();
     now.insert(now.end(), found.begin(), found.end());
     std::inplace_merge(now.begin(), now.begin() + std::ptrdiff_t(kept), now.end());
+    if (now.size() > limits::kMaxTriggerPairs) {
+        now.resize(limits::kMaxTriggerPairs);
+        full = true;
+    }
+    if (full && !g.overflowReported) {
+        g.overflowReported = true;
+        Debug::Log("Triggers: more than " + std::to_string(limits::kMaxTriggerPairs) +
+                   " overlapping pairs at once; the rest are not reported (colliders piled on one spot?)");
+    }
 
     auto& exits = g.exits;
     auto& enters = g.enters;

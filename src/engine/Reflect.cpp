@@ -1,5 +1,7 @@
 #include "engine/Reflect.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -26,14 +28,61 @@ json dumpFloat(double v) {
     return r;
 }
 
-static float readNumber(const json& j) {
-    if (!j.is_number()) throw std::runtime_error("expected a number, found " + std::string(j.type_name()));
-    return j.get<float>();
+std::string formatNumber(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::fabs(v) < 1e15 && v == std::floor(v)) return std::to_string(std::int64_t(v));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
+
+double readContentNumber(const json& j) {
+    if (!j.is_number()) throw std::runtime_error("expected a number, found " + std::string(j.type_name()));
+    double d = j.get<double>();
+    if (!(std::fabs(d) <= limits::kMaxMagnitude))
+        throw std::runtime_error(formatNumber(d) + " is outside the numbers content may hold (" +
+                                 formatNumber(-limits::kMaxMagnitude) + " to " +
+                                 formatNumber(limits::kMaxMagnitude) + ")");
+    return d;
+}
+
+std::int64_t readContentWholeNumber(const json& j) {
+    if (!j.is_number_integer())
+        throw std::runtime_error("expected a whole number, found " +
+                                 std::string(j.is_number() ? formatNumber(j.get<double>()) : j.type_name()));
+    bool tooLarge = j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(limits::kMaxWholeNumber)
+                                           : j.get<std::int64_t>() < -limits::kMaxWholeNumber ||
+                                                 j.get<std::int64_t>() > limits::kMaxWholeNumber;
+    if (tooLarge)
+        throw std::runtime_error((j.is_number_unsigned() ? std::to_string(j.get<std::uint64_t>())
+                                                         : std::to_string(j.get<std::int64_t>())) +
+                                 " is outside the whole numbers content may hold (" +
+                                 formatNumber(double(-limits::kMaxWholeNumber)) + " to " +
+                                 formatNumber(double(limits::kMaxWholeNumber)) + ")");
+    return j.get<std::int64_t>();
+}
+
+[[noreturn]] static void outOfRange(double v, Range r) {
+    throw std::runtime_error(formatNumber(v) + " is outside the allowed range " + formatNumber(r.lo) +
+                             " to " + formatNumber(r.hi));
+}
+
+void checkRange(double v, Range r) {
+    if (!(v >= r.lo && v <= r.hi)) outOfRange(v, r);
+}
+
+void checkRange(int v, Range r) { checkRange(double(v), r); }
+void checkRange(float v, Range r) {
+    if (!(v >= float(r.lo) && v <= float(r.hi))) outOfRange(double(v), r);
+}
+
+static float readNumber(const json& j) { return float(readContentNumber(j)); }
 
 static std::vector<float> readFloats(const json& j, size_t minN, size_t maxN, const char* what) {
     if (!j.is_array() || j.size() < minN || j.size() > maxN)
-        throw std::runtime_error(std::string("expected ") + what);
+        throw std::runtime_error(
+            std::string("expected ") + what + ", found " +
+            (j.is_array() ? "a list of " + std::to_string(j.size()) : std::string(j.type_name())));
     std::vector<float> v;
     for (auto& x : j) v.push_back(readNumber(x));
     return v;
@@ -46,13 +95,7 @@ void FieldCodec<bool>::read(const json& j, bool& v, FieldContext*) {
 }
 json FieldCodec<bool>::write(const bool& v, FieldContext*) { return v; }
 
-void FieldCodec<int>::read(const json& j, int& v, FieldContext*) {
-    if (!j.is_number_integer())
-        throw std::runtime_error("expected a whole number, found " + std::string(j.type_name()));
-    auto x = j.get<std::int64_t>();
-    if (x < INT32_MIN || x > INT32_MAX) throw std::runtime_error("number out of range");
-    v = int(x);
-}
+void FieldCodec<int>::read(const json& j, int& v, FieldContext*) { v = int(readContentWholeNumber(j)); }
 json FieldCodec<int>::write(const int& v, FieldContext*) { return v; }
 
 void FieldCodec<float>::read(const json& j, float& v, FieldContext*) { v = readNumber(j); }
@@ -60,7 +103,11 @@ json FieldCodec<float>::write(const float& v, FieldContext*) { return dumpFloat(
 
 void FieldCodec<std::string>::read(const json& j, std::string& v, FieldContext*) {
     if (!j.is_string()) throw std::runtime_error("expected a text, found " + std::string(j.type_name()));
-    v = j.get<std::string>();
+    const auto& s = j.get_ref<const std::string&>();
+    if (s.size() > limits::kMaxTextBytes)
+        throw std::runtime_error("a text of " + std::to_string(s.size()) + " bytes (at most " +
+                                 std::to_string(limits::kMaxTextBytes) + ")");
+    v = s;
 }
 json FieldCodec<std::string>::write(const std::string& v, FieldContext*) { return v; }
 
@@ -84,8 +131,9 @@ void FieldCodec<Vec4>::read(const json& j, Vec4& v, FieldContext*) {
     if (j.is_string()) {
         // "#rrggbb" or "#rrggbbaa"
         std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-            throw std::runtime_error("expected a colour #rrggbb");
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+            !std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit((unsigned char)c); }))
+            throw std::runtime_error("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
         auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
         v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         return;
@@ -107,7 +155,11 @@ json FieldCodec<Quat>::write(const Quat& v, FieldContext* ctx) {
 
 Object* readObjectPath(const json& j, FieldContext* ctx) {
     if (j.is_null()) return nullptr;
-    if (!j.is_string()) throw std::runtime_error("expected an object path");
+    if (!j.is_string())
+        throw std::runtime_error("expected an object path, found " + std::string(j.type_name()));
+    if (j.get_ref<const std::string&>().size() > limits::kMaxTextBytes)
+        throw std::runtime_error("an object path of more than " + std::to_string(limits::kMaxTextBytes) +
+                                 " bytes");
     Object* o = ctx ? ctx->resolve(j.get<std::string>()) : nullptr;
     if (!o) throw std::runtime_error("missing reference: no object at \"" + j.get<std::string>() + "\"");
     return o;
@@ -125,7 +177,8 @@ void FieldCodec<Prefab>::read(const json& j, Prefab& v, FieldContext* ctx) {
         v = {};
         return;
     }
-    if (!j.is_string()) throw std::runtime_error("expected a template name");
+    if (!j.is_string())
+        throw std::runtime_error("expected a template name, found " + std::string(j.type_name()));
     if (!ctx) throw std::runtime_error("templates cannot be loaded here");
     try {
         v = ctx->loadTemplate(j.get<std::string>());
@@ -142,6 +195,9 @@ json FieldCodec<Prefab>::write(const Prefab& v, FieldContext*) {
 void FieldCodec<AnimationCurve>::read(const json& j, AnimationCurve& v, FieldContext*) {
     // [[time, value], [time, value, inTangent, outTangent], ...]
     if (!j.is_array() || j.empty()) throw std::runtime_error("expected a list of [time, value] keys");
+    if (j.size() > limits::kMaxCurveKeys)
+        throw std::runtime_error("a curve of " + std::to_string(j.size()) + " keys (at most " +
+                                 std::to_string(limits::kMaxCurveKeys) + ")");
     AnimationCurve c;
     std::vector<bool> given;
     for (auto& k : j) {
@@ -166,15 +222,19 @@ json FieldCodec<AnimationCurve>::write(const AnimationCurve& v, FieldContext*) {
 void FieldCodec<LayerMask>::read(const json& j, LayerMask& v, FieldContext*) {
     // A list of layer numbers, or the raw bit mask.
     if (j.is_number_integer()) {
-        v.value = j.get<std::uint32_t>();
+        if (!j.is_number_unsigned() || j.get<std::uint64_t>() > 0xffffffffull)
+            throw std::runtime_error("a raw layer mask is a number from 0 to 4294967295");
+        v.value = std::uint32_t(j.get<std::uint64_t>());
         return;
     }
     if (!j.is_array()) throw std::runtime_error("expected a list of layer numbers");
+    if (j.size() > 32) throw std::runtime_error("a list of more than 32 layers");
     v.value = 0;
     for (auto& x : j) {
-        if (!x.is_number_integer() || x.get<int>() < 0 || x.get<int>() > 31)
+        if (!x.is_number_integer() || (!x.is_number_unsigned() && x.get<std::int64_t>() < 0) ||
+            x.get<std::uint64_t>() > 31)
             throw std::runtime_error("layers are numbers from 0 to 31");
-        v.value |= 1u << x.get<int>();
+        v.value |= 1u << x.get<std::uint64_t>();
     }
 }
 json FieldCodec<LayerMask>::write(const LayerMask& v, FieldContext*) {

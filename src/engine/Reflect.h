@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Curve.h"
+#include "engine/Limits.h"
 #include "engine/Prefab.h"
 
 namespace eng {
@@ -49,6 +50,16 @@ struct EnumNames;
         static const char* typeName() { return #Type; }           \
     }
 
+// The values a number field may take from content, both ends included: io("cellSize", cellSize, {0.05, 10}).
+// Lists and vectors are held to it entry by entry. Every number is within kMaxMagnitude (whole numbers
+// kMaxWholeNumber) whether or not its field names a range.
+struct Range {
+    double lo, hi;
+};
+
+// A number as messages show it: whole numbers without a fraction or an exponent.
+std::string formatNumber(double v);
+
 // Visits a component's fields: reads them from a scene file's JSON or writes them to a dump.
 class FieldIO {
 public:
@@ -57,6 +68,9 @@ public:
 
     template <class T>
     FieldIO& operator()(const char* name, T& value);
+    // A number field (or a list or vector of them) read only within `range`.
+    template <class T>
+    FieldIO& operator()(const char* name, T& value, Range range);
 
     bool reading() const { return mode_ == Mode::Read; }
     FieldContext* context() const { return ctx_; }
@@ -101,6 +115,33 @@ Object* readObjectPath(const json& j, FieldContext* ctx);
 // Floats are dumped rounded to six significant digits so dumps compare across platforms.
 json dumpFloat(double v);
 
+// Content's number rules: a finite number within kMaxMagnitude, and a whole number within kMaxWholeNumber.
+// Throw std::runtime_error with the allowed range.
+double readContentNumber(const json& j);
+std::int64_t readContentWholeNumber(const json& j);
+
+// Throws std::runtime_error when a value read from content is outside its field's range.
+void checkRange(double v, Range r);
+void checkRange(int v, Range r);
+// Floats against the ends as floats, so that a field of 0.2 given 0.2 is in.
+void checkRange(float v, Range r);
+inline void checkRange(const Vec2& v, Range r) {
+    for (int i = 0; i < 2; ++i) checkRange(v[i], r);
+}
+inline void checkRange(const Vec3& v, Range r) {
+    for (int i = 0; i < 3; ++i) checkRange(v[i], r);
+}
+template <class T>
+void checkRange(const std::vector<T>& v, Range r) {
+    for (size_t i = 0; i < v.size(); ++i) {
+        try {
+            checkRange(v[i], r);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("entry " + std::to_string(i) + ": " + e.what());
+        }
+    }
+}
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const json& j, E& v, FieldContext*) {
@@ -117,10 +158,13 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                                      EnumNames<E>::typeName() + " (" + all + ")");
         }
         if (j.is_number_integer()) {
-            int i = j.get<int>();
-            if (i < 0 || i >= int(names.size()))
-                throw std::runtime_error(std::to_string(i) + " is outside " + EnumNames<E>::typeName());
-            v = E(i);
+            std::int64_t i = j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(INT64_MAX)
+                                 ? INT64_MAX
+                                 : j.get<std::int64_t>();
+            if (i < 0 || i >= std::int64_t(names.size()))
+                throw std::runtime_error(formatNumber(double(i)) + " is outside " + EnumNames<E>::typeName() +
+                                         " (0 to " + std::to_string(names.size() - 1) + ")");
+            v = E(int(i));
             return;
         }
         throw std::runtime_error(std::string("expected a name of ") + EnumNames<E>::typeName());
@@ -136,7 +180,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static void read(const json& j, std::vector<T>& v, FieldContext* ctx) {
-        if (!j.is_array()) throw std::runtime_error("expected a list");
+        if (!j.is_array()) throw std::runtime_error("expected a list, found " + std::string(j.type_name()));
+        if (j.size() > limits::kMaxListEntries)
+            throw std::runtime_error("a list of " + std::to_string(j.size()) + " entries (at most " +
+                                     std::to_string(limits::kMaxListEntries) + ")");
         std::vector<T> out(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             try {
@@ -156,6 +203,13 @@ struct FieldCodec<std::vector<T>> {
 
 template <class T>
 struct FieldCodec<Ref<T>> {
+    // The component class's name where it has one (interfaces have none).
+    static std::string kindName() {
+        if constexpr (requires { T::kTypeName; })
+            return T::kTypeName;
+        else
+            return "component of the needed kind";
+    }
     static void read(const json& j, Ref<T>& v, FieldContext* ctx) {
         Object* o = readObjectPath(j, ctx);
         if (!o) {
@@ -164,8 +218,8 @@ struct FieldCodec<Ref<T>> {
         }
         T* c = o->GetComponent<T>();
         if (!c)
-            throw std::runtime_error("missing reference: \"" + j.get<std::string>() +
-                                     "\" has no component of the needed kind");
+            throw std::runtime_error("missing reference: \"" + j.get<std::string>() + "\" has no " +
+                                     kindName() + ", the kind of component this field refers to");
         v.reset(c);
     }
     static json write(const Ref<T>& v, FieldContext* ctx) {
@@ -192,6 +246,20 @@ FieldIO& FieldIO::operator()(const char* name, T& value) {
     } else {
         data_[name] = FieldCodec<T>::write(value, ctx_);
     }
+    return *this;
+}
+
+template <class T>
+FieldIO& FieldIO::operator()(const char* name, T& value, Range range) {
+    if (mode_ != Mode::Read || !data_.contains(name)) return (*this)(name, value);
+    T read = value;
+    (*this)(name, read);
+    try {
+        checkRange(read, range);
+    } catch (const std::exception& e) {
+        throw ContentError(std::string("field \"") + name + "\": " + e.what());
+    }
+    value = std::move(read);
     return *this;
 }
 

@@ -41,13 +41,19 @@ struct TriggerGrid {
 
     std::vector<Proxy> proxies;
     std::vector<std::uint32_t> freeProxies;
-    std::vector<std::uint8_t> moved;  // per proxy, set for this frame's moved ones only
-    std::vector<std::uint32_t> big;   // proxies too large for cells
+    // Per proxy, for this frame's moved ones only: 1 moved, 2 moved and already walked (its pairs with the
+    // others tested).
+    std::vector<std::uint8_t> moved;
+    std::vector<std::uint32_t> big;  // proxies too large for cells
     std::vector<Cell> cells;
 
     // Working memory kept between frames, so a settled scene allocates nothing.
     std::vector<std::uint32_t> movedList;
     std::vector<Pair> pairs, found, now, exits, enters;
+    // Moved proxies the last frame's budget left untested, walked first in the next.
+    std::vector<std::uint32_t> deferred, order;
+    bool overflowReported = false;  // the log has said that pairs went past kMaxTriggerPairs
+    bool budgetReported = false;    // ... and that a frame's tests went past kMaxTriggerVisitsPerFrame
 
     std::uint32_t addProxy(Collider* c);
     void freeProxy(std::uint32_t p);

@@ -29,7 +29,8 @@ float Canvas::scaleFactor() const {
 }
 
 void Canvas::reflect(FieldIO& io) {
-    io("renderMode", renderMode)("referenceResolution", referenceResolution)("sortOrder", sortOrder);
+    io("renderMode", renderMode)("referenceResolution", referenceResolution, {1, 100000})("sortOrder",
+                                                                                          sortOrder);
 }
 
 Canvas* UIRect::canvas() const {
@@ -78,16 +79,16 @@ void UIRect::layout() {
 }
 
 void UIRect::reflect(FieldIO& io) {
-    io("size", size)("pivot", pivot)("anchored", anchored)("anchor", anchor)("offset", offset);
+    io("size", size, {0, 100000})("pivot", pivot)("anchored", anchored)("anchor", anchor)("offset", offset);
 }
 
 void Text::reflect(FieldIO& io) {
-    io("text", text)("fontSize", fontSize)("color", color)("alignment", alignment)("bold", bold)("outline",
-                                                                                                 outline);
+    io("text", text)("fontSize", fontSize, {0, 1000})("color", color)("alignment", alignment)("bold", bold)(
+        "outline", outline);
 }
 
 void Image::reflect(FieldIO& io) {
-    io("color", color)("fillAmount", fillAmount)("fillMethod", fillMethod)("sprite", sprite);
+    io("color", color)("fillAmount", fillAmount, {0, 1})("fillMethod", fillMethod)("sprite", sprite);
 }
 
 bool Button::press() {

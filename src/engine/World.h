@@ -133,6 +133,9 @@ public:
     void programmingError(const char* site, const std::string& message);
     std::uint64_t programmingErrors() const { return programmingErrors_; }
 
+    // Every registered collider, in registration order (the order ray casts break ties in).
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+
     // Internal registration, used by components.
     void registerCollider(Collider* c);
     void unregisterCollider(Collider* c);

@@ -219,13 +219,15 @@ void FrameBuilder::addModel(eng::World& w, eng::Model& model, Frame& f) {
             size = bc->size;
             center = bc->center;
         }
-    const MeshData& md = meshes_.get(m->mesh, size, desc.variantFor(o->id().serial));
+    Vec3 stretch(1);
+    const MeshData& md = meshes_.get(m->mesh, size, desc.variantFor(o->id().serial), &stretch);
 
     MeshDraw d;
     d.mesh = &md;
     d.object = o->id();
     d.tint = m->color;
     Mat4 local = glm::translate(Mat4(1), m->offset + center);
+    if (stretch != Vec3(1)) local = local * glm::scale(Mat4(1), stretch);
     const ModelMotion& mo = desc.motion;
     if (mo.bob)
         local = glm::translate(Mat4(1),

@@ -6,6 +6,7 @@
 
 #include "engine/Content.h"
 #include "engine/Debug.h"
+#include "engine/Limits.h"
 
 namespace mc::render {
 
@@ -131,7 +132,13 @@ void MeshBuilder::disc(const Vec3& c, float r, int seg, float inner) {
 }
 
 void MeshBuilder::tiles(const Vec3& c, const Vec2& s, const Vec3& a, const Vec3& b) {
-    int nx = std::max(1, int(std::round(s.x))), nz = std::max(1, int(std::round(s.y)));
+    // One-metre tiles, as many as fit up to the limit; larger floors get larger tiles. Clamped as floats:
+    // a fitted size can be far beyond an int.
+    auto tilesAlong = [](float len) {
+        float n = std::round(len);
+        return n >= 1 ? int(std::min(n, float(eng::limits::kMaxModelTilesPerSide))) : 1;
+    };
+    int nx = tilesAlong(s.x), nz = tilesAlong(s.y);
     float tx = s.x / float(nx), tz = s.y / float(nz), y = c.y;
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < nz; ++j) {
@@ -242,24 +249,29 @@ const ModelDesc& MeshLibrary::model(const std::string& name) {
     return *d;
 }
 
-const MeshData& MeshLibrary::get(const std::string& name, const Vec3& size, int variant) {
+const MeshData& MeshLibrary::get(const std::string& name, const Vec3& size, int variant, Vec3* stretch) {
     const ModelDesc& d = model(name);
+    if (stretch) *stretch = Vec3(1);
     std::string key = d.name;
     if (d.fitsCollider) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "@%.3fx%.3fx%.3f", size.x, size.y, size.z);
         key += buf;
     }
+    int look = -1;
     if (variant >= 0 && variant < int(d.variants.size())) {
-        variant = d.variantMesh[size_t(variant)];
-        key += "#" + std::to_string(variant);
-    } else {
-        variant = -1;
+        look = d.variantMesh[size_t(variant)];
+        key += "#" + std::to_string(look);
     }
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return *it->second;
-    auto m = buildMesh(d, size, variant);
+    if (d.fitsCollider && stretch && size != Vec3(1) && vertices_ >= eng::limits::kMaxCachedMeshVertices) {
+        *stretch = size;
+        return get(name, Vec3(1), variant, nullptr);
+    }
+    auto m = buildMesh(d, size, look);
     m->key = key;
+    vertices_ += m->vertices.size();
     auto& ref = *m;
     meshes_.emplace(key, std::move(m));
     return ref;

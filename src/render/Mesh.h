@@ -87,14 +87,20 @@ public:
     // The model a Model component names. Names without a file draw as the fitted "box"; a broken file is
     // logged once and drawn as that box too.
     const ModelDesc& model(const std::string& name);
-    // The mesh of a model, for the collider size of a fitted model and a look from variantFor().
-    const MeshData& get(const std::string& name, const eng::Vec3& size = eng::Vec3(1), int variant = -1);
+    // The mesh of a model, for the collider size of a fitted model and a look from variantFor(). Meshes are
+    // kept for the library's life (the renderer keeps their buffers); once they hold kMaxCachedMeshVertices,
+    // a fitted model of a size not seen yet gets its unit-size mesh and `stretch` is set to the size to
+    // scale it by, so that a scene of thousands of differently sized floors cannot exhaust memory.
+    const MeshData& get(const std::string& name, const eng::Vec3& size = eng::Vec3(1), int variant = -1,
+                        eng::Vec3* stretch = nullptr);
     size_t size() const { return meshes_.size(); }
+    size_t vertices() const { return vertices_; }
 
 private:
     ModelFiles files_;
     std::map<std::string, const ModelDesc*> models_;
     std::map<std::string, std::unique_ptr<MeshData>> meshes_;
+    size_t vertices_ = 0;
 };
 
 // The triangles of a model: `size` is the collider size for fitted models, `variant` a look or -1.

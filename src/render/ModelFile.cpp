@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "engine/JsonFile.h"
+#include "engine/Limits.h"
 
 namespace fs = std::filesystem;
 
@@ -66,10 +68,11 @@ public:
     void setScope(std::string s) { scope_ = std::move(s); }
 
     float number(const json& j, const std::string& field) const {
-        if (!j.is_number()) fail(field, std::string("expected a number, found ") + j.type_name());
-        float v = j.get<float>();
-        if (!std::isfinite(v)) fail(field, "expected a finite number");
-        return v;
+        try {
+            return float(eng::readContentNumber(j));
+        } catch (const std::runtime_error& e) {
+            fail(field, e.what());
+        }
     }
     float atLeast(const json& j, const std::string& field, float lo, bool strict) const {
         float v = number(j, field);
@@ -78,10 +81,14 @@ public:
         return v;
     }
     int count(const json& j, const std::string& field, int lo, int hi) const {
-        if (!j.is_number_integer()) fail(field, "expected a whole number");
-        int v = j.get<int>();
+        std::int64_t v = 0;
+        try {
+            v = eng::readContentWholeNumber(j);
+        } catch (const std::runtime_error& e) {
+            fail(field, e.what());
+        }
         if (v < lo || v > hi) fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
-        return v;
+        return int(v);
     }
     bool flag(const json& j, const std::string& field) const {
         if (!j.is_boolean()) fail(field, "expected true or false");
@@ -206,14 +213,16 @@ ModelPart parsePart(const json& j, Reader& r, const ModelDesc& d) {
     if (j.contains("caps")) p.caps = r.flag(j["caps"], "caps");
     if (p.shape == Shape::Disc) p.segments = 24;
     if (p.shape == Shape::Sphere) p.segments = 10;
-    if (j.contains("segments")) p.segments = r.count(j["segments"], "segments", 3, 96);
-    if (j.contains("rings")) p.rings = r.count(j["rings"], "rings", 2, 48);
+    if (j.contains("segments"))
+        p.segments = r.count(j["segments"], "segments", 3, eng::limits::kMaxModelSegments);
+    if (j.contains("rings")) p.rings = r.count(j["rings"], "rings", 2, eng::limits::kMaxModelRings);
     if (j.contains("inner")) {
         p.inner = r.atLeast(j["inner"], "inner", 0, false);
         if (p.inner >= p.radius) r.fail("inner", "must be below the radius");
     }
     if (j.contains("faces")) {
-        if (!j["faces"].is_array()) r.fail("faces", "expected a list of top, bottom, +z, -z, +x, -x");
+        if (!j["faces"].is_array() || j["faces"].size() > 6)
+            r.fail("faces", "expected a list of top, bottom, +z, -z, +x, -x");
         p.faces = 0;
         for (auto& f : j["faces"]) {
             int i = 0;
@@ -242,20 +251,8 @@ ModelPart parsePart(const json& j, Reader& r, const ModelDesc& d) {
 const std::set<std::string> kModelKeys{"base", "rig",    "pivots",  "fitsCollider", "footprint",
                                        "yaw",  "motion", "palette", "variants",     "parts"};
 
-json readJsonFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(file + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size()), line = 1, col = 1;
-        for (size_t i = 0; i < at; ++i) text[i] == '\n' ? (++line, col = 1) : ++col;
-        throw ContentError(file + ": malformed JSON at line " + std::to_string(line) + ", column " +
-                           std::to_string(col));
-    }
+json readJsonFile(const std::string& file, std::size_t maxBytes, const char* kind) {
+    return eng::readContentJson(file, maxBytes, kind);
 }
 
 bool safeName(const std::string& n) {
@@ -366,12 +363,18 @@ ModelDesc parseModel(const json& j, const std::string& name, const std::string& 
     if (j.contains("palette")) {
         const json& p = j["palette"];
         if (!p.is_object()) r.fail("palette", "expected {\"name\": \"#rrggbb\", ...}");
+        if (p.size() > eng::limits::kMaxModelPaletteEntries)
+            r.fail("palette", std::to_string(p.size()) + " entries (at most " +
+                                  std::to_string(eng::limits::kMaxModelPaletteEntries) + ")");
         for (auto it = p.begin(); it != p.end(); ++it)
             d.palette[it.key()] = r.rgb(it.value(), "palette." + it.key());
     }
     if (j.contains("variants")) {
         const json& v = j["variants"];
         if (!v.is_array() || v.empty()) r.fail("variants", "expected a list of palette changes");
+        if (v.size() > eng::limits::kMaxModelVariants)
+            r.fail("variants", std::to_string(v.size()) + " variants (at most " +
+                                   std::to_string(eng::limits::kMaxModelVariants) + ")");
         d.variants.clear();
         for (size_t i = 0; i < v.size(); ++i) {
             std::string field = "variants[" + std::to_string(i) + "]";
@@ -394,6 +397,10 @@ ModelDesc parseModel(const json& j, const std::string& name, const std::string& 
     if (j.contains("parts")) {
         const json& parts = j["parts"];
         if (!parts.is_array()) r.fail("parts", "expected a list of parts");
+        if (d.parts.size() + parts.size() > eng::limits::kMaxModelParts)
+            r.fail("parts", std::to_string(d.parts.size() + parts.size()) + " parts (at most " +
+                                std::to_string(eng::limits::kMaxModelParts) +
+                                ", those of its base included)");
         for (size_t i = 0; i < parts.size(); ++i) {
             std::string shape =
                 parts[i].is_object() && parts[i].contains("shape") && parts[i]["shape"].is_string()
@@ -421,13 +428,17 @@ const ModelDesc& ModelFiles::load(const std::string& name, std::set<std::string>
     if (!safeName(name)) throw ContentError("\"" + name + "\" is not a model name");
     std::string file = fileOf(name);
     if (!fs::exists(file)) throw ContentError("no model \"" + name + "\" (" + file + ")");
-    json j = readJsonFile(file);
+    json j = readJsonFile(file, eng::limits::kMaxModelFileBytes, "a model file");
     const ModelDesc* base = nullptr;
     if (j.is_object() && j.contains("base")) {
         if (!j["base"].is_string()) throw ContentError(file + ": \"base\": expected a model name");
         std::string b = j["base"].get<std::string>();
         if (b == name || loading.count(b))
             throw ContentError(file + ": \"base\": \"" + b + "\" leads back to itself");
+        if (loading.size() >= size_t(eng::limits::kMaxModelBaseChain))
+            throw ContentError(file + ": \"base\": models on bases nest more than " +
+                               std::to_string(eng::limits::kMaxModelBaseChain) + " deep (at most " +
+                               std::to_string(eng::limits::kMaxModelBaseChain) + ")");
         loading.insert(name);
         try {
             base = &load(b, loading);
@@ -488,7 +499,10 @@ std::vector<std::string> checkModels(const std::string& contentDir) {
         for (auto& p : paths) {
             json j;
             try {
-                j = readJsonFile(p.string());
+                j = readJsonFile(p.string(),
+                                 folder == std::string("scenes") ? eng::limits::kMaxSceneFileBytes
+                                                                 : eng::limits::kMaxTemplateFileBytes,
+                                 "a content file");
             } catch (const ContentError&) {
                 continue;  // the scene check reports it
             }

@@ -2,6 +2,7 @@
 
 #include "engine/Recorder.h"
 #include "engine/Reflect.h"
+#include "engine/SceneCheck.h"
 
 using enginetest::Recorder;
 using enginetest::takeLog;
@@ -257,6 +258,39 @@ TEST(Content, CheckReportsEveryBadFileOfTheFolder) {
     EXPECT_TRUE(mentions("bad.json", "Nope"));
     EXPECT_TRUE(mentions("t.json", "sise"));
     EXPECT_EQ(content.content().buildIndexOf("missing"), 1);
+}
+
+// A system's rule for whole scenes runs at load, before any hook, and in the folder check, which lists every
+// problem rather than the first.
+TEST(Content, SceneChecksRunAtLoadAndInTheCheck) {
+    eng::SceneChecks::add(
+        "test: no object named Forbidden", [](const eng::World& w, std::vector<std::string>& out) {
+            for (const eng::Object* o : w.allObjects())
+                if (o->name == "Forbidden")
+                    out.push_back("object \"" + o->path() + "\": this scene may not hold it");
+        });
+    TempContent content;
+    content.scene("bad", R"({"objects": [{"name": "Forbidden", "components": [{"type": "Recorder"}]},
+                                         {"name": "Box", "children": [{"name": "Forbidden"}]}]})");
+    content.scene("good", R"({"objects": [{"name": "Allowed"}]})");
+    TestWorld t;
+    try {
+        content.content().loadScene(t.world, "bad");
+        ADD_FAILURE() << "loaded";
+    } catch (const eng::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.json: object \"Forbidden\": this scene may not hold it"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(takeLog().empty());  // no hook ran
+    auto problems = content.content().check();
+    eng::SceneChecks::remove("test: no object named Forbidden");
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("object \"Forbidden\""), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("object \"Box/Forbidden\""), std::string::npos) << problems[1];
+    TestWorld again;
+    content.content().loadScene(again.world, "bad");
+    EXPECT_NE(again.world.find("Box/Forbidden"), nullptr);
 }
 
 }  // namespace

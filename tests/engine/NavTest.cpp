@@ -85,3 +85,59 @@ TEST(NavMeshAgent, FacesItsWayAndStopsWhenTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bake tests only the colliders near each cell, highest first, and keeps the agent's radius clear row by
+// row; it must give the grid the plain way gives: a ray from every cell centre against every collider, and
+// every cell within the radius looked at.
+TEST(NavSurface, BakesTheGridARayPerCellAndADiscPerCellWouldGive) {
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TestWorld t(0.05f);
+        eng::Random rng;
+        rng.setSeed(seed);
+        t.box("Ground", {0, -0.5f, 0}, false, {30, 1, 30})->gameObject()->layer = 6;
+        for (int i = 0; i < 60; ++i) {
+            eng::Vec3 at(rng.Range(-14.0f, 14.0f), rng.Range(-0.5f, 2.0f), rng.Range(-14.0f, 14.0f));
+            auto* b = t.box("B" + std::to_string(i), at, i % 9 == 0,
+                            {rng.Range(0.2f, 4.0f), rng.Range(0.2f, 2.0f), rng.Range(0.2f, 4.0f)});
+            b->gameObject()->setEulerAngles({0, rng.Range(0.0f, 90.0f), i % 5 == 0 ? 20.0f : 0.0f});
+            b->gameObject()->layer = i % 3 == 0 ? 8 : 6;
+            if (i % 11 == 0) b->gameObject()->SetActive(false);
+        }
+        auto* nav = t.make("Nav")->AddComponent<eng::NavSurface>();
+        nav->min = {-16, -15};
+        nav->max = {15.3f, 16};
+        nav->cellSize = 0.2f;
+        nav->agentRadius = seed == 4 ? 0.0f : 0.35f * float(seed);
+        t.step();
+        ASSERT_TRUE(nav->baked());
+        int nx = int(std::ceil((nav->max.x - nav->min.x) / nav->cellSize));
+        int nz = int(std::ceil((nav->max.y - nav->min.y) / nav->cellSize));
+        std::vector<std::uint8_t> ground(size_t(nx * nz));
+        for (int z = 0; z < nz; ++z)
+            for (int x = 0; x < nx; ++x) {
+                eng::RaycastHit hit;
+                if (t.world.Raycast(nav->cellCenter(x, z, nav->probeHeight), {0, -1, 0}, hit,
+                                    nav->probeHeight * 2))
+                    ground[size_t(z * nx + x)] = (nav->walkableMask >> hit.object()->layer) & 1u;
+            }
+        int r = int(std::ceil(nav->agentRadius / nav->cellSize)), walkable = 0;
+        for (int z = 0; z < nz; ++z)
+            for (int x = 0; x < nx; ++x) {
+                bool ok = ground[size_t(z * nx + x)] != 0;
+                for (int dz = -r; ok && dz <= r; ++dz)
+                    for (int dx = -r; ok && dx <= r; ++dx) {
+                        int xx = x + dx, zz = z + dz;
+                        if (dx * dx + dz * dz > r * r || xx < 0 || zz < 0 || xx >= nx || zz >= nz) continue;
+                        ok = ground[size_t(zz * nx + xx)] != 0;
+                    }
+                walkable += ok;
+                ASSERT_EQ(nav->walkable(x, z), ok) << "cell " << x << ", " << z;
+            }
+        EXPECT_GT(walkable, nx * nz / 4);
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Debug.h"
 #include "engine/Recorder.h"
 
 using enginetest::Recorder;
@@ -131,6 +132,53 @@ TEST(Trigger, ManyMoversSpreadOverCellsAreAllSeen) {
     for (auto& l : takeLog())
         if (l.rfind("Long.Enter(M", 0) == 0) ++enters;
     EXPECT_EQ(enters, 20);
+}
+
+// Counts the trigger events of its object, to watch a crowd without a log line per event.
+class TriggerCounter : public eng::Component {
+    ENG_COMPONENT(TriggerCounter)
+public:
+    int enters = 0, exits = 0;
+    void OnTriggerEnter(eng::Collider*) override { ++enters; }
+    void OnTriggerExit(eng::Collider*) override { ++exits; }
+};
+
+// Thousands of small triggers crowded into one cell, all moving every frame: each frame looks at a bounded
+// number of cell entries, the rest wait a frame or a few with their overlaps held, so every overlap is still
+// seen once, none flickers, and a collider that leaves while waiting is simply gone.
+TEST(Trigger, ACrowdInOneCellIsWorkedThroughOverFramesWithoutFlicker) {
+    TestWorld t(1.0f / 60);
+    eng::Debug::clear();
+    auto* floor = t.box("Floor", {2, 0, 2}, false, {4, 0.2f, 4});
+    auto* floorCount = floor->gameObject()->AddComponent<TriggerCounter>();
+    std::vector<eng::BoxCollider*> crowd;
+    std::vector<TriggerCounter*> counts;
+    for (int i = 0; i < 2000; ++i) {
+        auto* c =
+            t.box("C" + std::to_string(i), {0.1f + float(i % 40) * 0.095f, 0, 0.1f + float(i / 40) * 0.075f},
+                  true, {0.02f, 0.5f, 0.02f});
+        crowd.push_back(c);
+        counts.push_back(c->gameObject()->AddComponent<TriggerCounter>());
+    }
+    float wobble = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        wobble = wobble > 0 ? -0.001f : 0.001f;  // every one moves, none leaves the floor
+        for (size_t i = 0; i < crowd.size(); ++i)
+            if (frame <= 1 || i != 1999) crowd[i]->gameObject()->translate({wobble, 0, 0});
+        if (frame == 1) t.world.Destroy(crowd[1999]->gameObject());  // most likely waiting
+        t.step();
+    }
+    bool budgetLogged = false;
+    for (auto& l : eng::Debug::lines())
+        budgetLogged = budgetLogged || l.find("overlap tests in one frame") != std::string::npos;
+    EXPECT_TRUE(budgetLogged);
+    for (int i = 0; i < 1999; ++i) {
+        ASSERT_EQ(counts[size_t(i)]->enters, 1) << i;
+        ASSERT_EQ(counts[size_t(i)]->exits, 0) << i;
+    }
+    // The one that left may have been seen before it went, then its exit too.
+    EXPECT_EQ(floorCount->enters - floorCount->exits, 1999);
+    EXPECT_LE(floorCount->exits, 1);
 }
 
 TEST(Trigger, RotatedVolumesAndSpheresOverlapByTheirTrueShape) {

@@ -11,6 +11,7 @@
 #include "engine/Camera.h"
 #include "engine/Content.h"
 #include "engine/Debug.h"
+#include "engine/Limits.h"
 #include "engine/Model.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
@@ -151,6 +152,32 @@ TEST(FrameBuilder, EveryNamedModelBuildsAndStaysNearItsOrigin) {
         EXPECT_NEAR(m.boundsMax.y, 1.85f, 0.15f) << n;
         EXPECT_NE(m.rig, RigKind::None) << n;
     }
+}
+
+// A hostile scene cannot exhaust the renderer: a floor fitted to a collider ten kilometres wide gets larger
+// tiles rather than a hundred million of them, and once the kept meshes hold their limit, fitted models of
+// new sizes are their unit mesh stretched.
+TEST(FrameBuilder, HugeAndCountlessFittedMeshesStayWithinTheLimits) {
+    MeshLibrary lib;
+    const MeshData& huge = lib.get("floor", Vec3(10000, 1, 10000));
+    size_t tile = lib.get("floor", Vec3(1, 1, 1)).vertices.size();
+    EXPECT_LE(huge.vertices.size(),
+              tile * size_t(eng::limits::kMaxModelTilesPerSide) * size_t(eng::limits::kMaxModelTilesPerSide));
+    Vec3 stretch(1);
+    int sizes = 0;
+    while (lib.vertices() < eng::limits::kMaxCachedMeshVertices && sizes < 10000) {
+        lib.get("floor", Vec3(64 + 0.01f * float(++sizes), 1, 64), -1, &stretch);
+        EXPECT_EQ(stretch, Vec3(1));
+    }
+    ASSERT_LT(sizes, 10000);
+    size_t kept = lib.size();
+    const MeshData& next = lib.get("floor", Vec3(3, 1, 7), -1, &stretch);
+    EXPECT_EQ(stretch, Vec3(3, 1, 7));
+    EXPECT_EQ(&next, &lib.get("floor", Vec3(1), -1));
+    EXPECT_EQ(lib.size(), kept);
+    // Sizes already kept are still drawn as they were made.
+    lib.get("floor", Vec3(64.01f, 1, 64), -1, &stretch);
+    EXPECT_EQ(stretch, Vec3(1));
 }
 
 // Motions and looks are the model file's: a spinner turns with time, a person's look is stable for the

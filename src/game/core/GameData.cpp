@@ -8,6 +8,8 @@ eng::Instance<GameData> GameData::instance;
 
 void GameData::Awake() { instance.claim(this); }
 
-void GameData::reflect(eng::FieldIO& io) { io("BotMoveSpeed", BotMoveSpeed)("BotEatSpeed", BotEatSpeed); }
+void GameData::reflect(eng::FieldIO& io) {
+    io("BotMoveSpeed", BotMoveSpeed, {0, 100})("BotEatSpeed", BotEatSpeed, {0, 100});
+}
 
 }  // namespace mc

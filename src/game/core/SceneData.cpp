@@ -47,15 +47,18 @@ void SceneData::reflect(eng::FieldIO& io) {
         for (auto& t : allTruck) trucks.emplace_back(eng::resolveObject(t.objectId()));
         io("allTruck", trucks);
     }
-    io("hotDogQueuWaitTimer", hotDogQueuWaitTimer)("hotDogQueuMaxCount", hotDogQueuMaxCount);
-    io("tableEatTimePerUpgrade", tableEatTimePerUpgrade)("tableEatTime", tableEatTime);
-    io("customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade)("customerMoveSpeed", customerMoveSpeed);
-    io("VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel);
-    io("sittingEatMoneyDropAmountVIP", sittingEatMoneyDropAmountVIP)("standEatMoneyDropAmountVIP",
-                                                                     standEatMoneyDropAmountVIP);
-    io("sittingEatMoneyDropAmount", sittingEatMoneyDropAmount)("standEatMoneyDropAmount",
-                                                               standEatMoneyDropAmount);
-    io("stuffMaxStack", stuffMaxStack)("stuffMoveSpeed", stuffMoveSpeed);
+    // Times in seconds, speeds in metres per second, money in coins, stacks and queues in items.
+    const eng::Range seconds{0, 3600}, speed{0, 100}, money{0, 1000000}, items{0, 1000};
+    io("hotDogQueuWaitTimer", hotDogQueuWaitTimer, seconds)("hotDogQueuMaxCount", hotDogQueuMaxCount, items);
+    io("tableEatTimePerUpgrade", tableEatTimePerUpgrade, seconds)("tableEatTime", tableEatTime, seconds);
+    io("customerMoveSpeedPerUpgrade", customerMoveSpeedPerUpgrade, speed)("customerMoveSpeed",
+                                                                          customerMoveSpeed, speed);
+    io("VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, money);
+    io("sittingEatMoneyDropAmountVIP", sittingEatMoneyDropAmountVIP, money)(
+        "standEatMoneyDropAmountVIP", standEatMoneyDropAmountVIP, money);
+    io("sittingEatMoneyDropAmount", sittingEatMoneyDropAmount, money)("standEatMoneyDropAmount",
+                                                                      standEatMoneyDropAmount, money);
+    io("stuffMaxStack", stuffMaxStack, items)("stuffMoveSpeed", stuffMoveSpeed, speed);
     if (!io.reading()) io("GameSpeed", GameSpeed);
 }
 

@@ -14,7 +14,7 @@ void SceneReferences::reflect(eng::FieldIO& io) {
     io("moneyMoveCanvas", moneyMoveCanvas)("moneyTargetMoveImage", moneyTargetMoveImage);
     io("moneyMoveImage", moneyMoveImage)("moneyMoveImage2", moneyMoveImage2)("moneyMoveImage2Target",
                                                                              moneyMoveImage2Target);
-    io("TotalMoneyText", TotalMoneyText)("CurrentMoneyAmount", CurrentMoneyAmount);
+    io("TotalMoneyText", TotalMoneyText)("CurrentMoneyAmount", CurrentMoneyAmount, {0, 1000000000});
     io("HandFullImage", HandFullImage)("eatingParticle", eatingParticle);
 }
 

@@ -85,11 +85,13 @@ bool HotDogCreator::IsThereMealAvaible() const {
 }
 
 void HotDogCreator::reflect(eng::FieldIO& io) {
-    io("hotDogCreatePos", hotDogCreatePos)("HotDogPlaces", HotDogPlaces)("HotDogPlaceInfo", HotDogPlaceInfo);
+    // A place is free (0) or holds a ready item (1).
+    io("hotDogCreatePos", hotDogCreatePos)("HotDogPlaces", HotDogPlaces)("HotDogPlaceInfo", HotDogPlaceInfo,
+                                                                         {0, 1});
     io("waitingMeals", waitingMeals)("HotDog", HotDog);
     if (!io.reading()) io("hotDogCookTimer", hotDogCookTimer);
-    io("_mealType", _mealType)("collectSpeedMultiply", collectSpeedMultiply);
-    io("_supplyBoxContainer", _supplyBoxContainer)("perBoxMealCount", perBoxMealCount);
+    io("_mealType", _mealType)("collectSpeedMultiply", collectSpeedMultiply, {0, 1000});
+    io("_supplyBoxContainer", _supplyBoxContainer)("perBoxMealCount", perBoxMealCount, {0, 1000000});
     if (!io.reading()) io("currentMealCount", currentMealCount)("currentPlace", currentPlace);
 }
 

@@ -17,7 +17,7 @@ bool ServingCounter::MealGiven() {
 }
 
 void ServingCounter::reflect(eng::FieldIO& io) {
-    io("_mealType", _mealType)("servingPlace", servingPlace)("mealsServed", mealsServed);
+    io("_mealType", _mealType)("servingPlace", servingPlace)("mealsServed", mealsServed, {0, 1000000});
 }
 
 }  // namespace mc

@@ -28,7 +28,7 @@ void SupplyBoxContainer::validate(std::vector<std::string>& problems) const {
 }
 
 void SupplyBoxContainer::reflect(eng::FieldIO& io) {
-    io("boxPlaces", boxPlaces)("BoxCount", BoxCount);
+    io("boxPlaces", boxPlaces)("BoxCount", BoxCount, {0, 1000});
     if (!io.reading()) io("Boxes", Boxes);
 }
 

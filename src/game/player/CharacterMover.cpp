@@ -66,7 +66,7 @@ void CharacterMover::RayForGround() {
 }
 
 void CharacterMover::reflect(eng::FieldIO& io) {
-    io("_joystick", _joystick)("moveSpeed", moveSpeed)("groundAndObstacles", groundAndObstacles);
+    io("_joystick", _joystick)("moveSpeed", moveSpeed, {0, 1000})("groundAndObstacles", groundAndObstacles);
     if (!io.reading()) {
         io("moveSpeedDefault", moveSpeedDefault)("_animationController", _animationController);
         io("_isMoving", _isMoving);

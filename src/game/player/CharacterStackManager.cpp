@@ -10,6 +10,7 @@
 #include "game/core/CommonFunctions.h"
 #include "game/core/SceneData.h"
 #include "game/core/SceneReferences.h"
+#include "game/core/SceneRules.h"
 #include "game/core/Tables.h"
 #include "game/player/CharacterMover.h"
 #include "game/save/SaveLoadSystem.h"
@@ -21,6 +22,8 @@ ENG_ENUM_NAMES(mc::CharacterStackManager::StackEvent, "Idle", "Collecting", "Giv
 namespace mc {
 
 ENG_REGISTER_COMPONENT(CharacterStackManager);
+// The carry stack reads SceneData (serving), SceneReferences and CommonFunctions (the hand-full notice).
+MC_READS_SCENE_REGISTRY(CharacterStackManager);
 
 namespace {
 // Fixed slots of the restaurant upgrades shared by every scene.
@@ -280,13 +283,14 @@ void CharacterStackManager::showCanvas(bool on) {
 void CharacterStackManager::reflect(eng::FieldIO& io) {
     io("StackPlaces", StackPlaces);
     if (!io.reading()) io("totalStack", totalStack);
-    io("FillBarInside", FillBarInside)("stackMeals", stackMeals)("currentStack", currentStack);
+    io("FillBarInside", FillBarInside)("stackMeals", stackMeals)("currentStack", currentStack, {0, 1000});
     if (!io.reading()) {
         io("_stackable", _stackable)("_dropable", _dropable)("collectTimer", collectTimer)("givingTimer",
                                                                                            givingTimer);
         io("_characterMover", _characterMover);
     }
-    io("carryCapacityPerUpgrade", carryCapacityPerUpgrade)("chargeSpeedPerUpgrade", chargeSpeedPerUpgrade);
+    io("carryCapacityPerUpgrade", carryCapacityPerUpgrade, {0, 1000})("chargeSpeedPerUpgrade",
+                                                                      chargeSpeedPerUpgrade, {0, 3600});
     io("RealPlayer", RealPlayer);
     if (!io.reading()) {
         io("CapacityFullTimer", CapacityFullTimer)("_stackEvent", _stackEvent)("IdropTransform",
@@ -294,7 +298,7 @@ void CharacterStackManager::reflect(eng::FieldIO& io) {
         io("colliderHitPoint", colliderHitPoint)("CollectSpeedMultiply", CollectSpeedMultiply);
         io("SupplyBoxGivingPlace", SupplyBoxGivingPlace);
     }
-    io("SupplyBoxGiving", SupplyBoxGiving);
+    io("SupplyBoxGiving", SupplyBoxGiving, {0, 3600});
     if (!io.reading())
         io("SupplyBoxGivingTimerDefault", SupplyBoxGivingTimerDefault)("_currentSupplyBoxContainer",
                                                                        _currentSupplyBoxContainer);
@@ -319,6 +323,9 @@ void CharacterStackManager::validate(std::vector<std::string>& problems) const {
     if (size_t(largest) > StackPlaces.size())
         problems.push_back("a capacity of " + std::to_string(largest) + " needs as many StackPlaces (has " +
                            std::to_string(StackPlaces.size()) + ")");
+    if (size_t(currentStack) > StackPlaces.size())
+        problems.push_back("currentStack is " + std::to_string(currentStack) + " but there are only " +
+                           std::to_string(StackPlaces.size()) + " StackPlaces");
     if (stackMeals.size() < StackPlaces.size())
         problems.push_back("stackMeals needs one entry per StackPlaces slot (" +
                            std::to_string(stackMeals.size()) + " for " + std::to_string(StackPlaces.size()) +

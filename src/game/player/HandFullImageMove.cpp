@@ -16,8 +16,8 @@ void HandFullImageMove::Update() {
 }
 
 void HandFullImageMove::reflect(eng::FieldIO& io) {
-    io("BG", BG)("TXT", TXT)("moveSpeed", moveSpeed)("currentAlpha", currentAlpha);
-    io("currentAlphaGoneSpeed", currentAlphaGoneSpeed);
+    io("BG", BG)("TXT", TXT)("moveSpeed", moveSpeed, {-100000, 100000})("currentAlpha", currentAlpha, {0, 1});
+    io("currentAlphaGoneSpeed", currentAlphaGoneSpeed, {0, 1000});
 }
 
 }  // namespace mc

@@ -67,7 +67,8 @@ void MoveAbleMeal::MoveEnd() {
 
 void MoveAbleMeal::reflect(eng::FieldIO& io) {
     io("_mealType", _mealType)("_moveEvent", _moveEvent)("_animationCurve", _animationCurve);
-    io("realHotDog", realHotDog)("upDownPower", upDownPower)("MoveSpeed", MoveSpeed);
+    io("realHotDog", realHotDog)("upDownPower", upDownPower, {-1000, 1000})("MoveSpeed", MoveSpeed,
+                                                                            {0, 1000});
     if (!io.reading()) {
         io("defaultPos", defaultPos)("MoveTimer", MoveTimer)("MoveAble", MoveAble)("defRot", defRot);
         io("parantingOBJ", parantingOBJ);

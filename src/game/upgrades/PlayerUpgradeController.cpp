@@ -75,6 +75,16 @@ bool PlayerUpgradeController::invoke(const std::string& method, const std::vecto
     return false;
 }
 
+void PlayerUpgradeController::validate(std::vector<std::string>& problems) const {
+    if (playerAI) return;  // a bot's copy shows nothing
+    if (!UpgradesOnPlayer)
+        problems.push_back(
+            "UpgradesOnPlayer names no template: the player's upgrade notices could not be shown");
+    if (!upgradeInstantiateCanvas)
+        problems.push_back(
+            "upgradeInstantiateCanvas names no object: the player's upgrade notices have no canvas");
+}
+
 void PlayerUpgradeController::reflect(eng::FieldIO& io) {
     io("upgradeInstantiateCanvas", upgradeInstantiateCanvas)("playerAI", playerAI)("UpgradesOnPlayer",
                                                                                    UpgradesOnPlayer);

@@ -27,6 +27,7 @@ public:
 
     void Awake() override;
     void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
     bool invoke(const std::string& method, const std::vector<float>& args) override;
 
 private:

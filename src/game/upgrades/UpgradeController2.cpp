@@ -17,6 +17,7 @@ int UpgradeController2::currentSceneIndex() {
 
 void UpgradeController2::Awake() { instance.claim(this); }
 
-void UpgradeController2::reflect(eng::FieldIO& io) { io("SceneIndex", SceneIndex); }
+// Slots are SceneIndex × 10 + row in the save record's upgrade arrays.
+void UpgradeController2::reflect(eng::FieldIO& io) { io("SceneIndex", SceneIndex, {0, 1000}); }
 
 }  // namespace mc

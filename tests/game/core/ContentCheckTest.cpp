@@ -133,6 +133,121 @@ TEST(ContentCheck, ReportsTablesThatDoNotFit) {
     }
 }
 
+// The scene-level rules: the registry a game scene needs, one of each singleton, what the level's systems
+// rely on, templates that cannot be built and references of the wrong kind.
+TEST(ContentCheck, RefusesScenesTheGameWouldFailOnAtRunTime) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> change;
+        const char* problem;  // empty: no problem
+        json templates = json::object();
+    } cases[] = {
+        {"a scene without GameData",
+         [](json& s) {
+             auto& comps = object(s, "Registry")["components"];
+             for (size_t i = 0; i < comps.size(); ++i)
+                 if (comps[i]["type"] == "GameData") comps.erase(i);
+         },
+         "k.json: the scene has no GameData: a scene with game components (SceneData on \"Registry\") needs "
+         "the "
+         "whole scene registry"},
+        {"a carry stack in a scene without any registry",
+         [](json& s) {
+             json kept = json::array();
+             for (auto& o : s["objects"])
+                 if (o["name"] != "Registry" && o["name"] != "Upgrades") kept.push_back(o);
+             s["objects"] = kept;
+         },
+         "the scene has no SceneData, SceneReferences, CommonFunctions, GameData, UpgradeController2: a "
+         "scene with "
+         "game components (CharacterStackManager on \"Player\")"},
+        {"a scene of a mover alone needs no registry",
+         [](json& s) {
+             s = json::parse(R"({"objects": [
+               {"name": "Ground", "layer": 6, "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
+               {"name": "Walker",
+                "components": [{"type": "CharacterMover"}, {"type": "AnimationController"}]}]})");
+         },
+         ""},
+        {"two SceneData",
+         [](json& s) {
+             s["objects"].push_back(
+                 {{"name", "Second"}, {"components", {component(s, "Registry", "SceneData")}}});
+         },
+         "object \"Second\": a second SceneData (the first is on \"Registry\"): a scene holds one of each "
+         "singleton"},
+        {"two restaurant upgrade stations",
+         [](json& s) {
+             s["objects"].push_back({{"name", "Other"}, {"components", {{{"type", "UpgradeController2"}}}}});
+         },
+         "object \"Other\": a second UpgradeController2 (the first is on \"Upgrades\")"},
+        {"waiter bots without the staff registry",
+         [](json& s) {
+             auto& comps = object(s, "Registry")["components"];
+             for (size_t i = 0; i < comps.size(); ++i)
+                 if (comps[i]["type"] == "PlayerAIdatabase") comps.erase(i);
+             s["objects"].push_back({{"name", "Bot"}, {"components", {{{"type", "PlayerAIMove"}}}}});
+         },
+         "object \"Bot\": a scene with waiter bots needs the staff registry PlayerAIdatabase"},
+        {"a camera follower without a camera",
+         [](json& s) {
+             object(s, "Player")["components"].push_back({{"type", "CameraFollow"}});
+             json kept = json::array();
+             for (auto& o : s["objects"])
+                 if (o["name"] != "Main Camera") kept.push_back(o);
+             s["objects"] = kept;
+         },
+         "object \"Player\": CameraFollow has no camera to move: the scene has no Camera"},
+        {"the player's upgrade notices without their template",
+         [](json& s) {
+             object(s, "Player")["components"].push_back(
+                 {{"type", "PlayerUpgradeController"}, {"upgradeInstantiateCanvas", "Canvas"}});
+         },
+         "component PlayerUpgradeController: UpgradesOnPlayer names no template"},
+        {"a text reference to an object without a text",
+         [](json& s) { component(s, "Registry", "SceneReferences")["TotalMoneyText"] = "Ground"; },
+         "field \"TotalMoneyText\": missing reference: \"Ground\" has no Text, the kind of component this "
+         "field "
+         "refers to"},
+        {"a station whose template includes itself",
+         [](json& s) { component(s, "HotDog", "HotDogCreator")["HotDog"] = "loop"; },
+         "templates/loop.json: object \"Loop/Again\": template \"loop\" includes itself (loop -> loop)",
+         {{"loop", {{"name", "Loop"}, {"children", {{{"name", "Again"}, {"template", "loop"}}}}}}}},
+        {"a template naming an unknown component",
+         [](json&) {},
+         "templates/broken.json: object \"B\": unknown component \"Customer\"",
+         {{"broken", {{"name", "B"}, {"components", {{{"type", "Customer"}}}}}}}},
+        {"a scene number whose slots overflow an int",
+         [](json& s) { component(s, "Upgrades", "UpgradeController2")["SceneIndex"] = 2147483647; },
+         "field \"SceneIndex\": 2147483647 is outside the whole numbers content may hold (-1000000000 to "
+         "1000000000)"},
+        {"a scene number past the save record's blocks",
+         [](json& s) { component(s, "Upgrades", "UpgradeController2")["SceneIndex"] = 5000; },
+         "field \"SceneIndex\": 5000 is outside the allowed range 0 to 1000"},
+        {"a carry stack already fuller than its slots",
+         [](json& s) { component(s, "Player", "CharacterStackManager")["currentStack"] = 9; },
+         "currentStack is 9 but there are only 6 StackPlaces"},
+        {"a cook place neither free nor ready",
+         [](json& s) {
+             component(s, "HotDog", "HotDogCreator")["HotDogPlaceInfo"] = {0, 2, 0};
+         },
+         "field \"HotDogPlaceInfo\": entry 1: 2 is outside the allowed range 0 to 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json s = kitchenScene();
+        c.change(s);
+        auto problems = check(s, c.templates);
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+        } else {
+            std::string all;
+            for (auto& p : problems) all += "\n  " + p;
+            EXPECT_TRUE(mentions(problems, c.problem)) << (problems.empty() ? "no problem" : all);
+        }
+    }
+}
+
 TEST(ContentCheck, TheKitchenDemoAndItsTemplatesAreClean) {
     auto problems = eng::Content((fs::path(MC_SOURCE_DIR) / "content").string()).check();
     for (const char* mine :

@@ -12,6 +12,8 @@ namespace {
 // Every field a component keeps, private ones included, shows in the world dump by its game name, so a dump
 // tells the whole state of a frame.
 TEST(DumpFields, EveryComponentShowsAllItsFields) {
+    const char* kSceneData = R"({"tableEatTimePerUpgrade": [5], "customerMoveSpeedPerUpgrade": [2],
+        "VIPEatMoneyDropPerLevel": [10], "stuffMaxStack": [2], "stuffMoveSpeed": [3]})";
     struct Case {
         const char* type;
         std::vector<std::string> fields;
@@ -42,15 +44,16 @@ TEST(DumpFields, EveryComponentShowsAllItsFields) {
         {"CameraFollow",
          {"defaultRot", "_cam", "offSet", "lastPos", "lastRot", "hotDogLookPlace", "LookTimer", "_camEvent",
           "currentStuff"}},
-        {"PlayerUpgradeController", {"upgradeInstantiateCanvas", "playerAI", "UpgradesOnPlayer"}},
+        {"PlayerUpgradeController",
+         {"upgradeInstantiateCanvas", "playerAI", "UpgradesOnPlayer"},
+         R"({"UpgradesOnPlayer": "upgrade-notice", "upgradeInstantiateCanvas": "It"})"},
         {"UpgradeController2", {"SceneIndex"}},
         {"SceneData",
          {"allPlayerAI", "allTruck", "hotDogQueuWaitTimer", "hotDogQueuMaxCount", "tableEatTimePerUpgrade",
           "tableEatTime", "customerMoveSpeedPerUpgrade", "customerMoveSpeed", "VIPEatMoneyDropPerLevel",
           "sittingEatMoneyDropAmountVIP", "standEatMoneyDropAmountVIP", "sittingEatMoneyDropAmount",
           "standEatMoneyDropAmount", "stuffMaxStack", "stuffMoveSpeed", "GameSpeed"},
-         R"({"tableEatTimePerUpgrade": [5], "customerMoveSpeedPerUpgrade": [2], "VIPEatMoneyDropPerLevel": [10],
-             "stuffMaxStack": [2], "stuffMoveSpeed": [3]})"},
+         kSceneData},
         {"SceneReferences",
          {"moneyMoveCanvas", "moneyTargetMoveImage", "moneyMoveImage", "moneyMoveImage2", "moneyMoveImage2Target",
           "TotalMoneyText", "CurrentMoneyAmount", "HandFullImage", "eatingParticle"}},
@@ -62,6 +65,17 @@ TEST(DumpFields, EveryComponentShowsAllItsFields) {
         json component = json::parse(c.settings);
         component["type"] = c.type;
         json scene = {{"objects", {{{"name", "It"}, {"components", {component}}}}}};
+        // The scene registry, which a scene with game components needs, less the component under test.
+        json registry = json::array();
+        for (const char* member :
+             {"SceneData", "SceneReferences", "CommonFunctions", "GameData", "UpgradeController2"}) {
+            if (std::string(member) == c.type) continue;
+            json m = std::string(member) == "SceneData" ? json::parse(kSceneData) : json::object();
+            m["type"] = member;
+            registry.push_back(m);
+        }
+        scene["objects"].push_back({{"name", "Registry"}, {"components", registry}});
+        scene["objects"].push_back({{"name", "Main Camera"}, {"components", {{{"type", "Camera"}}}}});
         GameFixture g(scene, 0.125f);
         json f = g.fields("It", c.type);
         ASSERT_TRUE(f.is_object());

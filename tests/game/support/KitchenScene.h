@@ -53,6 +53,7 @@ inline json kitchenScene(int capacity = 5) {
          "VIPEatMoneyDropPerLevel": [10], "stuffMaxStack": [3], "stuffMoveSpeed": [3]},
         {"type": "SceneReferences", "moneyMoveCanvas": "Canvas", "HandFullImage": "notice"},
         {"type": "CommonFunctions"},
+        {"type": "GameData"},
         {"type": "PlayerAIdatabase"}]},
       {"name": "Upgrades", "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
       {"name": "Ground", "layer": 6, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},

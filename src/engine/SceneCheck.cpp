@@ -1,0 +1,38 @@
+#include "engine/SceneCheck.h"
+
+#include <utility>
+
+namespace eng {
+namespace {
+std::vector<std::pair<std::string, SceneChecks::Check>>& checks() {
+    static std::vector<std::pair<std::string, SceneChecks::Check>> c;
+    return c;
+}
+}  // namespace
+
+void SceneChecks::add(const std::string& name, Check check) {
+    for (auto& [n, c] : checks())
+        if (n == name) {
+            c = std::move(check);
+            return;
+        }
+    checks().emplace_back(name, std::move(check));
+}
+
+void SceneChecks::remove(const std::string& name) {
+    std::erase_if(checks(), [&](const auto& c) { return c.first == name; });
+}
+
+std::vector<std::string> SceneChecks::run(const World& world) {
+    std::vector<std::string> problems;
+    for (auto& [name, check] : checks()) check(world, problems);
+    return problems;
+}
+
+std::vector<std::string> SceneChecks::names() {
+    std::vector<std::string> n;
+    for (auto& [name, check] : checks()) n.push_back(name);
+    return n;
+}
+
+}  // namespace eng
