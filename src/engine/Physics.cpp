@@ -345,7 +345,7 @@ int TriggerGrid::cellFor(int x, int z) {
 
 void TriggerGrid::insert(std::uint32_t p) {
     Proxy& x = proxies[p];
-    const Aabb& b = x.shape.bounds;
+    const Aabb& b = x.shape->bounds;
     x.x0 = cellOf(b.min.x), x.x1 = cellOf(b.max.x);
     x.z0 = cellOf(b.min.z), x.z1 = cellOf(b.max.z);
     x.big = (std::int64_t(x.x1) - x.x0 + 1) * (std::int64_t(x.z1) - x.z0 + 1) > kMaxCells;
@@ -472,7 +472,7 @@ void World::triggerStep() {
         if (c->proxy_ < 0) {
             p = g.addProxy(c);
             c->proxy_ = int(p);
-            g.proxies[p].shape = c->shape_;
+            g.proxies[p].shape = &c->shape_;
             g.proxies[p].trigger = c->isTrigger;
             g.insert(p);
         } else {
@@ -483,7 +483,6 @@ void World::triggerStep() {
             bool sameCells = x.trigger == c->isTrigger && !x.big && float(x.x0) == cell(b.min.x) &&
                              float(x.x1) == cell(b.max.x) && float(x.z0) == cell(b.min.z) &&
                              float(x.z1) == cell(b.max.z);
-            x.shape = c->shape_;
             if (!sameCells) {
                 g.remove(p);
                 x.trigger = c->isTrigger;
@@ -504,7 +503,7 @@ void World::triggerStep() {
         if (g.moved[op] && oid < m.id) return;
         const TriggerGrid::Proxy& o = g.proxies[op];
         if (o.object == m.object) return;
-        if (shapesOverlap(m.shape, o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
+        if (shapesOverlap(*m.shape, *o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
     };
     for (std::uint32_t mp : moved) {
         const TriggerGrid::Proxy& m = g.proxies[mp];
