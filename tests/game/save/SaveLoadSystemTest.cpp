@@ -117,6 +117,8 @@ TEST_F(SaveLoadSystemTest, SaveReplacesTheWholeFile) {
     EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
 }
 
+// A failed save leaves the old file as it was, and the record that failed stays the current one: a
+// Load does not bring back the older file, and the next Save writes it.
 TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
     using savefile::WriteStage;
     SaveLoadSystem::Load();
@@ -132,12 +134,17 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
         SaveLoadSystem::instance->TableUnlock.assign(200,
                                                      1);  // a different length, so a torn file would show
         savefile::failNextWriteForTesting(stage);
-        EXPECT_THROW(SaveLoadSystem::Save(), std::system_error);
+        EXPECT_NO_THROW(SaveLoadSystem::Save());
         EXPECT_EQ(bytes(), old);
         EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
         EXPECT_EQ(eng::Application::filesWritten(), writes);
         SaveLoadSystem::Load();
-        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 99);
+        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 5);
+
+        SaveLoadSystem::instance->TotalMoney = 99;
+        SaveLoadSystem::instance->TableUnlock.assign(61, -1);
+        SaveLoadSystem::Save();
+        EXPECT_EQ(bytes(), old);
     }
 }
 
