@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
+#include "engine/SaveStatus.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
 
@@ -144,9 +145,11 @@ void frame() {
     if (g.hidden) return;
     if (!g.loop->started() && g.storageReady) {
         try {
-            // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not plain.
+            // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not
+            // plain.
             const char* wanted = emscripten_run_script_string(
-                "(function(){try{return new URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
+                "(function(){try{return new "
+                "URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
             g.loop->start(wanted ? std::string(wanted) : std::string());
         } catch (const std::exception& e) {
             eng::Debug::Log(std::string("Cannot start: ") + e.what());
@@ -211,7 +214,8 @@ EMSCRIPTEN_KEEPALIVE int mc_save_now() {
     try {
         mc::SaveLoadSystem::Load();
         mc::SaveLoadSystem::Save();
-        return 1;
+        // A failed save is reported, not raised.
+        return eng::SaveStatus::failing() ? 0 : 1;
     } catch (const std::exception& e) {
         eng::Debug::Log(std::string("Save failed: ") + e.what());
         return 0;

@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
+#include "engine/SaveStatus.h"
 #include "render/ModelFile.h"
 
 namespace mc {
@@ -17,7 +18,8 @@ namespace mc {
 using eng::json;
 
 static const char* kSimUsage =
-    "usage: mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] [--dump FILE]\n";
+    "usage: mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] "
+    "[--dump FILE]\n";
 
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -34,12 +36,21 @@ int runSimCommand(int argc, char** argv) {
         return 2;
     }
     eng::SceneManager scenes(eng::Content::shared());
+    eng::SaveStatus::reset();
+    // Failed saves of the run, each distinct one once, whether or not the run ends well.
+    auto reportSaves = [] {
+        for (const auto& f : eng::SaveStatus::distinctFailures())
+            std::cerr << "mealcourt sim: progress not saved: " << f.reason << " (" << f.detail << "), "
+                      << f.count << (f.count == 1 ? " time\n" : " times\n");
+    };
     try {
         runSim(o, scenes, script);
     } catch (const eng::ContentError& e) {
+        reportSaves();
         std::cerr << "mealcourt sim: " << e.what() << "\n";
         return 1;
     }
+    reportSaves();
     json dump = eng::dumpWorld(scenes.world());
     std::string text = dump.dump(1) + "\n";
     if (o.dumpFile.empty() || o.dumpFile == "-") {
@@ -57,7 +68,8 @@ int runSimCommand(int argc, char** argv) {
 
 int runCheckContentCommand(int argc, char** argv) {
     if (argc > 1) {
-        std::cerr << "mealcourt check-content: unknown option \"" << argv[1] << "\"\nusage: mealcourt check-content\n";
+        std::cerr << "mealcourt check-content: unknown option \"" << argv[1]
+                  << "\"\nusage: mealcourt check-content\n";
         return 2;
     }
     auto problems = eng::Content::shared().check();
