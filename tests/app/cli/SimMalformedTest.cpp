@@ -11,6 +11,8 @@
 
 #include "app/cli/SaveCommand.h"
 #include "app/cli/Sim.h"
+#include "engine/Debug.h"
+#include "engine/Recorder.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,49 @@ TEST(SimMalformed, BadInputLinesAreRefusedWithTheirLineNumber) {
             sim({"--scene", "walk-demo", "--seconds", "0.1", "--input", tmp.write("in.jsonl", c.text)}, &err),
             2);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+// Presses are checked against the loaded scene, inactive buttons included, before the first frame.
+TEST(SimMalformed, PressesMustNameAButtonOfTheLoadedScene) {
+    enginetest::TempContent content;
+    content.write("build.json", R"({"scenes": ["panel"]})");
+    content.scene("panel",
+                  R"({"objects": [{"name": "Canvas", "components": [{"type": "UIRect"}], "children": [
+        {"name": "Go", "components": [{"type": "UIRect"}, {"type": "Button"}]},
+        {"name": "Later", "active": false, "components": [{"type": "UIRect"}, {"type": "Button"}]},
+        {"name": "Label", "components": [{"type": "UIRect"}]}]}]})");
+    mc::SimOptions o;
+    o.scene = "panel";
+    o.seconds = 0.5;
+    o.inputFile = "in.jsonl";
+    auto script = [](const std::string& text) { return mc::parseInputScript(text, "in.jsonl"); };
+    {
+        eng::SceneManager scenes(content.content());
+        eng::Debug::clear();
+        EXPECT_NO_THROW(runSim(o, scenes,
+                               script("{\"t\":0.1,\"press\":\"Canvas/Go\"}\n"
+                                      "{\"t\":0.2,\"press\":\"Canvas/Later\"}\n")));
+        for (auto& l : eng::Debug::lines()) EXPECT_EQ(l.find("Canvas/Go"), std::string::npos) << l;
+    }
+    struct Case {
+        std::string text, message;
+    } cases[] = {
+        {"{\"t\":0,\"joy\":[1,0]}\n{\"t\":0.1,\"press\":\"Canvas/Gone\"}\n",
+         "in.jsonl:2: no button at \"Canvas/Gone\" in scene panel"},
+        {"{\"t\":0.1,\"press\":\"Canvas/Label\"}\n", "in.jsonl:1: no button at \"Canvas/Label\""},
+        {"{\"t\":0.1,\"press\":\"Go\"}\n", "in.jsonl:1: no button at \"Go\""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        eng::SceneManager scenes(content.content());
+        try {
+            runSim(o, scenes, script(c.text));
+            ADD_FAILURE() << "ran";
+        } catch (const mc::ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(scenes.world().frameCount(), 0u) << "refused before the first frame";
+        }
     }
 }
 
