@@ -193,11 +193,12 @@ namespace {
 constexpr std::uint64_t kMaxSeed = 9223372036854775807ull;
 
 // One option of `sim` and `shot`. `set` reads the value and returns false when it is not acceptable,
-// and `problem` then says what the option needs.
+// and `problem` then says what the option needs. A switch takes no value and is set with "".
 struct Flag {
     const char* name;
     const char* problem;
     bool (*set)(const std::string& value, SimOptions& o);
+    bool takesValue = true;
 };
 
 const Flag kFlags[] = {
@@ -242,7 +243,9 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
         const Flag* flag = nullptr;
         for (const Flag& f : kFlags)
             if (a == f.name) flag = &f;
-        if (flag) {
+        if (flag && !flag->takesValue) {
+            if (!flag->set("", o)) return flag->problem;
+        } else if (flag) {
             if (i + 1 >= args.size() || !flag->set(args[++i], o)) return flag->problem;
         } else if (extra && a.rfind("--", 0) == 0 && i + 1 < args.size()) {
             extra->push_back(a);
