@@ -2,22 +2,43 @@
 
 namespace eng {
 namespace {
-std::vector<std::string>& store() {
-    static std::vector<std::string> lines;
-    return lines;
+struct Store {
+    std::deque<std::string> lines;
+    std::uint64_t dropped = 0;
+    std::size_t capacity = Debug::kDefaultCapacity;
+};
+Store& store() {
+    static Store s;
+    return s;
 }
 std::function<void(const std::string&)>& sink() {
     static std::function<void(const std::string&)> s;
     return s;
 }
+void trim(Store& s) {
+    while (s.lines.size() > s.capacity) {
+        s.lines.pop_front();
+        ++s.dropped;
+    }
+}
 }  // namespace
 
 void Debug::Log(const std::string& line) {
-    store().push_back(line);
+    Store& s = store();
+    s.lines.push_back(line);
+    trim(s);
     if (sink()) sink()(line);
 }
-const std::vector<std::string>& Debug::lines() { return store(); }
-void Debug::clear() { store().clear(); }
+const std::deque<std::string>& Debug::lines() { return store().lines; }
+std::uint64_t Debug::dropped() { return store().dropped; }
+void Debug::clear() {
+    store().lines.clear();
+    store().dropped = 0;
+}
+void Debug::setCapacity(std::size_t lines) {
+    store().capacity = lines;
+    trim(store());
+}
 void Debug::setSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
 
 }  // namespace eng

@@ -37,6 +37,7 @@ json dumpWorld(World& world) {
     }
     out["objects"] = std::move(objects);
     out["log"] = Debug::lines();
+    out["logDropped"] = Debug::dropped();
     out["haptics"] = Haptics::pulses();
     out["saves"] = Application::filesWritten();
     out["hookExceptions"] = world.hookExceptions();

@@ -94,7 +94,7 @@ public:
     // --- time
     float deltaTime() const { return dt_; }
     float unscaledDeltaTime() const { return unscaledDt_; }
-    float time() const { return time_; }
+    float time() const { return float(time_); }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
@@ -221,7 +221,9 @@ private:
 
     Input input_;
     Random random_;
-    float dt_ = 0, unscaledDt_ = 0, time_ = 0, timeScale_ = 1;
+    float dt_ = 0, unscaledDt_ = 0, timeScale_ = 1;
+    // Summed in double: a float clock gains seconds an hour once it is large next to the frame time.
+    double time_ = 0;
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
     std::uint64_t hookExceptions_ = 0;

@@ -17,16 +17,16 @@ namespace mc {
 
 using eng::json;
 
-static const char* kSimUsage =
-    "usage: mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] "
-    "[--dump FILE]\n";
-
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (wantsHelp(args)) {
+        std::cout << simUsage();
+        return 0;
+    }
     SimOptions o;
     std::string err = parseSimOptions(args, o, nullptr);
     if (!err.empty()) {
-        std::cerr << "mealcourt sim: " << err << "\n" << kSimUsage;
+        std::cerr << "mealcourt sim: " << err << "\n" << simUsage();
         return 2;
     }
     std::vector<ScriptEvent> script;
@@ -45,6 +45,9 @@ int runSimCommand(int argc, char** argv) {
     };
     try {
         runSim(o, scenes, script);
+    } catch (const ScriptError& e) {
+        std::cerr << "mealcourt sim: " << e.what() << "\n";
+        return 2;
     } catch (const eng::ContentError& e) {
         reportSaves();
         std::cerr << "mealcourt sim: " << e.what() << "\n";
@@ -67,9 +70,13 @@ int runSimCommand(int argc, char** argv) {
 }
 
 int runCheckContentCommand(int argc, char** argv) {
+    const char* usage = "usage: mealcourt check-content   check every scene, template and model file\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     if (argc > 1) {
-        std::cerr << "mealcourt check-content: unknown option \"" << argv[1]
-                  << "\"\nusage: mealcourt check-content\n";
+        std::cerr << "mealcourt check-content: unknown option \"" << argv[1] << "\"\n" << usage;
         return 2;
     }
     auto problems = eng::Content::shared().check();
