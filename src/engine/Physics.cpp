@@ -417,10 +417,31 @@ bool World::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, 
     Vec3 dir = direction / len;
     bool any = false;
     float best = maxDistance;
+    Vec3 inv(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    // Slab test against the cached bounds first: most colliders are nowhere near a ray (a shadow's or a
+    // ground probe's ray is vertical), and this costs a few compares.
+    auto nearBounds = [&](const Aabb& b) {
+        float pad = 1e-4f * (1.0f + glm::length(b.max - b.min));
+        float t0 = 0, t1 = best;
+        for (int a = 0; a < 3; ++a) {
+            float lo = b.min[a] - pad, hi = b.max[a] + pad;
+            if (dir[a] == 0) {
+                if (origin[a] < lo || origin[a] > hi) return false;
+                continue;
+            }
+            float ta = (lo - origin[a]) * inv[a], tb = (hi - origin[a]) * inv[a];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
+        }
+        return true;
+    };
     for (Collider* c : colliders_) {
-        if (c->isTrigger || !c->isActiveAndEnabled()) continue;
+        if (c->isTrigger) continue;
         int layer = c->gameObject()->layer;
         if (layer < 0 || layer > 31 || !((layerMask >> layer) & 1u)) continue;
+        if (!c->isActiveAndEnabled() || !nearBounds(c->worldBounds())) continue;
         float d;
         Vec3 n;
         if (c->raycast(origin, dir, best, d, n) && (!any || d < best)) {
