@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -172,11 +173,18 @@ bool wantsHelp(const std::vector<std::string>& args) {
 }
 
 bool parseDecimal(const std::string& s, double& v) {
-    // from_chars takes no leading space or '+', and in general format no hex; "inf" and "nan" it does take.
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v, std::chars_format::general);
-    return ec == std::errc() && p == end && std::isfinite(v);
+    // As from_chars in general format, which Emscripten's libc++ has only for integers: an optional '-',
+    // digits with a point, an exponent. Only these characters reach strtod, so no leading space, '+',
+    // hex, "inf" or "nan" does; strtod rounds correctly in glibc and in musl alike.
+    if (s.empty() || s[0] == '+') return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool sign = (c == '-' || c == '+') && (i == 0 || s[i - 1] == 'e' || s[i - 1] == 'E');
+        if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && !sign) return false;
+    }
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(v);
 }
 
 bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v) {
