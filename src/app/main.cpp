@@ -16,7 +16,7 @@
 static const char* kUsage =
     "usage: mealcourt [play] [--scene NAME] [--data-dir DIR]     play in a window\n"
     "       mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] "
-    "[--dump FILE]\n"
+    "[--dump FILE | --hash] [--profile]\n"
     "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH]\n"
     "       mealcourt save show FILE | save new FILE\n"
     "       mealcourt check-content\n"

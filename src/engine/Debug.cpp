@@ -2,11 +2,7 @@
 
 namespace eng {
 namespace {
-struct Store {
-    std::deque<std::string> lines;
-    std::uint64_t dropped = 0;
-    std::size_t capacity = Debug::kDefaultCapacity;
-};
+using Store = Debug::State;
 Store& store() {
     static Store s;
     return s;
@@ -40,5 +36,13 @@ void Debug::setCapacity(std::size_t lines) {
     trim(store());
 }
 void Debug::setSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
+Debug::State Debug::exchangeState(State state) {
+    std::swap(store(), state);
+    return state;
+}
+std::function<void(const std::string&)> Debug::exchangeSink(std::function<void(const std::string&)> s) {
+    std::swap(sink(), s);
+    return s;
+}
 
 }  // namespace eng

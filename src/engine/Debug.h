@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace eng {
 
@@ -22,6 +21,16 @@ public:
     static void setCapacity(std::size_t lines);
     // Optional echo (stderr in the window build); called for each line after it is recorded.
     static void setSink(std::function<void(const std::string&)> sink);
+
+    // Everything the log holds, to set aside for a scratch run and put back after it (ScratchServices).
+    struct State {
+        std::deque<std::string> lines;
+        std::uint64_t dropped = 0;
+        std::size_t capacity = kDefaultCapacity;
+    };
+    // Puts this state and this echo in place and returns the ones that were.
+    static State exchangeState(State state);
+    static std::function<void(const std::string&)> exchangeSink(std::function<void(const std::string&)> sink);
 };
 
 }  // namespace eng

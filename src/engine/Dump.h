@@ -1,4 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "engine/Reflect.h"
 #include "engine/World.h"
 
@@ -8,5 +12,11 @@ namespace eng {
 // the debug log's latest lines and the count of older ones dropped, and the counts of haptic pulses and
 // saves.
 json dumpWorld(World& world);
+// The dump as the runner writes it to a file, byte for byte.
+std::string dumpText(World& world);
+
+// 64-bit FNV-1a of a text, and the same as 16 lower-case hex digits: the replay tests' fingerprint of a dump.
+std::uint64_t fnv1a64(std::string_view text);
+std::string hashHex(std::uint64_t hash);
 
 }  // namespace eng

@@ -4,13 +4,7 @@
 
 namespace eng {
 namespace {
-struct State {
-    bool failing = false;
-    bool haveLast = false;
-    SaveStatus::Failure last;
-    std::uint64_t failures = 0, episodes = 0;
-    std::vector<SaveStatus::Failure> distinct;
-};
+using State = SaveStatus::State;
 State& state() {
     static State s;
     return s;
@@ -41,6 +35,10 @@ std::uint64_t SaveStatus::failures() { return state().failures; }
 std::uint64_t SaveStatus::episodes() { return state().episodes; }
 const std::vector<SaveStatus::Failure>& SaveStatus::distinctFailures() { return state().distinct; }
 void SaveStatus::reset() { state() = State{}; }
+SaveStatus::State SaveStatus::exchangeState(State s) {
+    std::swap(state(), s);
+    return s;
+}
 
 void SaveNotice::update(float dt) {
     age_ += dt;

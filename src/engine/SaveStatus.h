@@ -30,6 +30,16 @@ public:
     // Each distinct failure once, in the order first seen.
     static const std::vector<Failure>& distinctFailures();
     static void reset();
+
+    // Everything reported so far, to set aside for a scratch run and put back after it (ScratchServices).
+    struct State {
+        bool failing = false;
+        bool haveLast = false;
+        Failure last;
+        std::uint64_t failures = 0, episodes = 0;
+        std::vector<Failure> distinct;
+    };
+    static State exchangeState(State state);
 };
 
 // The on-screen notice of failing saves: shown when saving starts failing, or fails for a new reason,

@@ -254,6 +254,7 @@ int runShotCommand(int argc, char** argv) {
         } else
             err = "unknown option \"" + extra[i] + "\"";
     }
+    if (err.empty() && (o.hash || o.profile)) err = "--hash and --profile belong to sim";
     if (err.empty() && out.empty()) err = "--out is required";
     if (!err.empty()) {
         std::cerr << "mealcourt shot: " << err << "\n" << shotUsage();

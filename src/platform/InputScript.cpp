@@ -148,13 +148,18 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
 }
 
 const char* simUsage() {
-    return "usage: mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--seed N] [--data-dir "
-           "DIR] "
-           "[--dump FILE]\n"
-           "  --seconds T   game time to run, 0 to 36000 (default 1)\n"
-           "  --dt S        fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in all\n"
-           "  --seed N      whole number, 0 to 9223372036854775807 (default 1)\n"
-           "  --input FILE  JSON lines of input events, at most 16 MB\n";
+    return "usage: mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--seed N] [--data-dir DIR]\n"
+           "                     [--dump FILE | --hash] [--profile]\n"
+           "  --scene NAME     scene of the content folder to run\n"
+           "  --seconds T      game time to run, 0 to 36000 (default 1)\n"
+           "  --dt S           fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in all\n"
+           "  --input FILE     JSON lines of input events (joy, key, press, tap), at most 16 MB\n"
+           "  --seed N         whole number, 0 to 9223372036854775807 (default 1)\n"
+           "  --data-dir DIR   private data folder (saves) for the run\n"
+           "  --dump FILE      write the world's JSON dump to FILE (default: standard output)\n"
+           "  --hash           print only the 64-bit FNV-1a hash (hex) of the dump instead of the dump\n"
+           "  --profile        print mean and max milliseconds per frame phase to standard error\n"
+           "  --help           print this\n";
 }
 const char* shotUsage() {
     return "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] "
@@ -240,6 +245,18 @@ const Flag kFlags[] = {
          o.dumpFile = v;
          return !v.empty();
      }},
+    {"--hash", "",
+     [](const std::string&, SimOptions& o) {
+         o.hash = true;
+         return true;
+     },
+     false},
+    {"--profile", "",
+     [](const std::string&, SimOptions& o) {
+         o.profile = true;
+         return true;
+     },
+     false},
 };
 
 }  // namespace
@@ -263,6 +280,7 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
         }
     }
     if (o.scene.empty()) return "--scene is required";
+    if (o.hash && !o.dumpFile.empty()) return "--hash prints the dump's hash instead of writing it: not with --dump";
     if (simFrames(o) > kMaxFrames)
         return "--seconds / --dt is " + std::to_string(simFrames(o)) + " frames; a run is at most " +
                std::to_string(kMaxFrames) + " frames (10 hours at 1/60 s)";
@@ -275,15 +293,25 @@ std::uint64_t simFrames(const SimOptions& o) {
     return f >= 1.8e19 ? ~std::uint64_t(0) : std::uint64_t(f);
 }
 
-void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script) {
+void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+            eng::ProfileTotals* profile) {
     std::uint64_t frames = simFrames(o);
     if (frames > kMaxFrames)
         throw ScriptError("a run of " + std::to_string(frames) + " frames is longer than the " +
                           std::to_string(kMaxFrames) + " allowed");
     if (!o.dataDir.empty()) eng::Application::setPersistentDataPath(o.dataDir);
     scenes.onNewWorld = [&](eng::World& w) { w.setScreenSize(o.width, o.height); };
+    scenes.onWorldEnd = nullptr;
     scenes.loadScene(o.scene);
     scenes.world().random().setSeed(o.seed);
+    // A scene change replaces the world, and its profile totals with it: keep each ending world's part.
+    auto addTotals = [profile](const eng::World& w) {
+        const eng::ProfileTotals& t = w.profileTotals();
+        profile->sum.add(t.sum);
+        profile->max.keepMax(t.max);
+        profile->frames += t.frames;
+    };
+    if (profile) scenes.onWorldEnd = addTotals;
     // A press of a button the scene lacks would only log at its time; say so before running at all.
     for (const ScriptEvent& e : script) {
         if (e.kind != ScriptEvent::Kind::Press) continue;
@@ -319,6 +347,10 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         eng::World* before = &scenes.world();
         scenes.frame(float(o.dt));
         if (&scenes.world() != before) scenes.world().input().setJoystick(jh, jv);
+    }
+    if (profile) {
+        addTotals(scenes.world());
+        scenes.onWorldEnd = nullptr;
     }
 }
 

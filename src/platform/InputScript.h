@@ -46,6 +46,8 @@ struct SimOptions {
     std::uint64_t seed = 1;
     std::string dataDir;
     std::string dumpFile;
+    bool hash = false;     // print the dump's FNV-1a hash instead of the dump
+    bool profile = false;  // print the per-phase profile table to stderr
     int width = 1280, height = 720;
 };
 
@@ -68,7 +70,9 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
 std::uint64_t simFrames(const SimOptions& o);
 
 // Runs a scene headless with scripted input. The world is left in `scenes` for the caller to dump or draw.
-// Throws ScriptError when the script presses a button the loaded scene does not have.
-void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script);
+// Throws ScriptError when the script presses a button the loaded scene does not have. With `profile`, the
+// frames' profile totals are added to it, across every world the run made (a scene change makes one).
+void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+            eng::ProfileTotals* profile = nullptr);
 
 }  // namespace mc

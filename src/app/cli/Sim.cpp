@@ -1,5 +1,6 @@
 #include "app/cli/Sim.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,31 @@
 namespace mc {
 
 using eng::json;
+
+std::string formatProfile(const eng::ProfileTotals& t) {
+    struct Row {
+        const char* name;
+        double eng::FrameProfile::*field;
+    };
+    static const Row rows[] = {{"input", &eng::FrameProfile::input},       {"start", &eng::FrameProfile::start},
+                               {"triggers", &eng::FrameProfile::triggers}, {"updates", &eng::FrameProfile::updates},
+                               {"routines", &eng::FrameProfile::routines}, {"destroy", &eng::FrameProfile::destroy},
+                               {"drawList", &eng::FrameProfile::drawList}};
+    double n = t.frames ? double(t.frames) : 1.0;
+    std::string out = "profile over " + std::to_string(t.frames) + " frames\n";
+    char line[96];
+    std::snprintf(line, sizeof line, "%-10s %10s %10s\n", "phase", "mean ms", "max ms");
+    out += line;
+    for (const Row& r : rows) {
+        std::snprintf(line, sizeof line, "%-10s %10.4f %10.4f\n", r.name, 1e3 * (t.sum.*r.field) / n,
+                      1e3 * (t.max.*r.field));
+        out += line;
+    }
+    // The worst frame of the whole step is not kept, only each phase's worst.
+    std::snprintf(line, sizeof line, "%-10s %10.4f %10s\n", "step", 1e3 * t.sum.stepTotal() / n, "-");
+    out += line;
+    return out;
+}
 
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -43,8 +69,10 @@ int runSimCommand(int argc, char** argv) {
             std::cerr << "mealcourt sim: progress not saved: " << f.reason << " (" << f.detail << "), "
                       << f.count << (f.count == 1 ? " time\n" : " times\n");
     };
+    eng::ProfileTotals profile;
+    auto start = std::chrono::steady_clock::now();
     try {
-        runSim(o, scenes, script);
+        runSim(o, scenes, script, o.profile ? &profile : nullptr);
     } catch (const ScriptError& e) {
         std::cerr << "mealcourt sim: " << e.what() << "\n";
         return 2;
@@ -54,9 +82,17 @@ int runSimCommand(int argc, char** argv) {
         return 1;
     }
     reportSaves();
-    json dump = eng::dumpWorld(scenes.world());
-    std::string text = dump.dump(1) + "\n";
-    if (o.dumpFile.empty() || o.dumpFile == "-") {
+    if (o.profile) {
+        // The whole run as a clock on the wall sees it, scene loading included (what wasm-vs-native.sh compares).
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        char line[96];
+        std::snprintf(line, sizeof line, "run        %10.1f ms on the wall\n", ms);
+        std::cerr << formatProfile(profile) << line;
+    }
+    std::string text = eng::dumpText(scenes.world());
+    if (o.hash) {
+        std::cout << eng::hashHex(eng::fnv1a64(text)) << "\n";
+    } else if (o.dumpFile.empty() || o.dumpFile == "-") {
         std::cout << text;
     } else {
         std::ofstream out(o.dumpFile, std::ios::binary);
