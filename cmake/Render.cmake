@@ -29,7 +29,7 @@ function(_mc_render_tests)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mc_render_tests)
 
-if(EMSCRIPTEN)
+if(EMSCRIPTEN AND MC_RENDER)
   add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Web.cpp)
   target_link_libraries(mc_render PUBLIC mc_render_core mc_game)
   add_executable(mealcourt src/app/web_main.cpp)
@@ -40,7 +40,7 @@ if(EMSCRIPTEN)
   set(_mc_exports "_main,_mc_dump,_mc_texts,_mc_frame_count,_mc_write_file,_mc_save_now,_mc_is_started,_malloc,_free")
   target_link_options(mealcourt PRIVATE
     -sUSE_GLFW=3 -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -lidbfs.js -lopenal -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sDISABLE_EXCEPTION_CATCHING=0
+    -lidbfs.js -lopenal -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sEXPORTED_FUNCTIONS=${_mc_exports} -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall
     "SHELL:--preload-file ${MC_WEB_CONTENT_DIR}@/content"
     "SHELL:--preload-file ${MC_FONT_FILE}@/fonts/DejaVuSans-Bold.ttf")
