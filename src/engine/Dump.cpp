@@ -44,6 +44,18 @@ json dumpWorld(World& world) {
     return out;
 }
 
+json dumpProfile(const ProfileTotals& t) {
+    auto fields = [](const FrameProfile& p, double per) {
+        return json{{"input", 1e3 * p.input / per},       {"start", 1e3 * p.start / per},
+                    {"triggers", 1e3 * p.triggers / per}, {"updates", 1e3 * p.updates / per},
+                    {"routines", 1e3 * p.routines / per}, {"destroy", 1e3 * p.destroy / per},
+                    {"drawList", 1e3 * p.drawList / per}, {"drawCalls", double(p.drawCalls) / per},
+                    {"triangles", double(p.triangles) / per}};
+    };
+    double n = t.frames ? double(t.frames) : 1.0;
+    return json{{"frames", t.frames}, {"mean", fields(t.sum, n)}, {"max", fields(t.max, 1)}};
+}
+
 std::string dumpText(World& world) { return dumpWorld(world).dump(1) + "\n"; }
 
 std::uint64_t fnv1a64(std::string_view text) {

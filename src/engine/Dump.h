@@ -12,6 +12,9 @@ namespace eng {
 // the debug log's latest lines and the count of older ones dropped, and the counts of haptic pulses and
 // saves.
 json dumpWorld(World& world);
+// Profile totals as JSON: frames, then "mean" and "max" per frame of each phase in milliseconds and of
+// the draw calls and triangles.
+json dumpProfile(const ProfileTotals& totals);
 // The dump as the runner writes it to a file, byte for byte.
 std::string dumpText(World& world);
 

@@ -5,10 +5,13 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "app/cli/Replay.h"
 #include "audio/Audio.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -192,6 +195,48 @@ EMSCRIPTEN_KEEPALIVE const char* mc_texts() {
                          {"max", {t.max.x, t.max.y}},
                          {"world", t.world}});
     s = j.dump();
+    return s.c_str();
+}
+
+// The current world's profile totals: mean and max milliseconds per phase (the engine's step and the
+// renderer's draw list), draw calls and triangles per frame.
+EMSCRIPTEN_KEEPALIVE const char* mc_profile() {
+    static std::string s;
+    s = g.loop && g.loop->scenes().hasWorld() ? eng::dumpProfile(g.loop->scenes().world().profileTotals()).dump()
+                                               : std::string("null");
+    return s.c_str();
+}
+
+// The pinned replay (tests/replay/*.pin) in the page's own WebAssembly: `sim ARGS --hash` in a scratch
+// scene manager with a fresh data folder in memory; ARGS are words apart, paths from "/" (the test writes
+// the input file there first). The game's singletons are plain statics that a second world of the same
+// game would take over, so the game's scene ends for the replay and starts again afterwards, from its save.
+EMSCRIPTEN_KEEPALIVE const char* mc_replay(const char* argsText) {
+    static std::string s;
+    static int runs = 0;
+    std::vector<std::string> args;
+    std::istringstream words(argsText ? argsText : "");
+    for (std::string w; words >> w;) args.push_back(w);
+    std::string scene;
+    if (g.loop && g.loop->started() && g.loop->scenes().hasWorld()) {
+        scene = g.loop->scenes().world().sceneName;
+        g.loop->scenes().unloadScene();
+    }
+    const std::string dir = "/tmp/mc-replay-" + std::to_string(++runs);
+    double t0 = emscripten_get_now();
+    mc::ReplayResult r = mc::replaySim(args, dir);
+    double ms = emscripten_get_now() - t0;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (!scene.empty()) {
+        try {
+            g.loop->scenes().loadScene(scene);
+        } catch (const std::exception& e) {
+            EM_ASM({ console.error("mealcourt: cannot restart after the replay: " + UTF8ToString($0)); }, e.what());
+            g.failed = true;
+        }
+    }
+    s = eng::json{{"exitCode", r.exitCode}, {"hash", r.hash}, {"errors", r.errors}, {"ms", ms}}.dump();
     return s.c_str();
 }
 
