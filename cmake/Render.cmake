@@ -29,7 +29,7 @@ function(_mc_render_tests)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mc_render_tests)
 
-if(EMSCRIPTEN AND MC_RENDER)
+if(EMSCRIPTEN)
   add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Web.cpp)
   target_link_libraries(mc_render PUBLIC mc_render_core mc_game)
   add_executable(mealcourt src/app/web_main.cpp)
