@@ -470,30 +470,24 @@ SceneManager::~SceneManager() {
 SceneManager* SceneManager::instance() { return g_sceneManager; }
 
 void SceneManager::loadScene(const std::string& name) {
-    endWorld();
+    int w = 1280, h = 720;
+    float timeScale = 1;
+    if (world_) {
+        w = world_->screenWidth();
+        h = world_->screenHeight();
+        seed_ = world_->random().next() | 1;
+        timeScale = world_->timeScale();  // the time scale is global: it outlives the scene
+        if (onWorldEnd) onWorldEnd(*world_);
+    }
+    world_.reset();
     auto nw = std::make_unique<World>();
-    nw->setScreenSize(screenW_, screenH_);
+    nw->setScreenSize(w, h);
     nw->random().setSeed(seed_);
-    nw->setTimeScale(timeScale_);
+    nw->setTimeScale(timeScale);
     if (onNewWorld) onNewWorld(*nw);
     World* raw = nw.get();
     world_ = std::move(nw);
     content_.loadScene(*raw, name);
-}
-
-void SceneManager::unloadScene() {
-    pending_.reset();
-    endWorld();
-}
-
-void SceneManager::endWorld() {
-    if (!world_) return;
-    screenW_ = world_->screenWidth();
-    screenH_ = world_->screenHeight();
-    seed_ = world_->random().next() | 1;
-    timeScale_ = world_->timeScale();  // the time scale is global: it outlives the scene
-    if (onWorldEnd) onWorldEnd(*world_);
-    world_.reset();
 }
 
 void SceneManager::loadScene(int buildIndex) {

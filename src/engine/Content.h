@@ -59,8 +59,6 @@ public:
     // Loads now (start-up, tests). Throws ContentError.
     void loadScene(const std::string& name);
     void loadScene(int buildIndex);
-    // Ends the current world (its destroy hooks run) and leaves none until the next load.
-    void unloadScene();
     // The game's asynchronous change: the new scene replaces the current one after a few frames.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
     int sceneCountInBuildSettings();
@@ -70,19 +68,15 @@ public:
     void frame(float dt);
     // Called with each new world before its scene is built (front-ends set screen size and seed).
     std::function<void(World&)> onNewWorld;
-    // Called with the current world just before it ends, replaced or unloaded (runners keep its profile).
+    // Called with the current world just before a new scene replaces it (runners keep its profile totals).
     std::function<void(World&)> onWorldEnd;
 
 private:
-    void endWorld();
     Content& content_;
     std::unique_ptr<World> world_;
     std::shared_ptr<AsyncOperation> pending_;
     int pendingFrames_ = 0;
     std::uint64_t seed_ = 1;
-    // What carries over from one world to the next.
-    int screenW_ = 1280, screenH_ = 720;
-    float timeScale_ = 1;
     SceneManager* previous_ = nullptr;  // the manager this one interrupted (a scratch replay inside the game)
 };
 

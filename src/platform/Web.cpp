@@ -208,34 +208,21 @@ EMSCRIPTEN_KEEPALIVE const char* mc_profile() {
 }
 
 // The pinned replay (tests/replay/*.pin) in the page's own WebAssembly: `sim ARGS --hash` in a scratch
-// scene manager with a fresh data folder in memory; ARGS are words apart, paths from "/" (the test writes
-// the input file there first). The game's singletons are plain statics that a second world of the same
-// game would take over, so the game's scene ends for the replay and starts again afterwards, from its save.
+// scene manager beside the game's, with a fresh data folder in memory; ARGS are words apart, paths from
+// "/" (the test writes the input file there first). The game's singletons belong to its world and its
+// services are set aside for the run, so the game goes on afterwards as it was.
 EMSCRIPTEN_KEEPALIVE const char* mc_replay(const char* argsText) {
     static std::string s;
     static int runs = 0;
     std::vector<std::string> args;
     std::istringstream words(argsText ? argsText : "");
     for (std::string w; words >> w;) args.push_back(w);
-    std::string scene;
-    if (g.loop && g.loop->started() && g.loop->scenes().hasWorld()) {
-        scene = g.loop->scenes().world().sceneName;
-        g.loop->scenes().unloadScene();
-    }
     const std::string dir = "/tmp/mc-replay-" + std::to_string(++runs);
     double t0 = emscripten_get_now();
     mc::ReplayResult r = mc::replaySim(args, dir);
     double ms = emscripten_get_now() - t0;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    if (!scene.empty()) {
-        try {
-            g.loop->scenes().loadScene(scene);
-        } catch (const std::exception& e) {
-            EM_ASM({ console.error("mealcourt: cannot restart after the replay: " + UTF8ToString($0)); }, e.what());
-            g.failed = true;
-        }
-    }
     s = eng::json{{"exitCode", r.exitCode}, {"hash", r.hash}, {"errors", r.errors}, {"ms", ms}}.dump();
     return s.c_str();
 }

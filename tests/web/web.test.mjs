@@ -183,7 +183,7 @@ await check('the profile hook gives every phase of the frames so far', async () 
   results.profileMeanMs = Object.fromEntries(Object.entries(p.mean).map(([k, v]) => [k, +v.toFixed(3)]));
 });
 
-await check('the pinned replay has its hash inside the page, and the game goes on after it', async () => {
+await check('the pinned replay has its hash inside the page, beside the game, which goes on', async () => {
   // The pin's format and how to re-pin: tests/replay/kitchen-demo.pin and tests/app/cli/ReplayTest.cpp.
   const pinText = readFileSync(new URL('../replay/kitchen-demo.pin', import.meta.url), 'utf8');
   const line = (key) => (pinText.split('\n').find((l) => l.startsWith(key + ':')) || '').slice(key.length + 1).trim();
@@ -193,19 +193,21 @@ await check('the pinned replay has its hash inside the page, and the game goes o
   const files = {};
   for (let i = 0; i + 1 < args.length; ++i)
     if (args[i] === '--input') files[args[i + 1]] = readFileSync(new URL('../../' + args[i + 1], import.meta.url), 'utf8');
-  const scene = (await page.evaluate(() => window.mealcourt.dump())).scene;
+  const before = await page.evaluate(() => window.mealcourt.dump());
   const r = await page.evaluate(([a, f]) => window.mealcourt.replay(a, f), [args, files]);
   results.replayMs = Math.round(r.ms);
   assert.equal(r.exitCode, 0, r.errors);
   assert.equal(r.hash, want, `the pinned replay changed in the browser: expected hash ${want}, got ${r.hash}. ` +
     'The pin is updated only on purpose, with the reason in the commit message (tests/app/cli/ReplayTest.cpp says how).');
-  // The game's scene started again and runs.
+  // The game goes on where it was, with its own log and counters.
   const frames = await page.evaluate(() => window.mealcourt.frames());
   await page.waitForFunction((n) => window.mealcourt.frames() > n + 5, frames, { timeout: 10000 });
   const after = await page.evaluate(() => window.mealcourt.dump());
-  assert.equal(after.scene, scene);
-  assert.ok(after.time > 0, 'game time runs again');
+  assert.equal(after.scene, before.scene);
+  assert.ok(after.time > before.time && after.frame > before.frame, 'the game\'s clock ran on from there');
   assert.ok(!after.log.some((l) => l.includes('Box Deleted')), 'the replay\'s log stays out of the game\'s');
+  assert.equal(after.haptics, before.haptics, 'the replay\'s haptic pulses are not the game\'s');
+  assert.equal(after.saves, before.saves, 'the replay\'s saves are not the game\'s');
   assert.deepEqual(errors, []);
 });
 

@@ -23,8 +23,7 @@ struct ReplayResult {
 // Runs `mealcourt sim ARGS --data-dir DATA_DIR --hash` inside a running program (the browser page's test
 // hook, the native tests): in a scratch scene manager, with the process-wide services and the save record
 // set aside for the run, so that the dump is the one a fresh `mealcourt sim` process writes. DATA_DIR
-// should be empty. The caller's worlds must not be running game scenes: the game's singletons are plain
-// statics that a second world of the same scene would take over.
+// should be empty. The caller's scene manager and world are current again afterwards.
 ReplayResult replaySim(const std::vector<std::string>& args, const std::string& dataDir);
 
 }  // namespace mc
