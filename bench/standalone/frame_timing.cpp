@@ -31,6 +31,8 @@ public:
 // volume, on a grid whose area grows with n.
 double timeFrames(int n) {
     eng::World world;
+    // The engine's work only: a phase's clock read costs ten times more in JavaScript than natively.
+    world.profiling = false;
     const float spacing = 2.5f;
     const int side = int(std::ceil(std::sqrt(float(n))));
     for (int i = 0; i < n; ++i) {

@@ -90,6 +90,10 @@ public:
     FrameProfile& profile() { return profile_; }
     const ProfileTotals& profileTotals() const { return totals_; }
     ProfileTotals& profileTotals() { return totals_; }
+    // Whether the step times its phases: a clock read each, which in a browser is a call out to JavaScript
+    // (about a quarter of a microsecond). Frames are counted either way. The headless runner times them
+    // only when asked (sim --profile): its frames can be shorter than the reads.
+    bool profiling = true;
 
     // --- time
     float deltaTime() const { return dt_; }

@@ -300,7 +300,11 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         throw ScriptError("a run of " + std::to_string(frames) + " frames is longer than the " +
                           std::to_string(kMaxFrames) + " allowed");
     if (!o.dataDir.empty()) eng::Application::setPersistentDataPath(o.dataDir);
-    scenes.onNewWorld = [&](eng::World& w) { w.setScreenSize(o.width, o.height); };
+    // Phases are timed only for a caller that keeps the totals: the clock reads can cost more than a frame.
+    scenes.onNewWorld = [&o, profile](eng::World& w) {
+        w.setScreenSize(o.width, o.height);
+        w.profiling = profile != nullptr;
+    };
     scenes.onWorldEnd = nullptr;
     scenes.loadScene(o.scene);
     scenes.world().random().setSeed(o.seed);

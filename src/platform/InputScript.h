@@ -71,7 +71,8 @@ std::uint64_t simFrames(const SimOptions& o);
 
 // Runs a scene headless with scripted input. The world is left in `scenes` for the caller to dump or draw.
 // Throws ScriptError when the script presses a button the loaded scene does not have. With `profile`, the
-// frames' profile totals are added to it, across every world the run made (a scene change makes one).
+// worlds time their phases and the frames' totals are added to it, across every world the run made (a
+// scene change makes one); without, the phases go untimed (World::profiling).
 void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
             eng::ProfileTotals* profile = nullptr);
 

@@ -247,10 +247,19 @@ TEST(Sim, TheProfileAddsUpEveryWorldOfTheRun) {
         EXPECT_EQ(scenes.world().sceneName, "second");
         EXPECT_LT(scenes.world().profileTotals().frames, 20u);
     }
-    enginetest::Recorder::awakeProbe() = nullptr;
-    enginetest::takeLog();
     EXPECT_EQ(total.frames, 20u);
     EXPECT_GT(total.sum.stepTotal(), 0);
+    // Without a caller for the totals the phases go untimed: the clock reads can cost more than a frame.
+    {
+        eng::SceneManager scenes(content.content());
+        o.scene = "second";
+        mc::runSim(o, scenes, {});
+        EXPECT_FALSE(scenes.world().profiling);
+        EXPECT_EQ(scenes.world().profileTotals().frames, 20u);
+        EXPECT_EQ(scenes.world().profileTotals().sum.stepTotal(), 0);
+    }
+    enginetest::Recorder::awakeProbe() = nullptr;
+    enginetest::takeLog();
 }
 
 }  // namespace
