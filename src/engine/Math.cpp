@@ -103,19 +103,27 @@ double atan2D(double y, double x) {
     return (y > 0 ? kHalfPiD : -kHalfPiD) - atanD(x / y);
 }
 
+// Only the series a quadrant needs.
+double sinD(double x) {
+    if (!std::isfinite(x)) return x - x;
+    int q;
+    double r = reduce(x, q);
+    double v = (q & 1) ? cosSeries(r) : sinSeries(r);
+    return q >= 2 ? -v : v;
+}
+
+double cosD(double x) {
+    if (!std::isfinite(x)) return x - x;
+    int q;
+    double r = reduce(x, q);
+    double v = (q & 1) ? sinSeries(r) : cosSeries(r);
+    return (q == 1 || q == 2) ? -v : v;
+}
+
 }  // namespace
 
-float sin(float x) {
-    double s, c;
-    sinCos(x, s, c);
-    return float(s);
-}
-
-float cos(float x) {
-    double s, c;
-    sinCos(x, s, c);
-    return float(c);
-}
+float sin(float x) { return float(sinD(x)); }
+float cos(float x) { return float(cosD(x)); }
 
 float tan(float x) {
     double s, c;
