@@ -1,8 +1,8 @@
 #!/bin/sh
 # Measures the WebAssembly builds against the native one on the same work, and prints the ratios:
 #  - a long kitchen-demo run of the headless runner (6000 s of game time with the kitchen loop's scripted
-#    input) under node: the run's own time on the wall as `sim --profile` reports it, scene loading
-#    included, node's start and the WebAssembly compile not; and the whole process's time;
+#    input) under node: the whole process's time, and the frames' alone (less a run of 0 s: node's start,
+#    the WebAssembly compile, loading the scene and the dump);
 #  - the frame benchmark's world (bench/standalone/frame_timing.cpp) at a few sizes, under node;
 #  - the same kitchen-demo run inside the browser page (its replay hook, in headless Chromium) against the
 #    native process, in alternating pairs (tests/web/bench.mjs), where Chromium and playwright-core are.
@@ -45,32 +45,37 @@ trap 'rm -rf "$tmp"' EXIT
 now() { date +%s.%N; }
 min() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
 
-# One run of the kitchen demo: prints "RUN_MS PROCESS_S HASH".
+# One run of the kitchen demo for T seconds of game time: prints the process's time on the wall and the
+# dump's hash. Untimed phases (no --profile), as the page's replay runs it: a clock read costs about
+# 25 ns natively, 90 ns under node and 250 ns in Chromium, and a frame here is about a microsecond.
 kitchen() {
+  t=$1
+  shift
   rm -rf "$tmp/data"
   t0=$(now)
-  hash=$(cd "$ROOT" && "$@" sim --scene kitchen-demo --seconds "$seconds" --input tests/game/fixtures/kitchen-loop.jsonl \
-    --data-dir "$tmp/data" --hash --profile 2>"$tmp/err")
+  hash=$(cd "$ROOT" && "$@" sim --scene kitchen-demo --seconds "$t" --input tests/game/fixtures/kitchen-loop.jsonl \
+    --data-dir "$tmp/data" --hash)
   t1=$(now)
-  ms=$(sed -n 's/^run *\([0-9.]*\) ms.*/\1/p' "$tmp/err")
-  echo "$ms $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $hash"
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $hash"
 }
 
-echo "kitchen demo, $seconds s of game time, best of $runs:"
-: >"$tmp/n"; : >"$tmp/w"
+echo "kitchen demo, $seconds s of game time, best of $runs (the frames alone: less a run of 0 s, best of $runs):"
+: >"$tmp/n"; : >"$tmp/w"; : >"$tmp/n0"; : >"$tmp/w0"
 i=0
 while [ $i -lt "$runs" ]; do
-  kitchen "$native/mealcourt" >>"$tmp/n"
-  kitchen node "$wasmOut/mealcourt.js" >>"$tmp/w"
+  kitchen "$seconds" "$native/mealcourt" >>"$tmp/n"
+  kitchen "$seconds" node "$wasmOut/mealcourt.js" >>"$tmp/w"
+  kitchen 0 "$native/mealcourt" >>"$tmp/n0"
+  kitchen 0 node "$wasmOut/mealcourt.js" >>"$tmp/w0"
   i=$((i + 1))
 done
-nms=$(cut -d' ' -f1 "$tmp/n" | min); wms=$(cut -d' ' -f1 "$tmp/w" | min)
-nps=$(cut -d' ' -f2 "$tmp/n" | min); wps=$(cut -d' ' -f2 "$tmp/w" | min)
-awk -v n="$nms" -v w="$wms" -v np="$nps" -v wp="$wps" 'BEGIN {
-  printf "  run:           native %8.1f ms   wasm %8.1f ms   wasm/native %.2f\n", n, w, w / n
-  printf "  whole process: native %8.2f s    wasm %8.2f s    wasm/native %.2f\n", np, wp, wp / np }'
-if [ "$(cut -d' ' -f3 "$tmp/n" | sort -u)" != "$(cut -d' ' -f3 "$tmp/w" | sort -u)" ]; then
-  echo "  the dumps' hashes differ between the builds: $(cut -d' ' -f3 "$tmp/n" | sort -u) against $(cut -d' ' -f3 "$tmp/w" | sort -u)"
+np=$(cut -d' ' -f1 "$tmp/n" | min); wp=$(cut -d' ' -f1 "$tmp/w" | min)
+n0=$(cut -d' ' -f1 "$tmp/n0" | min); w0=$(cut -d' ' -f1 "$tmp/w0" | min)
+awk -v np="$np" -v wp="$wp" -v n0="$n0" -v w0="$w0" 'BEGIN {
+  printf "  frames alone:  native %8.1f ms   wasm %8.1f ms   wasm/native %.2f\n", 1e3 * (np - n0), 1e3 * (wp - w0), (wp - w0) / (np - n0)
+  printf "  whole process: native %8.1f ms   wasm %8.1f ms   wasm/native %.2f (node starts in %.0f ms)\n", 1e3 * np, 1e3 * wp, wp / np, 1e3 * w0 }'
+if [ "$(cut -d' ' -f2 "$tmp/n" | sort -u)" != "$(cut -d' ' -f2 "$tmp/w" | sort -u)" ]; then
+  echo "  the dumps' hashes differ between the builds: $(cut -d' ' -f2 "$tmp/n" | sort -u) against $(cut -d' ' -f2 "$tmp/w" | sort -u)"
 fi
 
 echo "frame benchmark's world, microseconds a frame, best of $runs processes of 5 rounds each:"
