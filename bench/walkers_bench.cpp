@@ -75,6 +75,7 @@ void BM_Walkers(benchmark::State& state) {
     state.counters["us_per_agent"] = benchmark::Counter(
         double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["enters"] = double(EnterCounter::enters);
+    state.counters["enters_per_frame"] = double(EnterCounter::enters) / double(state.iterations());
     state.counters["agents"] = double(n);
     reportPhases(state, world);
 }

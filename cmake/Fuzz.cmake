@@ -13,7 +13,8 @@ set(MC_SAVE_FUZZ_SOURCES
     src/game/save/SaveLoadSystem.cpp
     src/game/save/SaveFile.cpp
     src/engine/Debug.cpp
-    src/engine/Application.cpp)
+    src/engine/Application.cpp
+    src/engine/SaveStatus.cpp)
 
 add_executable(save_reader_fuzz fuzz/save_reader_fuzz.cpp ${MC_SAVE_FUZZ_SOURCES})
 target_include_directories(save_reader_fuzz PRIVATE src)

@@ -15,10 +15,12 @@
 
 static const char* kUsage =
     "usage: mealcourt [play] [--scene NAME] [--data-dir DIR]     play in a window\n"
-    "       mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] [--dump FILE]\n"
+    "       mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] "
+    "[--dump FILE | --hash] [--profile]\n"
     "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH]\n"
     "       mealcourt save show FILE | save new FILE\n"
-    "       mealcourt check-content\n";
+    "       mealcourt check-content\n"
+    "each command takes --help\n";
 
 int main(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "play";
@@ -27,15 +29,27 @@ int main(int argc, char** argv) {
 #ifdef MC_HAVE_SAVE_COMMAND
     if (cmd == "save") return mc::runSaveCommand(argc - 1, argv + 1);
 #endif
-#ifdef MC_HAVE_DESKTOP
-    if (cmd == "shot") return mc::runShotCommand(argc - 1, argv + 1);
-    if (cmd == "play") return mc::runDesktop(argc - 1, argv + 1);
-    if (cmd.rfind("--", 0) == 0) return mc::runDesktop(argc, argv);
-#endif
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::cout << kUsage;
         return 0;
     }
+#ifdef MC_HAVE_DESKTOP
+    if (cmd == "shot") return mc::runShotCommand(argc - 1, argv + 1);
+    if (cmd == "play") return mc::runDesktop(argc - 1, argv + 1);
+    if (cmd.rfind("--", 0) == 0) return mc::runDesktop(argc, argv);
+#else
+    // Without a renderer the window commands still answer --help, and say why they cannot run.
+    if (cmd == "shot" || cmd == "play") {
+        std::vector<std::string> args(argv + 2, argv + argc);
+        const char* usage = cmd == "shot" ? mc::shotUsage() : mc::playUsage();
+        if (mc::wantsHelp(args)) {
+            std::cout << usage;
+            return 0;
+        }
+        std::cerr << "mealcourt " << cmd << ": this build has no renderer\n";
+        return 1;
+    }
+#endif
     std::cerr << "mealcourt: unknown command \"" << cmd << "\"\n" << kUsage;
     return 2;
 }

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/Debug.h"
+#include "engine/SaveStatus.h"
+
 namespace eng {
 namespace {
 struct AppState {
@@ -58,5 +61,28 @@ void Haptics::MediumImpact() {
 std::uint64_t Haptics::pulses() { return state().pulses; }
 void Haptics::setHook(std::function<void()> hook) { state().hapticHook = std::move(hook); }
 void Haptics::reset() { state().pulses = 0; }
+
+struct ScratchServices::Saved {
+    AppState app;
+    Debug::State log;
+    std::function<void(const std::string&)> sink;
+    SaveStatus::State saves;
+};
+
+ScratchServices::ScratchServices(const std::string& dataDir) : saved_(std::make_unique<Saved>()) {
+    saved_->app = std::move(state());
+    state() = AppState{};
+    Application::setPersistentDataPath(dataDir);
+    saved_->log = Debug::exchangeState({});
+    saved_->sink = Debug::exchangeSink(nullptr);
+    saved_->saves = SaveStatus::exchangeState({});
+}
+
+ScratchServices::~ScratchServices() {
+    state() = std::move(saved_->app);
+    Debug::exchangeState(std::move(saved_->log));
+    Debug::exchangeSink(std::move(saved_->sink));
+    SaveStatus::exchangeState(std::move(saved_->saves));
+}
 
 }  // namespace eng

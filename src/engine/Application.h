@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -25,6 +26,22 @@ public:
     static std::uint64_t pulses();
     static void setHook(std::function<void()> hook);
     static void reset();
+};
+
+// Sets the process-wide services aside for a run inside a running program (the pinned replay in the
+// browser page, tests): while it lives, the debug log, the haptic and save counts and the save status
+// start from nothing, the platform's hooks (vibration and sound, storage sync) and the log's echo are off,
+// and the data folder is `dataDir`. At its end all of them are as they were.
+class ScratchServices {
+public:
+    explicit ScratchServices(const std::string& dataDir);
+    ~ScratchServices();
+    ScratchServices(const ScratchServices&) = delete;
+    ScratchServices& operator=(const ScratchServices&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
 };
 
 }  // namespace eng

@@ -26,14 +26,14 @@ Mat4 Camera::viewMatrix() const {
 float Camera::verticalFieldOfView(float aspect) const {
     float v = fieldOfView;
     if (minHorizontalFieldOfView > 0 && aspect > 0) {
-        float needed = 2.0f * std::atan(std::tan(minHorizontalFieldOfView * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
+        float needed = 2.0f * atan(tan(minHorizontalFieldOfView * 0.5f * kDeg2Rad) / aspect) * kRad2Deg;
         v = std::max(v, std::min(needed, 120.0f));
     }
     return v;
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspective(verticalFieldOfView(aspect) * kDeg2Rad, aspect, nearClip, farClip);
+    return perspective(verticalFieldOfView(aspect) * kDeg2Rad, aspect, nearClip, farClip);
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& w) const {

@@ -547,10 +547,25 @@ std::vector<std::string> Content::check() {
 
 // ---------------------------------------------------------------- scene manager
 
-SceneManager::SceneManager(Content& content) : content_(content) { g_sceneManager = this; }
+// Managers alive now, so that ending a scratch manager (a replay inside the running game) hands
+// "instance" back to the one it interrupted, as worlds do with "current".
+static std::vector<SceneManager*>& liveSceneManagers() {
+    static std::vector<SceneManager*> live;
+    return live;
+}
+
+SceneManager::SceneManager(Content& content) : content_(content), previous_(g_sceneManager) {
+    g_sceneManager = this;
+    liveSceneManagers().push_back(this);
+}
+
 SceneManager::~SceneManager() {
     world_.reset();
-    if (g_sceneManager == this) g_sceneManager = nullptr;
+    auto& live = liveSceneManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    for (SceneManager* m : live)
+        if (m->previous_ == this) m->previous_ = previous_;
+    if (g_sceneManager == this) g_sceneManager = previous_;
 }
 SceneManager* SceneManager::instance() { return g_sceneManager; }
 
@@ -562,6 +577,7 @@ void SceneManager::loadScene(const std::string& name) {
         h = world_->screenHeight();
         seed_ = world_->random().next() | 1;
         timeScale = world_->timeScale();  // the time scale is global: it outlives the scene
+        if (onWorldEnd) onWorldEnd(*world_);
     }
     world_.reset();
     auto nw = std::make_unique<World>();

@@ -72,6 +72,8 @@ public:
     void frame(float dt);
     // Called with each new world before its scene is built (front-ends set screen size and seed).
     std::function<void(World&)> onNewWorld;
+    // Called with the current world just before a new scene replaces it (runners keep its profile totals).
+    std::function<void(World&)> onWorldEnd;
 
 private:
     Content& content_;
@@ -79,6 +81,7 @@ private:
     std::shared_ptr<AsyncOperation> pending_;
     int pendingFrames_ = 0;
     std::uint64_t seed_ = 1;
+    SceneManager* previous_ = nullptr;  // the manager this one interrupted (a scratch replay inside the game)
 };
 
 }  // namespace eng

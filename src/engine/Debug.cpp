@@ -1,31 +1,48 @@
 #include "engine/Debug.h"
 
-#include "engine/Limits.h"
-
 namespace eng {
 namespace {
-std::vector<std::string>& store() {
-    static std::vector<std::string> lines;
-    return lines;
+using Store = Debug::State;
+Store& store() {
+    static Store s;
+    return s;
 }
 std::function<void(const std::string&)>& sink() {
     static std::function<void(const std::string&)> s;
     return s;
 }
+void trim(Store& s) {
+    while (s.lines.size() > s.capacity) {
+        s.lines.pop_front();
+        ++s.dropped;
+    }
+}
 }  // namespace
 
 void Debug::Log(const std::string& line) {
-    // Kept up to the limit (a line logged every frame, for hours, must not fill memory); the echo sees all.
-    auto& lines = store();
-    if (lines.size() < limits::kMaxDebugLogLines)
-        lines.push_back(line);
-    else if (lines.size() == limits::kMaxDebugLogLines)
-        lines.push_back("Debug log full: later lines are not kept (at most " +
-                        std::to_string(limits::kMaxDebugLogLines) + ")");
+    Store& s = store();
+    s.lines.push_back(line);
+    trim(s);
     if (sink()) sink()(line);
 }
-const std::vector<std::string>& Debug::lines() { return store(); }
-void Debug::clear() { store().clear(); }
+const std::deque<std::string>& Debug::lines() { return store().lines; }
+std::uint64_t Debug::dropped() { return store().dropped; }
+void Debug::clear() {
+    store().lines.clear();
+    store().dropped = 0;
+}
+void Debug::setCapacity(std::size_t lines) {
+    store().capacity = lines;
+    trim(store());
+}
 void Debug::setSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
+Debug::State Debug::exchangeState(State state) {
+    std::swap(store(), state);
+    return state;
+}
+std::function<void(const std::string&)> Debug::exchangeSink(std::function<void(const std::string&)> s) {
+    std::swap(sink(), s);
+    return s;
+}
 
 }  // namespace eng

@@ -37,10 +37,41 @@ json dumpWorld(World& world) {
     }
     out["objects"] = std::move(objects);
     out["log"] = Debug::lines();
+    out["logDropped"] = Debug::dropped();
     out["haptics"] = Haptics::pulses();
     out["saves"] = Application::filesWritten();
     out["hookExceptions"] = world.hookExceptions();
     return out;
+}
+
+json dumpProfile(const ProfileTotals& t) {
+    auto fields = [](const FrameProfile& p, double per) {
+        return json{{"input", 1e3 * p.input / per},       {"start", 1e3 * p.start / per},
+                    {"triggers", 1e3 * p.triggers / per}, {"updates", 1e3 * p.updates / per},
+                    {"routines", 1e3 * p.routines / per}, {"destroy", 1e3 * p.destroy / per},
+                    {"drawList", 1e3 * p.drawList / per}, {"drawCalls", double(p.drawCalls) / per},
+                    {"triangles", double(p.triangles) / per}};
+    };
+    double n = t.frames ? double(t.frames) : 1.0;
+    return json{{"frames", t.frames}, {"mean", fields(t.sum, n)}, {"max", fields(t.max, 1)}};
+}
+
+std::string dumpText(World& world) { return dumpWorld(world).dump(1) + "\n"; }
+
+std::uint64_t fnv1a64(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::string hashHex(std::uint64_t hash) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) s[size_t(i)] = digits[hash & 15];
+    return s;
 }
 
 }  // namespace eng

@@ -1,11 +1,25 @@
 #pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "engine/Reflect.h"
 #include "engine/World.h"
 
 namespace eng {
 
 // The world as JSON: every object (path, active, world position and rotation), every component's fields,
-// the debug log, and the counts of haptic pulses and saves.
+// the debug log's latest lines and the count of older ones dropped, and the counts of haptic pulses and
+// saves.
 json dumpWorld(World& world);
+// Profile totals as JSON: frames, then "mean" and "max" per frame of each phase in milliseconds and of
+// the draw calls and triangles.
+json dumpProfile(const ProfileTotals& totals);
+// The dump as the runner writes it to a file, byte for byte.
+std::string dumpText(World& world);
+
+// 64-bit FNV-1a of a text, and the same as 16 lower-case hex digits: the replay tests' fingerprint of a dump.
+std::uint64_t fnv1a64(std::string_view text);
+std::string hashHex(std::uint64_t hash);
 
 }  // namespace eng

@@ -60,8 +60,9 @@ inline constexpr std::size_t kMaxTriggerPairs = 65536;
 // frame, every collider new).
 inline constexpr std::size_t kMaxTriggerVisitsPerFrame = 250000;
 
-// Lines the debug log keeps (a hook that logs every frame of a long session); the echo gets them all.
-inline constexpr std::size_t kMaxDebugLogLines = 100000;
+// Lines the debug log keeps, the latest ones (a hook that logs every frame of a long session); the rest
+// are counted, and the echo gets them all.
+inline constexpr std::size_t kMaxDebugLogLines = 10000;
 
 // ---- model files
 inline constexpr std::size_t kMaxModelParts = 512;          // uses 22

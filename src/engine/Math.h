@@ -19,6 +19,24 @@ inline const Vec3 kUp{0, 1, 0};
 inline const Vec3 kForward{0, 0, 1};
 inline const Vec3 kRight{1, 0, 0};
 
+// The same float on every build. The C libraries round sin, cos, atan2 and their kin differently in the
+// last bit now and then (glibc natively, Emscripten's musl in WebAssembly: about one input in a hundred
+// for sin, one in ten for asin), and a replay's hash tells the builds apart by it. These work in double
+// with only + - * / and sqrt, which IEEE rounds exactly everywhere, and round once to float. The engine
+// and the game use these, not std:: or glm's, for anything that reaches the simulation.
+float sin(float radians);
+float cos(float radians);
+float tan(float radians);
+float atan(float x);
+float atan2(float y, float x);
+float asin(float x);
+float acos(float x);
+// glm's quaternion and projection helpers, with the functions above.
+Quat angleAxis(float radians, const Vec3& axis);
+Quat slerp(const Quat& a, const Quat& b, float t);
+float angle(const Quat& q);  // of the rotation, in radians
+Mat4 perspective(float fovyRadians, float aspect, float zNear, float zFar);
+
 // Rotation from Euler angles in degrees, applied z, then x, then y (so yaw turns +z towards +x).
 Quat eulerToQuat(const Vec3& degrees);
 // Euler angles in degrees, each in [0, 360), matching eulerToQuat.

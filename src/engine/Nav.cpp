@@ -382,9 +382,9 @@ void NavMeshAgent::step(float dt) {
     if (updateRotation && glm::length(Vec2(moved.x, moved.z)) > 1e-5f) {
         Quat want = lookRotation(Vec3(moved.x, 0, moved.z));
         Quat cur = o->rotation();
-        float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(cur) * want)));
+        float turn = angle(glm::normalize(glm::inverse(cur) * want)) * kRad2Deg;
         float maxTurn = angularSpeed * dt;
-        o->setRotation(angle <= maxTurn || angle < 1e-3f ? want : glm::slerp(cur, want, maxTurn / angle));
+        o->setRotation(turn <= maxTurn || turn < 1e-3f ? want : slerp(cur, want, maxTurn / turn));
     }
 }
 

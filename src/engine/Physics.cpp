@@ -350,7 +350,7 @@ int TriggerGrid::cellFor(int x, int z) {
 
 void TriggerGrid::insert(std::uint32_t p) {
     Proxy& x = proxies[p];
-    const Aabb& b = x.shape.bounds;
+    const Aabb& b = x.shape->bounds;
     x.x0 = cellOf(b.min.x), x.x1 = cellOf(b.max.x);
     x.z0 = cellOf(b.min.z), x.z1 = cellOf(b.max.z);
     x.big = (std::int64_t(x.x1) - x.x0 + 1) * (std::int64_t(x.z1) - x.z0 + 1) > kMaxCells;
@@ -422,10 +422,31 @@ bool World::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, 
     Vec3 dir = direction / len;
     bool any = false;
     float best = maxDistance;
+    Vec3 inv(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    // Slab test against the cached bounds first: most colliders are nowhere near a ray (a shadow's or a
+    // ground probe's ray is vertical), and this costs a few compares.
+    auto nearBounds = [&](const Aabb& b) {
+        float pad = 1e-4f * (1.0f + glm::length(b.max - b.min));
+        float t0 = 0, t1 = best;
+        for (int a = 0; a < 3; ++a) {
+            float lo = b.min[a] - pad, hi = b.max[a] + pad;
+            if (dir[a] == 0) {
+                if (origin[a] < lo || origin[a] > hi) return false;
+                continue;
+            }
+            float ta = (lo - origin[a]) * inv[a], tb = (hi - origin[a]) * inv[a];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
+        }
+        return true;
+    };
     for (Collider* c : colliders_) {
-        if (c->isTrigger || !c->isActiveAndEnabled()) continue;
+        if (c->isTrigger) continue;
         int layer = c->gameObject()->layer;
         if (layer < 0 || layer > 31 || !((layerMask >> layer) & 1u)) continue;
+        if (!c->isActiveAndEnabled() || !nearBounds(c->worldBounds())) continue;
         float d;
         Vec3 n;
         if (c->raycast(origin, dir, best, d, n) && (!any || d < best)) {
@@ -477,7 +498,7 @@ void World::triggerStep() {
         if (c->proxy_ < 0) {
             p = g.addProxy(c);
             c->proxy_ = int(p);
-            g.proxies[p].shape = c->shape_;
+            g.proxies[p].shape = &c->shape_;
             g.proxies[p].trigger = c->isTrigger;
             g.insert(p);
         } else {
@@ -488,7 +509,6 @@ void World::triggerStep() {
             bool sameCells = x.trigger == c->isTrigger && !x.big && float(x.x0) == cell(b.min.x) &&
                              float(x.x1) == cell(b.max.x) && float(x.z0) == cell(b.min.z) &&
                              float(x.z1) == cell(b.max.z);
-            x.shape = c->shape_;
             if (!sameCells) {
                 g.remove(p);
                 x.trigger = c->isTrigger;
@@ -533,7 +553,7 @@ void World::triggerStep() {
         if (g.moved[op] == 2) return;
         const TriggerGrid::Proxy& o = g.proxies[op];
         if (o.object == m.object) return;
-        if (shapesOverlap(m.shape, o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
+        if (shapesOverlap(*m.shape, *o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
     };
     // Thousands of colliders crowded into one cell would cost millions of tests each frame: past the budget
     // the rest wait for the next frame, their overlaps as they were (walked first then, so none starves).

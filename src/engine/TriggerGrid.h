@@ -15,7 +15,7 @@ struct TriggerGrid {
     static constexpr int kMaxCells = 64;
 
     struct Proxy {
-        WorldShape shape;
+        const WorldShape* shape = nullptr;  // the collider's own cached shape
         Collider* c = nullptr;
         const Object* object = nullptr;
         std::uint32_t id = 0;

@@ -354,8 +354,10 @@ void World::step(float realDeltaTime) {
     ++frame_;
 
     FrameProfile p;
-    auto mark = Clock::now();
+    const bool timed = profiling;
+    auto mark = timed ? Clock::now() : Clock::time_point();
     auto lap = [&](double& into) {
+        if (!timed) return;
         auto t = Clock::now();
         into = std::chrono::duration<double>(t - mark).count();
         mark = t;

@@ -90,11 +90,15 @@ public:
     FrameProfile& profile() { return profile_; }
     const ProfileTotals& profileTotals() const { return totals_; }
     ProfileTotals& profileTotals() { return totals_; }
+    // Whether the step times its phases: a clock read each, which in a browser is a call out to JavaScript
+    // (about a quarter of a microsecond). Frames are counted either way. The headless runner times them
+    // only when asked (sim --profile): its frames can be shorter than the reads.
+    bool profiling = true;
 
     // --- time
     float deltaTime() const { return dt_; }
     float unscaledDeltaTime() const { return unscaledDt_; }
-    float time() const { return time_; }
+    float time() const { return float(time_); }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
@@ -224,7 +228,9 @@ private:
 
     Input input_;
     Random random_;
-    float dt_ = 0, unscaledDt_ = 0, time_ = 0, timeScale_ = 1;
+    float dt_ = 0, unscaledDt_ = 0, timeScale_ = 1;
+    // Summed in double: a float clock gains seconds an hour once it is large next to the frame time.
+    double time_ = 0;
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
     std::uint64_t hookExceptions_ = 0;

@@ -24,20 +24,16 @@ namespace mc {
 
 namespace {
 
-const char* kPlayUsage =
-    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n";
-const char* kShotUsage =
-    "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] [--seed "
-    "N] "
-    "[--data-dir DIR]\n";
-
+// WxH, each side plain digits from 16 to 8192.
 bool parseSize(const std::string& s, int& w, int& h) {
-    int a = 0, b = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-    if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
-    w = a;
-    h = b;
+    size_t x = s.find_first_of("xX");
+    std::uint64_t a = 0, b = 0;
+    if (x == std::string::npos || !parseWhole(s.substr(0, x), 8192, a) ||
+        !parseWhole(s.substr(x + 1), 8192, b))
+        return false;
+    if (a < 16 || b < 16) return false;
+    w = int(a);
+    h = int(b);
     return true;
 }
 
@@ -130,6 +126,10 @@ void hookPlatformServices() {
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
+    if (wantsHelp({argv + 1, argv + argc})) {
+        std::cout << playUsage();
+        return 0;
+    }
     std::string scene, dataDir;
     int width = 1280, height = 720;
     long frames = 0;
@@ -142,18 +142,21 @@ int runDesktop(int argc, char** argv) {
         };
         std::string v;
         if (a == "--scene") {
-            if (!value(scene)) return std::cerr << "mealcourt: --scene needs a scene name\n" << kPlayUsage, 2;
+            if (!value(scene))
+                return std::cerr << "mealcourt: --scene needs a scene name\n" << playUsage(), 2;
         } else if (a == "--data-dir") {
             if (!value(dataDir))
-                return std::cerr << "mealcourt: --data-dir needs a folder\n" << kPlayUsage, 2;
+                return std::cerr << "mealcourt: --data-dir needs a folder\n" << playUsage(), 2;
         } else if (a == "--size") {
             if (!value(v) || !parseSize(v, width, height))
-                return std::cerr << "mealcourt: --size needs WxH\n" << kPlayUsage, 2;
+                return std::cerr << "mealcourt: --size needs WxH, each 16 to 8192\n" << playUsage(), 2;
         } else if (a == "--frames") {
-            if (!value(v) || (frames = std::atol(v.c_str())) <= 0)
-                return std::cerr << "mealcourt: --frames needs a count\n" << kPlayUsage, 2;
+            std::uint64_t n = 0;
+            if (!value(v) || !parseWhole(v, 1000000, n) || n == 0)
+                return std::cerr << "mealcourt: --frames needs a count from 1 to 1000000\n" << playUsage(), 2;
+            frames = long(n);
         } else {
-            std::cerr << "mealcourt: unknown option \"" << a << "\"\n" << kPlayUsage;
+            std::cerr << "mealcourt: unknown option \"" << a << "\"\n" << playUsage();
             return 2;
         }
     }
@@ -236,6 +239,10 @@ int runDesktop(int argc, char** argv) {
 
 int runShotCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc), extra;
+    if (wantsHelp(args)) {
+        std::cout << shotUsage();
+        return 0;
+    }
     SimOptions o;
     std::string err = parseSimOptions(args, o, &extra);
     std::string out;
@@ -243,13 +250,14 @@ int runShotCommand(int argc, char** argv) {
         if (extra[i] == "--out")
             out = extra[i + 1];
         else if (extra[i] == "--size") {
-            if (!parseSize(extra[i + 1], o.width, o.height)) err = "--size needs WxH";
+            if (!parseSize(extra[i + 1], o.width, o.height)) err = "--size needs WxH, each 16 to 8192";
         } else
             err = "unknown option \"" + extra[i] + "\"";
     }
+    if (err.empty() && (o.hash || o.profile)) err = "--hash and --profile belong to sim";
     if (err.empty() && out.empty()) err = "--out is required";
     if (!err.empty()) {
-        std::cerr << "mealcourt shot: " << err << "\n" << kShotUsage;
+        std::cerr << "mealcourt shot: " << err << "\n" << shotUsage();
         return 2;
     }
     std::vector<ScriptEvent> script;
@@ -261,6 +269,9 @@ int runShotCommand(int argc, char** argv) {
     eng::SceneManager scenes(eng::Content::shared());
     try {
         runSim(o, scenes, script);
+    } catch (const ScriptError& e) {
+        std::cerr << "mealcourt shot: " << e.what() << "\n";
+        return 2;
     } catch (const eng::ContentError& e) {
         std::cerr << "mealcourt shot: " << e.what() << "\n";
         return 1;

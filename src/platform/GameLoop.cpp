@@ -85,6 +85,8 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         builder_->build(scenes_.world(), frame_);
         if (joy_.active())
             render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
+        saveNotice_.update(dt);
+        builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
     } else {
         frame_.clearLists();
         frame_.width = width_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Content.h"
+#include "engine/SaveStatus.h"
 #include "platform/FloatingJoystick.h"
 #include "render/DrawList.h"
 #include "render/GLRenderer.h"
@@ -49,6 +50,7 @@ private:
     render::GLRenderer gl_;
     render::Frame frame_;
     FloatingJoystick joy_;
+    eng::SaveNotice saveNotice_;
     int pointer_ = -1;
     eng::Vec2 keyAxes_{0};
     int width_ = 1280, height_ = 720;

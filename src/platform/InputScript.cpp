@@ -1,15 +1,69 @@
 #include "platform/InputScript.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
-#include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/UI.h"
 
 namespace mc {
 
 using eng::json;
+
+const std::vector<std::string>& scriptKeys() {
+    static const std::vector<std::string> keys = {"Space", "B", "C", "S", "D"};
+    return keys;
+}
+
+namespace {
+
+// An event is an object of numbers, strings and two-element arrays; anything deeper is not one, and
+// refusing it before parsing keeps a line of a million brackets from costing more than a scan.
+constexpr int kMaxLineDepth = 4;
+
+bool tooDeep(const std::string& line) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : line) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxLineDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// A pair of finite numbers, each within ±limit.
+bool numberPair(const json& a, double limit, double& x, double& y) {
+    if (!a.is_array() || a.size() != 2 || !a[0].is_number() || !a[1].is_number()) return false;
+    x = a[0].get<double>();
+    y = a[1].get<double>();
+    return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit;
+}
+
+std::string keyList() {
+    std::string s;
+    for (auto& k : scriptKeys()) s += (s.empty() ? "" : ", ") + k;
+    return s;
+}
+
+}  // namespace
 
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& file) {
     std::vector<ScriptEvent> out;
@@ -23,15 +77,34 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
         auto fail = [&](const std::string& why) {
             throw std::runtime_error(file + ":" + std::to_string(n) + ": " + why);
         };
+        if (tooDeep(line)) fail("nested deeper than an event can be");
+        // The parser keeps the last of repeated keys; a script that says two things means neither.
+        std::vector<std::set<std::string>> seen;
+        std::string duplicate;
+        auto watch = [&](int, json::parse_event_t ev, json& parsed) {
+            if (ev == json::parse_event_t::object_start) {
+                seen.emplace_back();
+            } else if (ev == json::parse_event_t::object_end) {
+                if (!seen.empty()) seen.pop_back();
+            } else if (ev == json::parse_event_t::key && !seen.empty()) {
+                const auto& k = parsed.get_ref<const std::string&>();
+                if (!seen.back().insert(k).second && duplicate.empty()) duplicate = k;
+            }
+            return true;
+        };
         json j;
         try {
-            j = json::parse(line);
-        } catch (const json::parse_error&) {
-            fail("not a JSON object");
+            j = json::parse(line, watch);
+        } catch (const json::exception& ex) {
+            std::string why = ex.what();
+            fail("not a JSON object (" +
+                 why.substr(why.find("] ") == std::string::npos ? 0 : why.find("] ") + 2) + ")");
         }
         if (!j.is_object()) fail("not a JSON object");
+        if (!duplicate.empty()) fail("\"" + duplicate + "\" appears twice");
         if (!j.contains("t") || !j["t"].is_number()) fail("needs a time \"t\" in seconds");
         ScriptEvent e;
+        e.line = n;
         e.t = j["t"].get<double>();
         if (!std::isfinite(e.t) || e.t < 0) fail("\"t\" must be a time of 0 or more");
         if (e.t < lastT) fail("events must be in time order");
@@ -41,25 +114,29 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
             const std::string& k = it.key();
             if (k == "t") continue;
             ++kinds;
+            double x = 0, y = 0;
             if (k == "joy") {
-                auto& a = it.value();
-                if (!a.is_array() || a.size() != 2 || !a[0].is_number() || !a[1].is_number())
-                    fail("\"joy\" must be [horizontal, vertical]");
+                if (!numberPair(it.value(), 1e9, x, y))
+                    fail("\"joy\" must be [horizontal, vertical], two finite numbers");
                 e.kind = ScriptEvent::Kind::Joy;
-                e.h = std::fmax(-1.0f, std::fmin(1.0f, a[0].get<float>()));
-                e.v = std::fmax(-1.0f, std::fmin(1.0f, a[1].get<float>()));
+                e.h = float(std::fmax(-1.0, std::fmin(1.0, x)));
+                e.v = float(std::fmax(-1.0, std::fmin(1.0, y)));
             } else if (k == "key" || k == "press") {
                 if (!it.value().is_string() || it.value().get<std::string>().empty())
                     fail("\"" + k + "\" must be a name");
                 e.kind = k == "key" ? ScriptEvent::Kind::Key : ScriptEvent::Kind::Press;
                 e.name = it.value().get<std::string>();
+                if (k == "key") {
+                    const auto& keys = scriptKeys();
+                    if (std::find(keys.begin(), keys.end(), e.name) == keys.end())
+                        fail("unknown key \"" + e.name + "\" (the game knows " + keyList() + ")");
+                }
             } else if (k == "tap") {
-                auto& a = it.value();
-                if (!a.is_array() || a.size() != 2 || !a[0].is_number() || !a[1].is_number())
-                    fail("\"tap\" must be [x, y] in screen pixels");
+                if (!numberPair(it.value(), 1e6, x, y))
+                    fail("\"tap\" must be [x, y] in screen pixels, finite and within ±1000000");
                 e.kind = ScriptEvent::Kind::Tap;
-                e.h = a[0].get<float>();
-                e.v = a[1].get<float>();
+                e.h = float(x);
+                e.v = float(y);
             } else {
                 fail("unknown event \"" + k + "\" (expected joy, key, press or tap)");
             }
@@ -70,49 +147,131 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
     return out;
 }
 
-namespace {
-bool parseNumber(const std::string& s, double& v) {
-    try {
-        size_t pos = 0;
-        v = std::stod(s, &pos);
-        return pos == s.size() && std::isfinite(v);
-    } catch (...) {
-        return false;
-    }
+const char* simUsage() {
+    return "usage: mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--seed N] [--data-dir DIR]\n"
+           "                     [--dump FILE | --hash] [--profile]\n"
+           "  --scene NAME     scene of the content folder to run\n"
+           "  --seconds T      game time to run, 0 to 36000 (default 1)\n"
+           "  --dt S           fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in all\n"
+           "  --input FILE     JSON lines of input events (joy, key, press, tap), at most 16 MB\n"
+           "  --seed N         whole number, 0 to 9223372036854775807 (default 1)\n"
+           "  --data-dir DIR   private data folder (saves) for the run\n"
+           "  --dump FILE      write the world's JSON dump to FILE (default: standard output)\n"
+           "  --hash           print only the 64-bit FNV-1a hash (hex) of the dump instead of the dump\n"
+           "  --profile        print mean and max milliseconds per frame phase to standard error\n"
+           "  --help           print this\n";
 }
+const char* shotUsage() {
+    return "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] "
+           "[--seed N] [--data-dir DIR]\n";
+}
+const char* playUsage() {
+    return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
+           "  --size WxH    window size, each 16 to 8192\n"
+           "  --frames N    draw N frames at 1/60 s, 1 to 1000000, then print frame times\n";
+}
+
+bool wantsHelp(const std::vector<std::string>& args) {
+    for (auto& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+bool parseDecimal(const std::string& s, double& v) {
+    // As from_chars in general format, which Emscripten's libc++ has only for integers: an optional '-',
+    // digits with a point, an exponent. Only these characters reach strtod, so no leading space, '+',
+    // hex, "inf" or "nan" does; strtod rounds correctly in glibc and in musl alike.
+    if (s.empty() || s[0] == '+') return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool sign = (c == '-' || c == '+') && (i == 0 || s[i - 1] == 'e' || s[i - 1] == 'E');
+        if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && !sign) return false;
+    }
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v) {
+    if (s.empty() || s.size() > 20) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && p == end && v <= max;
+}
+
+namespace {
+
+constexpr std::uint64_t kMaxSeed = 9223372036854775807ull;
+
+// One option of `sim` and `shot`. `set` reads the value and returns false when it is not acceptable,
+// and `problem` then says what the option needs. A switch takes no value and is set with "".
+struct Flag {
+    const char* name;
+    const char* problem;
+    bool (*set)(const std::string& value, SimOptions& o);
+    bool takesValue = true;
+};
+
+const Flag kFlags[] = {
+    {"--scene", "--scene needs a scene name",
+     [](const std::string& v, SimOptions& o) {
+         o.scene = v;
+         return !v.empty();
+     }},
+    {"--seconds", "--seconds needs a time from 0 to 36000",
+     [](const std::string& v, SimOptions& o) {
+         return parseDecimal(v, o.seconds) && o.seconds >= 0 && o.seconds <= kMaxSeconds;
+     }},
+    {"--dt", "--dt needs a frame time from 0.000001 to 1",
+     [](const std::string& v, SimOptions& o) {
+         return parseDecimal(v, o.dt) && o.dt >= kMinDt && o.dt <= 1;
+     }},
+    {"--input", "--input needs a file",
+     [](const std::string& v, SimOptions& o) {
+         o.inputFile = v;
+         return !v.empty();
+     }},
+    {"--seed", "--seed needs a whole number from 0 to 9223372036854775807",
+     [](const std::string& v, SimOptions& o) { return parseWhole(v, kMaxSeed, o.seed); }},
+    {"--data-dir", "--data-dir needs a folder",
+     [](const std::string& v, SimOptions& o) {
+         o.dataDir = v;
+         return !v.empty();
+     }},
+    {"--dump", "--dump needs a file",
+     [](const std::string& v, SimOptions& o) {
+         o.dumpFile = v;
+         return !v.empty();
+     }},
+    {"--hash", "",
+     [](const std::string&, SimOptions& o) {
+         o.hash = true;
+         return true;
+     },
+     false},
+    {"--profile", "",
+     [](const std::string&, SimOptions& o) {
+         o.profile = true;
+         return true;
+     },
+     false},
+};
+
 }  // namespace
 
 std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
                             std::vector<std::string>* extra) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        double d;
-        if (a == "--scene") {
-            if (!value(o.scene)) return "--scene needs a scene name";
-        } else if (a == "--seconds") {
-            if (!value(v) || !parseNumber(v, d) || d < 0 || d > 36000)
-                return "--seconds needs a time from 0 to 36000";
-            o.seconds = d;
-        } else if (a == "--dt") {
-            if (!value(v) || !parseNumber(v, d) || d <= 0 || d > 1)
-                return "--dt needs a frame time above 0 and up to 1";
-            o.dt = d;
-        } else if (a == "--input") {
-            if (!value(o.inputFile)) return "--input needs a file";
-        } else if (a == "--seed") {
-            if (!value(v) || !parseNumber(v, d) || d < 0 || d != std::floor(d))
-                return "--seed needs a whole number";
-            o.seed = std::uint64_t(d);
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return "--data-dir needs a folder";
-        } else if (a == "--dump") {
-            if (!value(o.dumpFile)) return "--dump needs a file";
+        const Flag* flag = nullptr;
+        for (const Flag& f : kFlags)
+            if (a == f.name) flag = &f;
+        if (flag && !flag->takesValue) {
+            if (!flag->set("", o)) return flag->problem;
+        } else if (flag) {
+            if (i + 1 >= args.size() || !flag->set(args[++i], o)) return flag->problem;
         } else if (extra && a.rfind("--", 0) == 0 && i + 1 < args.size()) {
             extra->push_back(a);
             extra->push_back(args[++i]);
@@ -121,19 +280,55 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
         }
     }
     if (o.scene.empty()) return "--scene is required";
+    if (o.hash && !o.dumpFile.empty()) return "--hash prints the dump's hash instead of writing it: not with --dump";
+    if (simFrames(o) > kMaxFrames)
+        return "--seconds / --dt is " + std::to_string(simFrames(o)) + " frames; a run is at most " +
+               std::to_string(kMaxFrames) + " frames (10 hours at 1/60 s)";
     return {};
 }
 
-void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script) {
+std::uint64_t simFrames(const SimOptions& o) {
+    double f = std::round(o.seconds / o.dt);
+    if (!(f >= 0)) return 0;
+    return f >= 1.8e19 ? ~std::uint64_t(0) : std::uint64_t(f);
+}
+
+void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+            eng::ProfileTotals* profile) {
+    std::uint64_t frames = simFrames(o);
+    if (frames > kMaxFrames)
+        throw ScriptError("a run of " + std::to_string(frames) + " frames is longer than the " +
+                          std::to_string(kMaxFrames) + " allowed");
     if (!o.dataDir.empty()) eng::Application::setPersistentDataPath(o.dataDir);
-    scenes.onNewWorld = [&](eng::World& w) { w.setScreenSize(o.width, o.height); };
+    // Phases are timed only for a caller that keeps the totals: the clock reads can cost more than a frame.
+    scenes.onNewWorld = [&o, profile](eng::World& w) {
+        w.setScreenSize(o.width, o.height);
+        w.profiling = profile != nullptr;
+    };
+    scenes.onWorldEnd = nullptr;
     scenes.loadScene(o.scene);
     scenes.world().random().setSeed(o.seed);
+    // A scene change replaces the world, and its profile totals with it: keep each ending world's part.
+    auto addTotals = [profile](const eng::World& w) {
+        const eng::ProfileTotals& t = w.profileTotals();
+        profile->sum.add(t.sum);
+        profile->max.keepMax(t.max);
+        profile->frames += t.frames;
+    };
+    if (profile) scenes.onWorldEnd = addTotals;
+    // A press of a button the scene lacks would only log at its time; say so before running at all.
+    for (const ScriptEvent& e : script) {
+        if (e.kind != ScriptEvent::Kind::Press) continue;
+        eng::Object* ob = scenes.world().find(e.name);
+        if (!ob || !ob->GetComponent<eng::Button>())
+            throw ScriptError(o.inputFile + ":" + std::to_string(e.line) + ": no button at \"" + e.name +
+                              "\" in scene " + o.scene);
+    }
     size_t next = 0;
-    double t = 0;
-    auto frames = std::uint64_t(std::llround(o.seconds / o.dt));
     for (std::uint64_t f = 0; f < frames; ++f) {
-        // Events at or before the start of this frame's time are fed to it.
+        // Events at or before the start of this frame's time are fed to it. Counting frames keeps a long
+        // run's clock from drifting away from the script's.
+        double t = double(f) * o.dt;
         while (next < script.size() && script[next].t <= t + 1e-9) {
             const ScriptEvent& e = script[next++];
             auto& in = scenes.world().input();
@@ -156,17 +351,35 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         eng::World* before = &scenes.world();
         scenes.frame(float(o.dt));
         if (&scenes.world() != before) scenes.world().input().setJoystick(jh, jv);
-        t += o.dt;
+    }
+    if (profile) {
+        addTotals(scenes.world());
+        scenes.onWorldEnd = nullptr;
     }
 }
 
 std::string readInputScript(const std::string& file, std::vector<ScriptEvent>& out) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status st = fs::status(file, ec);
+    if (ec || !fs::exists(st)) return "cannot read input file " + file;
+    // Checked before opening: opening a pipe waits for a writer, and a device may never end.
+    if (fs::is_directory(st)) return "input file " + file + " is a folder";
+    if (!fs::is_regular_file(st)) return "input file " + file + " is not a regular file (a device or pipe)";
+    const std::string tooBig = "input file " + file + " is over 16 MB, the most an input file may hold";
+    if (fs::file_size(file, ec) > kMaxInputBytes) return tooBig;
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot read input file " + file;
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // The file may still grow after the check: read no more than the limit allows.
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, std::size_t(in.gcount()));
+        if (text.size() > kMaxInputBytes) return tooBig;
+    }
+    if (in.bad()) return "cannot read input file " + file;
     try {
-        out = parseInputScript(ss.str(), file);
+        out = parseInputScript(text, file);
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,23 @@ struct ScriptEvent {
     enum class Kind { Joy, Key, Press, Tap } kind = Kind::Joy;
     float h = 0, v = 0;
     std::string name;  // key or button path
+    int line = 0;      // in the input file, for messages about it
 };
+
+// A script that cannot run in the loaded scene (a button path it does not have).
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Input files are read whole; anything bigger is not a hand-written or recorded script.
+constexpr std::uint64_t kMaxInputBytes = 16u << 20;
+constexpr double kMaxSeconds = 36000;
+constexpr double kMinDt = 1e-6;
+// Ten hours of game time at 1/60 s: a long soak, not a run that never ends.
+constexpr std::uint64_t kMaxFrames = 2'160'000;
+
+// The keys the front-ends deliver (the development keys); a script may press only these.
+const std::vector<std::string>& scriptKeys();
 
 // Parses an input file; throws std::runtime_error naming the line and what is wrong.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& file);
@@ -29,14 +46,34 @@ struct SimOptions {
     std::uint64_t seed = 1;
     std::string dataDir;
     std::string dumpFile;
+    bool hash = false;     // print the dump's FNV-1a hash instead of the dump
+    bool profile = false;  // print the per-phase profile table to stderr
     int width = 1280, height = 720;
 };
 
+// Usage lines, shared so every build can answer --help, with or without a window.
+const char* simUsage();
+const char* shotUsage();
+const char* playUsage();
+// True when the arguments ask for help (--help or -h anywhere).
+bool wantsHelp(const std::vector<std::string>& args);
+
+// Strict numbers for flags: plain decimal, the whole text, finite; no sign, space, hex or exponent games.
+bool parseDecimal(const std::string& s, double& v);
+bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v);
+
 // Parses the options of `sim` and `shot`; returns an error message, empty when fine.
+// Options it does not know that look like `--name value` go to `extra` when given.
 std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
                             std::vector<std::string>* extra);
+// Frames a run takes: seconds / dt, rounded.
+std::uint64_t simFrames(const SimOptions& o);
 
 // Runs a scene headless with scripted input. The world is left in `scenes` for the caller to dump or draw.
-void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script);
+// Throws ScriptError when the script presses a button the loaded scene does not have. With `profile`, the
+// worlds time their phases and the frames' totals are added to it, across every world the run made (a
+// scene change makes one); without, the phases go untimed (World::profiling).
+void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+            eng::ProfileTotals* profile = nullptr);
 
 }  // namespace mc

@@ -5,14 +5,18 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "app/cli/Replay.h"
 #include "audio/Audio.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
+#include "engine/SaveStatus.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
 
@@ -144,9 +148,11 @@ void frame() {
     if (g.hidden) return;
     if (!g.loop->started() && g.storageReady) {
         try {
-            // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not plain.
+            // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not
+            // plain.
             const char* wanted = emscripten_run_script_string(
-                "(function(){try{return new URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
+                "(function(){try{return new "
+                "URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
             g.loop->start(wanted ? std::string(wanted) : std::string());
         } catch (const std::exception& e) {
             eng::Debug::Log(std::string("Cannot start: ") + e.what());
@@ -192,6 +198,35 @@ EMSCRIPTEN_KEEPALIVE const char* mc_texts() {
     return s.c_str();
 }
 
+// The current world's profile totals: mean and max milliseconds per phase (the engine's step and the
+// renderer's draw list), draw calls and triangles per frame.
+EMSCRIPTEN_KEEPALIVE const char* mc_profile() {
+    static std::string s;
+    s = g.loop && g.loop->scenes().hasWorld() ? eng::dumpProfile(g.loop->scenes().world().profileTotals()).dump()
+                                               : std::string("null");
+    return s.c_str();
+}
+
+// The pinned replay (tests/replay/*.pin) in the page's own WebAssembly: `sim ARGS --hash` in a scratch
+// scene manager beside the game's, with a fresh data folder in memory; ARGS are words apart, paths from
+// "/" (the test writes the input file there first). The game's singletons belong to its world and its
+// services are set aside for the run, so the game goes on afterwards as it was.
+EMSCRIPTEN_KEEPALIVE const char* mc_replay(const char* argsText) {
+    static std::string s;
+    static int runs = 0;
+    std::vector<std::string> args;
+    std::istringstream words(argsText ? argsText : "");
+    for (std::string w; words >> w;) args.push_back(w);
+    const std::string dir = "/tmp/mc-replay-" + std::to_string(++runs);
+    double t0 = emscripten_get_now();
+    mc::ReplayResult r = mc::replaySim(args, dir);
+    double ms = emscripten_get_now() - t0;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    s = eng::json{{"exitCode", r.exitCode}, {"hash", r.hash}, {"errors", r.errors}, {"ms", ms}}.dump();
+    return s.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE double mc_frame_count() { return double(g.frames); }
 EMSCRIPTEN_KEEPALIVE int mc_is_started() { return g.loop && g.loop->started() ? 1 : 0; }
 
@@ -211,7 +246,8 @@ EMSCRIPTEN_KEEPALIVE int mc_save_now() {
     try {
         mc::SaveLoadSystem::Load();
         mc::SaveLoadSystem::Save();
-        return 1;
+        // A failed save is reported, not raised.
+        return eng::SaveStatus::failing() ? 0 : 1;
     } catch (const std::exception& e) {
         eng::Debug::Log(std::string("Save failed: ") + e.what());
         return 0;

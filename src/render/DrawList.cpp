@@ -114,6 +114,21 @@ void FrameBuilder::addJoystick(Frame& f, Vec2 base, Vec2 knob, float radius, flo
     disc(knob, kr * 0.55f, Vec4(0.32f, 0.6f, 1.0f, 0.9f * alpha), ShapeId::Circle);
 }
 
+void FrameBuilder::addBanner(Frame& f, const std::string& text, float alpha) {
+    if (text.empty() || alpha <= 0 || f.width <= 0 || f.height <= 0) return;
+    // Small enough to leave the game playable, large enough to read on a phone.
+    const float px = std::clamp(0.032f * float(std::min(f.width, f.height)), 13.0f, 26.0f);
+    const float textWidth =
+        font_ && font_->loaded() ? font_->measure(text, px) : 0.55f * px * float(text.size());
+    const float w = std::min(float(f.width) * 0.92f, textWidth + 2.2f * px);
+    const float h = px * 1.9f;
+    const Vec2 mn(0.5f * (float(f.width) - w), float(f.height) - 0.7f * px - h);
+    const Vec2 mx = mn + Vec2(w, h);
+    quad(f.screenUI, mn, mx, Vec4(0.16f, 0.08f, 0.06f, 0.8f * alpha), ShapeId::Rounded, 0.5f * h);
+    addText(f.screenUI, text, px, mn + Vec2(0.5f * px, 0), mx - Vec2(0.5f * px, 0), 1,
+            Vec4(1, 0.92f, 0.82f, alpha), false, nullptr, Affine{}, f);
+}
+
 void FrameBuilder::build(eng::World& w, Frame& f) {
     auto started = std::chrono::steady_clock::now();
     f.clearLists();

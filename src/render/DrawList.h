@@ -87,6 +87,8 @@ public:
     size_t walksTracked() const { return phases_.size(); }
     // The floating on-screen joystick, drawn over everything.
     static void addJoystick(Frame& f, eng::Vec2 base, eng::Vec2 knob, float radius, float alpha);
+    // A one-line notice at the top centre of the screen, over everything, at `alpha` opacity.
+    void addBanner(Frame& f, const std::string& text, float alpha);
 
     // UI helpers, in pixels (y up). Also used by the front-ends for their own overlays.
     static void quad(std::vector<UIVertex>& out, eng::Vec2 mn, eng::Vec2 mx, const eng::Vec4& color,

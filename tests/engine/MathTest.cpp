@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <set>
 
 #include "engine/Curve.h"
@@ -91,6 +94,102 @@ TEST(Rotation, EulerAnglesRoundTripAndLookRotationFaces) {
     eng::Quat a = eng::eulerToQuat({0, 0, 0}), b = eng::eulerToQuat({0, 90, 0});
     EXPECT_NEAR(eng::quatToEuler(eng::slerpClamped(a, b, 0.5f)).y, 45, 1e-3f);
     EXPECT_NEAR(eng::quatToEuler(eng::slerpClamped(a, b, 2.0f)).y, 90, 1e-3f);
+}
+
+// Distance in floats between two finite floats of the same sign.
+int ulps(float a, float b) {
+    std::int32_t ia, ib;
+    std::memcpy(&ia, &a, 4);
+    std::memcpy(&ib, &b, 4);
+    return std::abs(ia - ib);
+}
+
+// The engine's own functions against the C library's double ones rounded to float: within one float of
+// the exact value, and nearly always on it. Their point is to be the same on every build; this checks
+// that they are also right.
+TEST(DeterministicMath, MatchesTheLibraryToTheLastFloatOrOne) {
+    struct Case {
+        const char* name;
+        float lo, hi;
+        float (*ours)(float);
+        double (*exact)(double);
+    } cases[] = {
+        {"sin", -20, 20, eng::sin, [](double x) { return std::sin(x); }},
+        {"cos", -20, 20, eng::cos, [](double x) { return std::cos(x); }},
+        {"sin far out", 1e3f, 1e5f, eng::sin, [](double x) { return std::sin(x); }},
+        {"tan", -1.5f, 1.5f, eng::tan, [](double x) { return std::tan(x); }},
+        {"atan", -50, 50, eng::atan, [](double x) { return std::atan(x); }},
+        {"asin", -1, 1, eng::asin, [](double x) { return std::asin(x); }},
+        {"acos", -1, 1, eng::acos, [](double x) { return std::acos(x); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = 20001;
+        int off = 0;
+        for (int i = 0; i < n; ++i) {
+            float x = c.lo + (c.hi - c.lo) * float(i) / float(n - 1);
+            float want = float(c.exact(x)), got = c.ours(x);
+            if (std::fabs(want) < 1e-30f) {
+                ASSERT_LT(std::fabs(got), 1e-6f) << x;
+                continue;
+            }
+            ASSERT_LE(ulps(got, want), 1) << "x = " << x << ": " << got << " against " << want;
+            off += got != want;
+        }
+        EXPECT_LT(off, n / 1000) << "one float off too often";
+    }
+    for (int i = 0; i < 20000; ++i) {
+        float y = std::sin(float(i) * 0.37f) * 3, x = std::cos(float(i) * 0.23f) * 2;
+        ASSERT_LE(ulps(eng::atan2(y, x), float(std::atan2(double(y), double(x)))), 1) << y << ", " << x;
+    }
+}
+
+TEST(DeterministicMath, ExactAtTheCornersAndLikeTheLibraryAtTheEdges) {
+    const float pi = float(3.14159265358979323846), inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(eng::sin(0), 0);
+    EXPECT_EQ(eng::cos(0), 1);
+    EXPECT_EQ(eng::sin(pi / 2), 1);
+    EXPECT_EQ(eng::asin(1), pi / 2);
+    EXPECT_EQ(eng::acos(-1), pi);
+    EXPECT_EQ(eng::acos(1), 0);
+    EXPECT_EQ(eng::atan(inf), pi / 2);
+    struct Case {
+        float y, x, want;
+    } cases[] = {{0, 1, 0},      {1, 0, pi / 2},        {-1, 0, -pi / 2},   {0, -1, pi},   {-0.0f, -1, -pi},
+                 {1, 1, pi / 4}, {-1, -1, -3 * pi / 4}, {inf, inf, pi / 4}, {1, -inf, pi}, {-1, inf, -0.0f}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "atan2(" << c.y << ", " << c.x << ")");
+        float got = eng::atan2(c.y, c.x);
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(std::signbit(got), std::signbit(c.want));
+        EXPECT_EQ(got, std::atan2(c.y, c.x)) << "as the C library";
+    }
+    EXPECT_TRUE(std::isnan(eng::sin(inf)));
+    EXPECT_TRUE(std::isnan(eng::asin(1.5f)));
+    EXPECT_TRUE(std::isnan(eng::atan2(std::nanf(""), 1)));
+}
+
+TEST(DeterministicMath, QuaternionAndProjectionHelpersAgreeWithGlm) {
+    const eng::Vec3 axis = glm::normalize(eng::Vec3(0.3f, 1, -0.2f));
+    for (float a : {0.0f, 0.1f, 1.0f, 2.5f, -3.0f, 6.2f}) {
+        eng::Quat ours = eng::angleAxis(a, axis), theirs = glm::angleAxis(a, axis);
+        EXPECT_LT(glm::length(
+                      glm::vec4(ours.x - theirs.x, ours.y - theirs.y, ours.z - theirs.z, ours.w - theirs.w)),
+                  1e-6f);
+        EXPECT_NEAR(eng::angle(ours), glm::angle(theirs), 2e-6f);
+    }
+    eng::Quat p = eng::eulerToQuat({10, 20, 30}), q = eng::eulerToQuat({-40, 170, 5});
+    for (eng::Quat b : {q, -q, p}) {
+        for (float t : {0.0f, 0.25f, 0.5f, 0.9f, 1.0f}) {
+            eng::Quat ours = eng::slerp(p, b, t), theirs = glm::slerp(p, b, t);
+            EXPECT_NEAR(glm::dot(ours, theirs), 1, 1e-6f) << t;
+        }
+    }
+    eng::Mat4 ours = eng::perspective(1.1f, 0.6f, 0.3f, 200),
+              theirs = glm::perspective(1.1f, 0.6f, 0.3f, 200.0f);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(ours[c][r], theirs[c][r], 1e-5f * (1 + std::fabs(theirs[c][r])));
 }
 
 }  // namespace

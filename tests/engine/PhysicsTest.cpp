@@ -311,6 +311,33 @@ TEST(Raycast, HiddenAndDestroyedCollidersAreNotHit) {
     EXPECT_EQ(hit.object()->name, "Far");
 }
 
+TEST(Raycast, SpheresAreHitOnTheirScaledSurface) {
+    struct Case {
+        const char* what;
+        eng::Vec3 position, scale, origin, dir;
+        float radius;
+        bool hits;
+        float distance;
+    } cases[] = {
+        {"straight on", {0, 0, 10}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 1, true, 9},
+        {"scaled by its largest axis", {0, 0, 10}, {1, 3, 1}, {0, 0, 0}, {0, 0, 1}, 1, true, 7},
+        {"grazing past", {1.1f, 0, 10}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 1, false, 0},
+        {"behind the ray", {0, 0, -10}, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 1, false, 0},
+        {"from inside", {0, 0, 0}, {1, 1, 1}, {0, 0.5f, 0}, {0, 1, 0}, 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld t;
+        eng::Object* o = t.make("S");
+        o->setLocalPosition(c.position);
+        o->setLocalScale(c.scale);
+        o->AddComponent<eng::SphereCollider>()->radius = c.radius;
+        eng::RaycastHit hit;
+        ASSERT_EQ(t.world.Raycast(c.origin, c.dir, hit, 100), c.hits);
+        if (c.hits) EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    }
+}
+
 TEST(Raycast, DistanceToScaledRotatedAndOffsetBoxes) {
     struct Case {
         const char* what;

@@ -80,3 +80,44 @@ TEST(World, EndingAScratchWorldHandsCurrentBackToTheOneItInterrupted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scratch manager (the pinned replay inside the running game) hands "instance" back when it ends,
+// whatever order managers end in.
+TEST(SceneManager, AManagerMadeInsideAnotherHandsTheInstanceBack) {
+    TwoScenes s;
+    eng::SceneManager outer(s.content.content());
+    {
+        eng::SceneManager inner(s.content.content());
+        EXPECT_EQ(eng::SceneManager::instance(), &inner);
+    }
+    EXPECT_EQ(eng::SceneManager::instance(), &outer);
+    auto a = std::make_unique<eng::SceneManager>(s.content.content());
+    auto b = std::make_unique<eng::SceneManager>(s.content.content());
+    a.reset();
+    EXPECT_EQ(eng::SceneManager::instance(), b.get());
+    b.reset();
+    EXPECT_EQ(eng::SceneManager::instance(), &outer);
+    takeLog();
+}
+
+TEST(SceneManager, OnWorldEndSeesEachWorldBeforeTheNextReplacesIt) {
+    TwoScenes s;
+    std::vector<std::string> ended;
+    {
+        eng::SceneManager scenes(s.content.content());
+        scenes.onWorldEnd = [&](eng::World& w) {
+            ended.push_back(w.sceneName + " " + std::to_string(w.frameCount()));
+        };
+        scenes.loadScene("first");
+        scenes.frame(0.1f);
+        scenes.frame(0.1f);
+        scenes.loadScene("second");
+        EXPECT_EQ(ended, (std::vector<std::string>{"first 2"}));
+        scenes.onWorldEnd = nullptr;
+    }
+    takeLog();
+}
+
+}  // namespace

@@ -47,9 +47,10 @@ protected:
         std::error_code ec;
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
-    int shot(const std::string& args) {
+    int shot(const std::string& args) { return mealcourt("shot " + args); }
+    int mealcourt(const std::string& args) {
 #ifdef MC_MEALCOURT_BINARY
-        std::string cmd = std::string("'") + MC_MEALCOURT_BINARY + "' shot " + args + " >'" +
+        std::string cmd = std::string("'") + MC_MEALCOURT_BINARY + "' " + args + " >'" +
                           (dir_ / "out.txt").string() + "' 2>&1";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -153,6 +154,11 @@ TEST_F(Shot, BadOptionsPrintUsageAndExit2) {
     } cases[] = {
         {"--scene walk-demo --seconds 1", "--out is required"},
         {"--scene walk-demo --seconds 1 --size 12" + out, "--size needs WxH"},
+        {"--scene walk-demo --seconds 1 --size 64x64junk" + out, "--size needs WxH, each 16 to 8192"},
+        {"--scene walk-demo --seconds 1 --size +64x64" + out, "--size needs WxH, each 16 to 8192"},
+        {"--scene walk-demo --seconds 1 --size 64x99999999999" + out, "--size needs WxH, each 16 to 8192"},
+        {"--scene walk-demo --seconds 1 --size 8x64" + out, "--size needs WxH, each 16 to 8192"},
+        {"--scene walk-demo --seconds 36000 --dt 0.001" + out, "a run is at most 2160000 frames"},
         {"--scene walk-demo --seconds 1 --frobnicate 3" + out, "unknown option"},
         {"--seconds 1" + out, "--scene is required"},
     };
@@ -162,6 +168,26 @@ TEST_F(Shot, BadOptionsPrintUsageAndExit2) {
         EXPECT_NE(output().find("usage: mealcourt shot"), std::string::npos) << c.args;
     }
     EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+// The window's flags are checked before any window opens, so these need no display.
+TEST_F(Shot, BadPlayFlagsPrintUsageAndExit2) {
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"play --frames 10junk", "--frames needs a count from 1 to 1000000"},
+        {"play --frames 0", "--frames needs a count from 1 to 1000000"},
+        {"play --frames 99999999999999999999", "--frames needs a count from 1 to 1000000"},
+        {"play --frames -5", "--frames needs a count from 1 to 1000000"},
+        {"play --size 640x", "--size needs WxH, each 16 to 8192"},
+        {"play --scene", "--scene needs a scene name"},
+        {"--bogus", "unknown option \"--bogus\""},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(mealcourt(c.args), 2) << c.args;
+        EXPECT_NE(output().find(c.message), std::string::npos) << c.args << "\n" << output();
+        EXPECT_NE(output().find("usage: mealcourt [play]"), std::string::npos) << c.args;
+    }
 }
 
 }  // namespace

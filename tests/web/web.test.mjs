@@ -1,5 +1,6 @@
 // Loads the web build in headless chromium like a phone: checks the first frame, drags a thumb across the
-// canvas and sees the player walk, and reloads to find the data folder's files still there.
+// canvas and sees the player walk, reloads to find the data folder's files still there, reads the frame
+// profile and runs the pinned replay inside the page.
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
@@ -168,6 +169,46 @@ await check('landscape: the canvas follows the window', async () => {
   const hint = texts.find((t) => t.text === 'Drag to walk');
   assert.ok(hint && hint.min[0] >= 0 && hint.max[0] <= 1688, `hint laid out inside the screen: ${JSON.stringify(hint)}`);
   if (process.env.MC_WEB_SHOT) await page.screenshot({ path: process.env.MC_WEB_SHOT });
+});
+
+await check('the profile hook gives every phase of the frames so far', async () => {
+  const p = await page.evaluate(() => window.mealcourt.profile());
+  assert.ok(p && p.frames > 0, `frames: ${JSON.stringify(p)}`);
+  for (const k of ['input', 'start', 'triggers', 'updates', 'routines', 'destroy', 'drawList', 'drawCalls', 'triangles']) {
+    assert.ok(Number.isFinite(p.mean[k]) && p.mean[k] >= 0, `mean ${k}: ${p.mean[k]}`);
+    assert.ok(Number.isFinite(p.max[k]) && p.max[k] >= p.mean[k] * (1 - 1e-9), `max ${k}: ${p.max[k]} < ${p.mean[k]}`);
+  }
+  // Milliseconds: a phase of a frame of this small scene takes far less than a second.
+  assert.ok(p.mean.updates < 1000, `updates ${p.mean.updates} ms`);
+  results.profileMeanMs = Object.fromEntries(Object.entries(p.mean).map(([k, v]) => [k, +v.toFixed(3)]));
+});
+
+await check('the pinned replay has its hash inside the page, beside the game, which goes on', async () => {
+  // The pin's format and how to re-pin: tests/replay/kitchen-demo.pin and tests/app/cli/ReplayTest.cpp.
+  const pinText = readFileSync(new URL('../replay/kitchen-demo.pin', import.meta.url), 'utf8');
+  const line = (key) => (pinText.split('\n').find((l) => l.startsWith(key + ':')) || '').slice(key.length + 1).trim();
+  const args = line('args').split(/\s+/), want = line('hash');
+  assert.ok(args.length > 1 && want, 'the pin has its args: and hash: lines');
+  // Paths in the pin are from the repository's root: the input file goes to the same path in the page.
+  const files = {};
+  for (let i = 0; i + 1 < args.length; ++i)
+    if (args[i] === '--input') files[args[i + 1]] = readFileSync(new URL('../../' + args[i + 1], import.meta.url), 'utf8');
+  const before = await page.evaluate(() => window.mealcourt.dump());
+  const r = await page.evaluate(([a, f]) => window.mealcourt.replay(a, f), [args, files]);
+  results.replayMs = Math.round(r.ms);
+  assert.equal(r.exitCode, 0, r.errors);
+  assert.equal(r.hash, want, `the pinned replay changed in the browser: expected hash ${want}, got ${r.hash}. ` +
+    'The pin is updated only on purpose, with the reason in the commit message (tests/app/cli/ReplayTest.cpp says how).');
+  // The game goes on where it was, with its own log and counters.
+  const frames = await page.evaluate(() => window.mealcourt.frames());
+  await page.waitForFunction((n) => window.mealcourt.frames() > n + 5, frames, { timeout: 10000 });
+  const after = await page.evaluate(() => window.mealcourt.dump());
+  assert.equal(after.scene, before.scene);
+  assert.ok(after.time > before.time && after.frame > before.frame, 'the game\'s clock ran on from there');
+  assert.ok(!after.log.some((l) => l.includes('Box Deleted')), 'the replay\'s log stays out of the game\'s');
+  assert.equal(after.haptics, before.haptics, 'the replay\'s haptic pulses are not the game\'s');
+  assert.equal(after.saves, before.saves, 'the replay\'s saves are not the game\'s');
+  assert.deepEqual(errors, []);
 });
 
 await check('without ?scene the page opens the first scene of the build, and a thumb walks its player', async () => {

@@ -1,5 +1,6 @@
 #include "app/cli/Sim.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,21 +11,48 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
+#include "engine/SaveStatus.h"
 #include "render/ModelFile.h"
 
 namespace mc {
 
 using eng::json;
 
-static const char* kSimUsage =
-    "usage: mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] [--dump FILE]\n";
+std::string formatProfile(const eng::ProfileTotals& t) {
+    struct Row {
+        const char* name;
+        double eng::FrameProfile::*field;
+    };
+    static const Row rows[] = {{"input", &eng::FrameProfile::input},       {"start", &eng::FrameProfile::start},
+                               {"triggers", &eng::FrameProfile::triggers}, {"updates", &eng::FrameProfile::updates},
+                               {"routines", &eng::FrameProfile::routines}, {"destroy", &eng::FrameProfile::destroy},
+                               {"drawList", &eng::FrameProfile::drawList}};
+    double n = t.frames ? double(t.frames) : 1.0;
+    std::string out = "profile over " + std::to_string(t.frames) + " frames\n";
+    char line[96];
+    std::snprintf(line, sizeof line, "%-10s %10s %10s\n", "phase", "mean ms", "max ms");
+    out += line;
+    for (const Row& r : rows) {
+        std::snprintf(line, sizeof line, "%-10s %10.4f %10.4f\n", r.name, 1e3 * (t.sum.*r.field) / n,
+                      1e3 * (t.max.*r.field));
+        out += line;
+    }
+    // The worst frame of the whole step is not kept, only each phase's worst.
+    std::snprintf(line, sizeof line, "%-10s %10.4f %10s\n", "step", 1e3 * t.sum.stepTotal() / n, "-");
+    out += line;
+    return out;
+}
 
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (wantsHelp(args)) {
+        std::cout << simUsage();
+        return 0;
+    }
     SimOptions o;
     std::string err = parseSimOptions(args, o, nullptr);
     if (!err.empty()) {
-        std::cerr << "mealcourt sim: " << err << "\n" << kSimUsage;
+        std::cerr << "mealcourt sim: " << err << "\n" << simUsage();
         return 2;
     }
     std::vector<ScriptEvent> script;
@@ -34,15 +62,37 @@ int runSimCommand(int argc, char** argv) {
         return 2;
     }
     eng::SceneManager scenes(eng::Content::shared());
+    eng::SaveStatus::reset();
+    // Failed saves of the run, each distinct one once, whether or not the run ends well.
+    auto reportSaves = [] {
+        for (const auto& f : eng::SaveStatus::distinctFailures())
+            std::cerr << "mealcourt sim: progress not saved: " << f.reason << " (" << f.detail << "), "
+                      << f.count << (f.count == 1 ? " time\n" : " times\n");
+    };
+    eng::ProfileTotals profile;
+    auto start = std::chrono::steady_clock::now();
     try {
-        runSim(o, scenes, script);
+        runSim(o, scenes, script, o.profile ? &profile : nullptr);
+    } catch (const ScriptError& e) {
+        std::cerr << "mealcourt sim: " << e.what() << "\n";
+        return 2;
     } catch (const eng::ContentError& e) {
+        reportSaves();
         std::cerr << "mealcourt sim: " << e.what() << "\n";
         return 1;
     }
-    json dump = eng::dumpWorld(scenes.world());
-    std::string text = dump.dump(1) + "\n";
-    if (o.dumpFile.empty() || o.dumpFile == "-") {
+    reportSaves();
+    if (o.profile) {
+        // The whole run as a clock on the wall sees it, scene loading included (what wasm-vs-native.sh compares).
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        char line[96];
+        std::snprintf(line, sizeof line, "run        %10.1f ms on the wall\n", ms);
+        std::cerr << formatProfile(profile) << line;
+    }
+    std::string text = eng::dumpText(scenes.world());
+    if (o.hash) {
+        std::cout << eng::hashHex(eng::fnv1a64(text)) << "\n";
+    } else if (o.dumpFile.empty() || o.dumpFile == "-") {
         std::cout << text;
     } else {
         std::ofstream out(o.dumpFile, std::ios::binary);
@@ -56,8 +106,13 @@ int runSimCommand(int argc, char** argv) {
 }
 
 int runCheckContentCommand(int argc, char** argv) {
+    const char* usage = "usage: mealcourt check-content   check every scene, template and model file\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     if (argc > 1) {
-        std::cerr << "mealcourt check-content: unknown option \"" << argv[1] << "\"\nusage: mealcourt check-content\n";
+        std::cerr << "mealcourt check-content: unknown option \"" << argv[1] << "\"\n" << usage;
         return 2;
     }
     auto problems = eng::Content::shared().check();

@@ -44,7 +44,7 @@ void CharacterMover::JoystickMove(float _hor, float _ver, eng::Object* player, f
 }
 
 void CharacterMover::JoystickRotate(float _hor, float _ver, eng::Object* player) {
-    float yaw = std::atan2(_ver, -_hor) * 180.0f / eng::kPi - 90.0f;
+    float yaw = eng::atan2(_ver, -_hor) * 180.0f / eng::kPi - 90.0f;
     player->setEulerAngles({0, yaw, 0});
 }
 

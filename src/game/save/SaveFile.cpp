@@ -43,6 +43,8 @@ void fsyncPath(const std::string& path, bool directory) {
 struct TestSeams {
     std::mutex m;
     std::optional<WriteStage> failNext;
+    int failReads = 0;
+    std::uint64_t reads = 0;
 };
 TestSeams& seams() {
     static TestSeams s;
@@ -175,14 +177,31 @@ void writeAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& t
 
 }  // namespace
 
-std::vector<std::uint8_t> readAll(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::vector<std::uint8_t> readAll(const std::string& path, std::size_t maxBytes) {
+    int failReads = 0;
+    {
+        std::lock_guard lock(seams().m);
+        ++seams().reads;
+        failReads = seams().failReads;
+    }
+    const int fd = failReads ? (errno = failReads, -1) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throwErrno(errno, "open " + path);
+    auto tooLarge = [&](const std::string& size) {
+        ::close(fd);
+        throw TooLargeError(path + " holds " + size + ", more than the " + std::to_string(maxBytes) +
+                            " bytes allowed");
+    };
     std::vector<std::uint8_t> out;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+            tooLarge(std::to_string(st.st_size) + " bytes");
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    }
     std::uint8_t buf[16384];
     for (;;) {
+        // A file growing while read, or one whose size fstat does not know, stops at the limit too.
+        if (out.size() > maxBytes) tooLarge("more bytes");
         const ssize_t r = ::read(fd, buf, sizeof buf);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -264,6 +283,16 @@ std::optional<std::string> takeFlushError() { return flusher().takeError(); }
 void failNextWriteForTesting(std::optional<WriteStage> stage) {
     std::lock_guard lock(seams().m);
     seams().failNext = stage;
+}
+
+void failReadsForTesting(int err) {
+    std::lock_guard lock(seams().m);
+    seams().failReads = err;
+}
+
+std::uint64_t readsForTesting() {
+    std::lock_guard lock(seams().m);
+    return seams().reads;
 }
 
 void setSyncForTesting(std::function<void(const std::string& path)> sync) {

@@ -17,15 +17,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace mc::savefile {
 
-// Throws std::system_error naming the path.
-std::vector<std::uint8_t> readAll(const std::string& path);
+// A file longer than the caller allows; nothing past the limit was read.
+class TooLargeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws std::system_error naming the path, or TooLargeError when the file holds more than `maxBytes`.
+std::vector<std::uint8_t> readAll(const std::string& path,
+                                  std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 enum class Durability {
     Deferred,  // fsync later on the flusher thread (the game's saves)
@@ -55,6 +64,11 @@ enum class WriteStage { OpenTemp, Write, CloseTemp, Rename };
 // Makes the next replacement fail at `stage` (after writing half the bytes, for Write), as a full disk
 // or a vanished folder would. std::nullopt clears it.
 void failNextWriteForTesting(std::optional<WriteStage> stage);
+// Makes every read fail with `err` (an unreadable file, which root can otherwise always read) until
+// cleared with 0.
+void failReadsForTesting(int err);
+// Files opened by readAll since the process started, failed ones included.
+std::uint64_t readsForTesting();
 // Replaces the flusher's fsync of a path (the file, then its folder). Empty restores the real one.
 void setSyncForTesting(std::function<void(const std::string& path)> sync);
 

@@ -1,15 +1,20 @@
 #include "game/save/SaveLoadSystem.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/SaveStatus.h"
 #include "game/save/Nrbf.h"
 #include "game/save/SaveFile.h"
 
@@ -234,41 +239,201 @@ nlohmann::ordered_json SaveLoadSystem::toJson() const {
 
 std::string SaveLoadSystem::path() { return eng::Application::persistentDataPath() + "/save.dat"; }
 
+namespace {
+
+// What identifies one version of the file without reading it. Every writer of ours renames a new
+// file into place, so a new version always has a new inode.
+struct FileKey {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtime = 0;
+    bool operator==(const FileKey&) const = default;
+};
+
+std::int64_t nanos(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+FileKey keyOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, nanos(st.st_mtim)}; }
+
+// What the save file holds, as far as this process knows.
+struct Known {
+    std::string path;
+    // The record the file holds (or, while `pending`, should hold).
+    std::optional<SaveLoadSystem> record;
+    std::optional<FileKey> key;
+    // The last save failed: `record` is newer than the file.
+    bool pending = false;
+    // The file exists but could not be read: never write over it, it may be the only copy of the
+    // player's progress. Saves report why.
+    bool unreadable = false;
+    std::string unreadableReason, unreadableDetail;
+};
+Known& known() {
+    static Known k;
+    return k;
+}
+Known& knownFor(const std::string& file) {
+    Known& k = known();
+    if (k.path != file) {
+        k = Known{};
+        k.path = file;
+    }
+    return k;
+}
+
+// A few words the player can act on.
+std::string reasonFor(int err, bool reading) {
+    switch (err) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return "the disk is full";
+        case EROFS:
+            return "the disk is read-only";
+        case EACCES:
+        case EPERM:
+            return reading ? "save.dat cannot be read (permission denied)" : "the save folder is read-only";
+        case EISDIR:
+            return "save.dat is a folder";
+        case ENOENT:
+        case ENOTDIR:
+            return "the save folder is missing";
+        case EIO:
+            return reading ? "save.dat cannot be read (disk error)" : "disk error";
+        default:
+            return (reading ? "save.dat cannot be read: " : "") + std::generic_category().message(err);
+    }
+}
+
+void reportFailure(const std::string& reason, const std::string& detail) {
+    if (eng::SaveStatus::reportFailure(reason, detail))
+        eng::Debug::Log("SaveLoadSystem: progress not saved: " + detail);
+}
+
+std::unique_ptr<SaveLoadSystem> copyOf(const SaveLoadSystem& r) {
+    return std::make_unique<SaveLoadSystem>(r);
+}
+
+// The file is there but out of reach: play on with what this process has, or a fresh record.
+void standIn(Known& k, const std::string& reason, const std::string& detail) {
+    if (k.record)
+        SaveLoadSystem::instance = copyOf(*k.record);
+    else if (!SaveLoadSystem::instance)
+        SaveLoadSystem::instance = std::make_unique<SaveLoadSystem>();
+    k.unreadable = true;
+    k.unreadableReason = reason;
+    k.unreadableDetail = detail;
+    reportFailure(reason, detail);
+}
+
+}  // namespace
+
 void SaveLoadSystem::Save() {
     if (!instance) throw std::logic_error("SaveLoadSystem::Save called before any Load");
     const std::string file = path();
+    Known& k = knownFor(file);
     const std::vector<std::uint8_t> bytes = instance->encode();
+    k.record = *instance;
+    k.pending = true;
+    if (k.unreadable) {
+        // The same failure as the Load's, so it is reported once.
+        reportFailure(k.unreadableReason, k.unreadableDetail);
+        return;
+    }
     if (auto late = savefile::takeFlushError()) {
         eng::Debug::Log("SaveLoadSystem: an earlier save may not survive a power cut: " + *late);
     }
-    savefile::replaceAtomically(file, bytes);
+    try {
+        savefile::replaceAtomically(file, bytes);
+    } catch (const std::system_error& e) {
+        reportFailure(reasonFor(e.code().value(), false), e.what());
+        return;
+    }
+    k.pending = false;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0)
+        k.key = keyOf(st);
+    else
+        k.key.reset();
+    eng::SaveStatus::reportSuccess();
     eng::Application::notifyFileWritten(file);
 }
 
 void SaveLoadSystem::Load() {
     const std::string file = path();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        if (ec) throw std::system_error(ec, "look for " + file);
-        instance = std::make_unique<SaveLoadSystem>();
-        Save();
+    Known& k = knownFor(file);
+    // No record yet is a start: whatever this process knew of the file belongs to an earlier one.
+    if (!instance) {
+        k = Known{};
+        k.path = file;
+    }
+    // The record that failed to save is the player's latest; the file is older.
+    if (k.pending && !k.unreadable && k.record) {
+        instance = copyOf(*k.record);
         return;
     }
-    const std::vector<std::uint8_t> bytes = savefile::readAll(file);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            // A file gone during play does not take the player's progress with it: save it again.
+            instance = k.record ? copyOf(*k.record) : std::make_unique<SaveLoadSystem>();
+            k.unreadable = false;
+            Save();
+            return;
+        }
+        standIn(k, reasonFor(err, true), "look for " + file + ": " + std::generic_category().message(err));
+        return;
+    }
+    // Unchanged since this process read or wrote it: the copy is what a read would give. That holds
+    // even if it can no longer be read.
+    if (instance && k.record && k.key == keyOf(st)) {
+        instance = copyOf(*k.record);
+        k.unreadable = false;
+        return;
+    }
     std::string reason;
     try {
-        instance = decode(bytes);
+        if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
+            throw NrbfError(0, "the file holds " + std::to_string(st.st_size) +
+                                   " bytes, more than any save record (" + std::to_string(kMaxFileBytes) +
+                                   ")");
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = savefile::readAll(file, kMaxFileBytes);
+        } catch (const savefile::TooLargeError& e) {
+            throw NrbfError(0, std::string("the file grew past any save record while read: ") + e.what());
+        } catch (const std::system_error& e) {
+            standIn(k, reasonFor(e.code().value(), true), e.what());
+            return;
+        }
+        auto decoded = decode(bytes);
+        k.record = *decoded;
+        k.key = keyOf(st);
+        k.unreadable = false;
+        k.pending = false;
+        instance = std::move(decoded);
         return;
     } catch (const NrbfError& e) {
-        if (instance) throw;
+        if (instance && !k.unreadable) throw;
         reason = e.what();
     } catch (const InvalidCastError& e) {
-        if (instance) throw;
+        if (instance && !k.unreadable) throw;
         reason = e.what();
     }
-    // Nothing loaded yet, so every reader downstream needs a record: keep the evidence, start afresh.
-    const std::string kept = savefile::moveAside(file, "damaged");
-    instance = std::make_unique<SaveLoadSystem>();
+    // Nothing loaded yet, so every reader downstream needs a record: keep the evidence, start afresh
+    // (or go on with what was played while the file could not be read).
+    const bool playedOn = k.unreadable && instance;
+    std::string kept;
+    try {
+        kept = savefile::moveAside(file, "damaged");
+    } catch (const std::system_error& e) {
+        standIn(k, reasonFor(e.code().value(), false),
+                std::string("keep the damaged save aside: ") + e.what());
+        return;
+    }
+    k.unreadable = false;
+    if (!playedOn) instance = std::make_unique<SaveLoadSystem>();
     Save();
     eng::Debug::Log("SaveLoadSystem: kept the unreadable save file as " + kept + " (" + reason +
                     ") and started a fresh record");

@@ -17,15 +17,27 @@ public:
     // The current record; empty until the first Load of the process.
     static std::unique_ptr<SaveLoadSystem> instance;
 
-    // Replaces the current record with the file's. A missing file is created with a fresh record.
+    // Replaces the current record with the file's. A missing file is created with a fresh record (or
+    // with the record last loaded, when the file vanished during play).
     // A file that does not decode (NrbfError) or holds another class (InvalidCastError) raises and keeps
     // the current record; when there is none yet, the file is kept aside as "save.dat.damaged-N", a
-    // fresh record is installed and saved, and one debug line says why.
+    // fresh record is installed and saved, and one debug line says why. A file larger than any record
+    // (kMaxFileBytes) counts as damaged without being read.
+    // The file is read only when it changed on disk since it was last read or written (by device,
+    // inode, size and modification time); otherwise the record is restored from the copy kept then.
+    // A file that exists but cannot be read never raises: the current record stays, or a fresh one
+    // stands in that Save will not write over the unreadable file, and eng::SaveStatus reports it.
+    // After a failed save, Load restores the record that failed, not the older file.
     static void Load();
     // Writes the current record, replacing the file atomically. Throws std::logic_error before any
-    // Load, std::system_error when the file cannot be written (the old file then stays as it was).
+    // Load. A failure to write (the old file then stays as it was) is reported to eng::SaveStatus and
+    // logged once per distinct failure; the record stays in memory and the next Save tries again.
     static void Save();
     static std::string path();
+
+    // No record encodes to more: with its initial array lengths a record is about 1.4 KB, and this
+    // leaves room for every array at 40 times its length.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
     SaveLoadSystem();
 

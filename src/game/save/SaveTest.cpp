@@ -15,11 +15,16 @@ void SaveTest::Start() {
 
 void SaveTest::Update() {
     auto& in = world()->input();
-    if (in.GetKeyDown("S")) {
+    const bool seats = in.GetKeyDown("S"), carry = in.GetKeyDown("C");
+    if (!seats && !carry) return;
+    // The start hook's Load may have raised and left no record; a key must not write through nothing.
+    SaveLoadSystem::Load();
+    if (!SaveLoadSystem::instance) return;
+    if (seats) {
         SaveLoadSystem::instance->setTableSeatAmount(3);
         SaveLoadSystem::Save();
     }
-    if (in.GetKeyDown("C")) {
+    if (carry) {
         SaveLoadSystem::instance->CharacterCarryCapacity = 2;
         SaveLoadSystem::Save();
     }

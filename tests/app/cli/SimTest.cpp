@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "app/cli/Sim.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
+#include "engine/Recorder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,17 +30,25 @@ struct TempDir {
     }
 };
 
-int runCommand(std::vector<std::string> args, std::string* err = nullptr) {
+int runCommand(std::vector<std::string> args, std::string* err = nullptr, std::string* out = nullptr) {
     args.insert(args.begin(), "sim");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     int rc = mc::runSimCommand(int(argv.size()), argv.data());
-    testing::internal::GetCapturedStdout();
+    std::string o = testing::internal::GetCapturedStdout();
     std::string e = testing::internal::GetCapturedStderr();
     if (err) *err = e;
+    if (out) *out = o;
     return rc;
+}
+
+std::string readText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 eng::json readJson(const std::string& file) {
@@ -143,4 +154,113 @@ TEST(Sim, UnknownSceneIsAContentError) {
     EXPECT_NE(err.find("no scene \"no-such-scene\""), std::string::npos) << err;
 }
 
+TEST(Sim, HashIsTheFnv1aOfTheDumpTextItWouldWrite) {
+    TempDir tmp;
+    std::string input = tmp.write("in.jsonl", "{\"t\":0,\"joy\":[1,0.5]}\n");
+    std::vector<std::string> run = {"--scene", "walk-demo", "--seconds", "1", "--input", input};
+    std::string dump = (tmp.path / "d.json").string(), out, err;
+    auto args = run;
+    args.insert(args.end(), {"--dump", dump, "--data-dir", (tmp.path / "a").string()});
+    ASSERT_EQ(runCommand(args, &err), 0) << err;
+    args = run;
+    args.insert(args.end(), {"--hash", "--data-dir", (tmp.path / "b").string()});
+    ASSERT_EQ(runCommand(args, &err, &out), 0) << err;
+    EXPECT_EQ(out, eng::hashHex(eng::fnv1a64(readText(dump))) + "\n");
+    EXPECT_TRUE(std::regex_match(out, std::regex("[0-9a-f]{16}\n"))) << out;
+    // The 64-bit FNV-1a of the empty text and of "a", as its authors give them.
+    EXPECT_EQ(eng::hashHex(eng::fnv1a64("")), "cbf29ce484222325");
+    EXPECT_EQ(eng::hashHex(eng::fnv1a64("a")), "af63dc4c8601ec8c");
+    // One or the other: the hash is of the dump that is not written.
+    EXPECT_EQ(runCommand({"--scene", "walk-demo", "--hash", "--dump", dump}, &err), 2);
+    EXPECT_NE(err.find("not with --dump"), std::string::npos) << err;
+}
+
+// Every option the parser knows (its table in InputScript.cpp) is in `sim --help`.
+TEST(Sim, HelpListsEveryFlag) {
+    std::string source = readText(std::string(MC_SOURCE_DIR) + "/src/platform/InputScript.cpp");
+    std::string table = source.substr(source.find("const Flag kFlags[]"));
+    table = table.substr(0, table.find("\n};"));
+    std::string out;
+    ASSERT_EQ(runCommand({"--help"}, nullptr, &out), 0);
+    std::regex flag("\\{\"(--[a-z-]+)\"");
+    int flags = 0;
+    for (std::sregex_iterator it(table.begin(), table.end(), flag), end; it != end; ++it, ++flags) {
+        std::string name = (*it)[1];
+        EXPECT_TRUE(std::regex_search(out, std::regex("\n  " + name + " ")))
+            << name << " is not explained in\n" << out;
+    }
+    EXPECT_GE(flags, 9) << "the flag table moved: this test reads it from " << "src/platform/InputScript.cpp";
+    EXPECT_NE(out.find("  --help "), std::string::npos) << out;
+}
+
+TEST(Sim, ProfilePrintsEachPhaseOverTheRunsFramesAndLeavesTheDumpAlone) {
+    TempDir tmp;
+    std::string plain, profiled, err;
+    ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "1", "--dt", "0.05", "--hash", "--data-dir",
+                          (tmp.path / "a").string()},
+                         nullptr, &plain),
+              0);
+    ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "1", "--dt", "0.05", "--hash", "--profile",
+                          "--data-dir", (tmp.path / "b").string()},
+                         &err, &profiled),
+              0);
+    EXPECT_EQ(profiled, plain);
+    EXPECT_NE(err.find("profile over 20 frames"), std::string::npos) << err;
+    for (std::string phase : {"input", "start", "triggers", "updates", "routines", "destroy", "drawList", "step"})
+        EXPECT_TRUE(std::regex_search(err, std::regex("\n" + phase + " +[0-9]+\\.[0-9]{4} "))) << phase << err;
+    EXPECT_TRUE(std::regex_search(err, std::regex("\nrun +[0-9.]+ ms on the wall\n"))) << err;
+}
+
+TEST(Sim, ProfileTableGivesMeanAndWorstMilliseconds) {
+    eng::ProfileTotals t;
+    t.frames = 4;
+    t.sum.updates = 0.008;  // 2 ms a frame
+    t.sum.triggers = 0.002;
+    t.max.updates = 0.005;
+    std::string table = mc::formatProfile(t);
+    EXPECT_NE(table.find("updates        2.0000     5.0000\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("triggers       0.5000     0.0000\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("step           2.5000          -\n"), std::string::npos) << table;
+    EXPECT_NE(mc::formatProfile({}).find("profile over 0 frames"), std::string::npos);
+}
+
+// A scene change replaces the world and its totals: the run's profile still counts every frame.
+TEST(Sim, TheProfileAddsUpEveryWorldOfTheRun) {
+    enginetest::TempContent content;
+    content.write("build.json", R"({"scenes": ["first", "second"]})");
+    content.scene("first", R"({"objects": [{"name": "One", "components": [{"type": "Recorder"}]}]})");
+    content.scene("second", R"({"objects": [{"name": "Two", "components": [{"type": "Recorder"}]}]})");
+    enginetest::Recorder::awakeProbe() = [](enginetest::Recorder& r) {
+        if (r.gameObject()->name == "One")
+            r.onUpdate = [](enginetest::Recorder& self) {
+                if (self.updates == 5) eng::SceneManager::instance()->LoadSceneAsync(1);
+            };
+    };
+    mc::SimOptions o;
+    o.scene = "first";
+    o.seconds = 1;
+    o.dt = 0.05;
+    eng::ProfileTotals total;
+    {
+        eng::SceneManager scenes(content.content());
+        mc::runSim(o, scenes, {}, &total);
+        EXPECT_EQ(scenes.world().sceneName, "second");
+        EXPECT_LT(scenes.world().profileTotals().frames, 20u);
+    }
+    EXPECT_EQ(total.frames, 20u);
+    EXPECT_GT(total.sum.stepTotal(), 0);
+    // Without a caller for the totals the phases go untimed: the clock reads can cost more than a frame.
+    {
+        eng::SceneManager scenes(content.content());
+        o.scene = "second";
+        mc::runSim(o, scenes, {});
+        EXPECT_FALSE(scenes.world().profiling);
+        EXPECT_EQ(scenes.world().profileTotals().frames, 20u);
+        EXPECT_EQ(scenes.world().profileTotals().sum.stepTotal(), 0);
+    }
+    enginetest::Recorder::awakeProbe() = nullptr;
+    enginetest::takeLog();
+}
+
 }  // namespace
+

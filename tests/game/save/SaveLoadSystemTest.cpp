@@ -117,6 +117,8 @@ TEST_F(SaveLoadSystemTest, SaveReplacesTheWholeFile) {
     EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
 }
 
+// A failed save leaves the old file as it was, and the record that failed stays the current one: a
+// Load does not bring back the older file, and the next Save writes it.
 TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
     using savefile::WriteStage;
     SaveLoadSystem::Load();
@@ -132,12 +134,17 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
         SaveLoadSystem::instance->TableUnlock.assign(200,
                                                      1);  // a different length, so a torn file would show
         savefile::failNextWriteForTesting(stage);
-        EXPECT_THROW(SaveLoadSystem::Save(), std::system_error);
+        EXPECT_NO_THROW(SaveLoadSystem::Save());
         EXPECT_EQ(bytes(), old);
         EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
         EXPECT_EQ(eng::Application::filesWritten(), writes);
         SaveLoadSystem::Load();
-        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 99);
+        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 5);
+
+        SaveLoadSystem::instance->TotalMoney = 99;
+        SaveLoadSystem::instance->TableUnlock.assign(61, -1);
+        SaveLoadSystem::Save();
+        EXPECT_EQ(bytes(), old);
     }
 }
 
@@ -295,6 +302,95 @@ TEST_F(SaveLoadSystemTest, AFailingLoadAfterARecordRaisesAndKeepsIt) {
         EXPECT_EQ(bytes(), d.bytes);
         EXPECT_TRUE(eng::Debug::lines().empty());
     }
+}
+
+// A record is never near the limit, so a longer file is damage (or not ours): refused before it is
+// opened, whatever it holds. A valid stream with a long tail would otherwise load.
+TEST_F(SaveLoadSystemTest, AFileLargerThanAnyRecordIsKeptAsideUnread) {
+    auto padded = [](std::size_t size) {
+        auto b = kFresh;
+        b.resize(size, 0x5A);
+        return b;
+    };
+    ASSERT_LT(kFresh.size() * 40, SaveLoadSystem::kMaxFileBytes + 1);
+
+    write(padded(SaveLoadSystem::kMaxFileBytes));
+    ASSERT_NO_THROW(SaveLoadSystem::Load());
+    EXPECT_EQ(files(), std::vector<std::string>{"save.dat"}) << "at the limit it still loads";
+
+    const auto big = padded(SaveLoadSystem::kMaxFileBytes + 1);
+    for (bool haveRecord : {true, false}) {
+        SCOPED_TRACE(haveRecord ? "with a record" : "at the start");
+        savefile::waitForDurability();
+        for (const auto& f : files()) fs::remove(dir_ / f);
+        SaveLoadSystem::instance.reset();
+        if (haveRecord) {
+            SaveLoadSystem::Load();
+            SaveLoadSystem::instance->TotalMoney = 8;
+        }
+        write(big);
+        eng::Debug::clear();
+        const auto reads = savefile::readsForTesting();
+        if (haveRecord) {
+            EXPECT_THROW(SaveLoadSystem::Load(), NrbfError);
+            EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 8);
+            EXPECT_EQ(bytes(), big);
+        } else {
+            ASSERT_NO_THROW(SaveLoadSystem::Load());
+            EXPECT_TRUE(*SaveLoadSystem::instance == SaveLoadSystem());
+            EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1"}));
+            EXPECT_EQ(bytes("save.dat.damaged-1"), big);
+            ASSERT_EQ(eng::Debug::lines().size(), 1u);
+            EXPECT_NE(eng::Debug::lines()[0].find("65537 bytes, more than any save record"),
+                      std::string::npos)
+                << eng::Debug::lines()[0];
+        }
+        EXPECT_EQ(savefile::readsForTesting(), reads) << "the file was opened";
+    }
+}
+
+// Load restores the record from memory while the file is the one it read or wrote, and reads again
+// only when another writer replaced it.
+TEST_F(SaveLoadSystemTest, LoadReadsTheFileOnlyWhenItChanged) {
+    SaveLoadSystem r;
+    r.TotalMoney = 5;
+    write(r.encode());
+    const auto reads = savefile::readsForTesting();
+    for (int i = 0; i < 4; ++i) SaveLoadSystem::Load();
+    EXPECT_EQ(savefile::readsForTesting() - reads, 1u);
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 5);
+
+    SaveLoadSystem::instance->TotalMoney = 9;
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 5) << "unsaved changes still revert";
+    SaveLoadSystem::instance->TotalMoney = 10;
+    SaveLoadSystem::Save();
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 10);
+    EXPECT_EQ(savefile::readsForTesting() - reads, 1u);
+
+    r.TotalMoney = 6;
+    savefile::replaceAtomically(file(), r.encode(), savefile::Durability::Now);
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 6);
+    EXPECT_EQ(savefile::readsForTesting() - reads, 2u);
+
+    // A record of a new length written in place, keeping the inode.
+    r.TableUnlock.assign(70, 1);
+    write(r.encode());
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TableUnlock.size(), 70u);
+}
+
+// The file vanishing during play does not take the player's progress with it.
+TEST_F(SaveLoadSystemTest, AFileRemovedDuringPlayIsWrittenAgainFromMemory) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TotalMoney = 12;
+    SaveLoadSystem::Save();
+    fs::remove(file());
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 12);
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 12);
 }
 
 }  // namespace

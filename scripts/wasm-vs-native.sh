@@ -1,0 +1,98 @@
+#!/bin/sh
+# Measures the WebAssembly builds against the native one on the same work, and prints the ratios:
+#  - a long kitchen-demo run of the headless runner (6000 s of game time with the kitchen loop's scripted
+#    input) under node: the whole process's time, and the frames' alone (less a run of 0 s: node's start,
+#    the WebAssembly compile, loading the scene and the dump);
+#  - the frame benchmark's world (bench/standalone/frame_timing.cpp) at a few sizes, under node;
+#  - the same kitchen-demo run inside the browser page (its replay hook, in headless Chromium) against the
+#    native process, in alternating pairs (tests/web/bench.mjs), where Chromium and playwright-core are.
+# Each is the best of several runs, since other work on the machine only ever adds time. Builds what it
+# needs: build/release (native, -O2) and the WebAssembly builds (-O3 with LTO, Emscripten's Release).
+# Usage: scripts/wasm-vs-native.sh [--seconds T] [--runs N] [--js-exceptions] [--no-build] [--no-browser]
+#   --js-exceptions  measures WebAssembly builds with Emscripten's JavaScript exceptions instead
+#                    (build/web-jseh, build/wasm-runner-jseh), to see what they cost
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+seconds=6000 runs=5 build=1 browser=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --js-exceptions)
+      export MC_WASM_EXCEPTIONS=-fexceptions MC_WEB_WORK=$ROOT/build/web-cmake-jseh MC_WEB_OUT=$ROOT/build/web-jseh \
+        MC_WASM_OUT=$ROOT/build/wasm-runner-jseh
+      shift ;;
+    --no-build) build=""; shift ;;
+    --no-browser) browser=""; shift ;;
+    *) sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
+  esac
+done
+native=$ROOT/build/release
+wasmOut=${MC_WASM_OUT:-$ROOT/build/wasm-runner}
+webOut=${MC_WEB_OUT:-$ROOT/build/web}
+CHROMIUM=${CHROMIUM:-/usr/bin/chromium}
+[ -x "$CHROMIUM" ] && [ -d "$ROOT/tests/web/node_modules/playwright-core" ] || browser=""
+
+if [ -n "$build" ]; then
+  echo "building (native release, WebAssembly runner${browser:+ and page})..." >&2
+  (cd "$ROOT" && cmake --preset release >/dev/null && cmake --build build/release -j"$(nproc)" --target mealcourt mc_frame_timing >/dev/null)
+  sh "$ROOT/scripts/wasm-runner-build.sh" mc_frame_timing >/dev/null
+  [ -z "$browser" ] || sh "$ROOT/scripts/web-build.sh" >/dev/null
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+now() { date +%s.%N; }
+min() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
+
+# One run of the kitchen demo for T seconds of game time: prints the process's time on the wall and the
+# dump's hash. Untimed phases (no --profile), as the page's replay runs it: a clock read costs about
+# 25 ns natively, 90 ns under node and 250 ns in Chromium, and a frame here is about a microsecond.
+kitchen() {
+  t=$1
+  shift
+  rm -rf "$tmp/data"
+  t0=$(now)
+  hash=$(cd "$ROOT" && "$@" sim --scene kitchen-demo --seconds "$t" --input tests/game/fixtures/kitchen-loop.jsonl \
+    --data-dir "$tmp/data" --hash)
+  t1=$(now)
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $hash"
+}
+
+echo "kitchen demo, $seconds s of game time, best of $runs (the frames alone: less a run of 0 s, best of $runs):"
+: >"$tmp/n"; : >"$tmp/w"; : >"$tmp/n0"; : >"$tmp/w0"
+i=0
+while [ $i -lt "$runs" ]; do
+  kitchen "$seconds" "$native/mealcourt" >>"$tmp/n"
+  kitchen "$seconds" node "$wasmOut/mealcourt.js" >>"$tmp/w"
+  kitchen 0 "$native/mealcourt" >>"$tmp/n0"
+  kitchen 0 node "$wasmOut/mealcourt.js" >>"$tmp/w0"
+  i=$((i + 1))
+done
+np=$(cut -d' ' -f1 "$tmp/n" | min); wp=$(cut -d' ' -f1 "$tmp/w" | min)
+n0=$(cut -d' ' -f1 "$tmp/n0" | min); w0=$(cut -d' ' -f1 "$tmp/w0" | min)
+awk -v np="$np" -v wp="$wp" -v n0="$n0" -v w0="$w0" 'BEGIN {
+  printf "  frames alone:  native %8.1f ms   wasm %8.1f ms   wasm/native %.2f\n", 1e3 * (np - n0), 1e3 * (wp - w0), (wp - w0) / (np - n0)
+  printf "  whole process: native %8.1f ms   wasm %8.1f ms   wasm/native %.2f (node starts in %.0f ms)\n", 1e3 * np, 1e3 * wp, wp / np, 1e3 * w0 }'
+if [ "$(cut -d' ' -f2 "$tmp/n" | sort -u)" != "$(cut -d' ' -f2 "$tmp/w" | sort -u)" ]; then
+  echo "  the dumps' hashes differ between the builds: $(cut -d' ' -f2 "$tmp/n" | sort -u) against $(cut -d' ' -f2 "$tmp/w" | sort -u)"
+fi
+
+echo "frame benchmark's world, microseconds a frame, best of $runs processes of 5 rounds each:"
+: >"$tmp/fn"; : >"$tmp/fw"
+i=0
+while [ $i -lt "$runs" ]; do
+  "$native/mc_frame_timing" >>"$tmp/fn"
+  node "$wasmOut/mc_frame_timing.js" >>"$tmp/fw"
+  i=$((i + 1))
+done
+for n in $(sed -n 's/^frame \([0-9]*\) objects.*/\1/p' "$tmp/fn" | sort -un); do
+  a=$(sed -n "s/^frame $n objects: \([0-9.]*\) us/\1/p" "$tmp/fn" | min)
+  b=$(sed -n "s/^frame $n objects: \([0-9.]*\) us/\1/p" "$tmp/fw" | min)
+  awk -v n="$n" -v a="$a" -v b="$b" 'BEGIN { printf "  %6d objects:  native %9.2f   wasm %9.2f   wasm/native %.2f\n", n, a, b, b / a }'
+done
+
+if [ -n "$browser" ]; then
+  echo "kitchen demo in the browser page against the native process, $seconds s of game time:"
+  (cd "$ROOT/tests/web" && CHROMIUM=$CHROMIUM node bench.mjs "$webOut" "$native/mealcourt" "$seconds" "$((runs * 3))")
+fi

@@ -1,0 +1,84 @@
+// The pinned replay (tests/replay/kitchen-demo.pin), native side; the WebAssembly runner and the browser
+// page check the same pin.
+//
+// To re-pin, after a change that is meant to move the replay (say why in the commit message):
+//     build/debug/mealcourt sim $(sed -n 's/^args: //p' tests/replay/kitchen-demo.pin) \
+//         --data-dir "$(mktemp -d)" --hash
+// and put what it prints on the pin's "hash:" line. Nothing else needs to change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/cli/Replay.h"
+#include "engine/Debug.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPin = fs::path(MC_SOURCE_DIR) / "tests/replay/kitchen-demo.pin";
+
+mc::ReplayPin readPin() {
+    std::ifstream in(kPin);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    mc::ReplayPin pin = mc::parseReplayPin(ss.str());
+    // Paths in the pin are from the repository's root; the tests run in the build folder.
+    for (size_t i = 0; i + 1 < pin.args.size(); ++i)
+        if (pin.args[i] == "--input" && fs::path(pin.args[i + 1]).is_relative())
+            pin.args[i + 1] = (fs::path(MC_SOURCE_DIR) / pin.args[i + 1]).string();
+    return pin;
+}
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        static int n = 0;
+        path = fs::temp_directory_path() /
+               ("mc-replay-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        fs::remove_all(path);
+    }
+    ~ScratchDir() { fs::remove_all(path); }
+};
+
+TEST(Replay, TheKitchenDemoShiftHasThePinnedHash) {
+    mc::ReplayPin pin = readPin();
+    ScratchDir data;
+    mc::ReplayResult r = mc::replaySim(pin.args, data.path.string());
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.hash, pin.hash)
+        << "the pinned replay " << kPin.string() << " changed: expected hash " << pin.hash << ", got "
+        << r.hash
+        << ". The pin is updated only on purpose, with the reason in the commit message; "
+           "tests/app/cli/ReplayTest.cpp says how.";
+}
+
+// The replay sets the process's services aside: the same hash again, and the caller's log untouched.
+TEST(Replay, RunsTwiceAlikeAndLeavesTheCallersStateAsItWas) {
+    mc::ReplayPin pin = readPin();
+    eng::Debug::Log("the caller's line");
+    size_t lines = eng::Debug::lines().size();
+    std::string hashes[2];
+    for (auto& h : hashes) {
+        ScratchDir data;
+        mc::ReplayResult r = mc::replaySim(pin.args, data.path.string());
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        h = r.hash;
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    ASSERT_EQ(eng::Debug::lines().size(), lines);
+    EXPECT_EQ(eng::Debug::lines().back(), "the caller's line");
+}
+
+TEST(Replay, APinNeedsItsArgumentsAndItsHash) {
+    EXPECT_THROW(mc::parseReplayPin("# only a comment\nhash: 0123\n"), std::runtime_error);
+    EXPECT_THROW(mc::parseReplayPin("args: --scene x\n"), std::runtime_error);
+    mc::ReplayPin pin = mc::parseReplayPin("# c\r\nargs: --scene  x --seconds 2\r\nhash: 00ff\r\n");
+    EXPECT_EQ(pin.args, (std::vector<std::string>{"--scene", "x", "--seconds", "2"}));
+    EXPECT_EQ(pin.hash, "00ff");
+}
+
+}  // namespace
