@@ -55,8 +55,8 @@ void atMostOne(const eng::World& w, std::vector<std::string>& problems, bool (*c
     });
 }
 
-// The scene registry (Part 1.1) and the restaurant upgrade station, whose SceneIndex picks the scene's
-// upgrade slots for the registry's start hook (Part 7.5).
+// The scene registry and the restaurant upgrade station, whose SceneIndex picks the scene's
+// upgrade slots for the registry's start hook.
 void registry(const eng::World& w, std::vector<std::string>& problems) {
     const std::vector<std::pair<const char*, size_t>> members = {
         {"SceneData", census<SceneData>(w).second},
