@@ -8,24 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Physics.h"
-#include "engine/World.h"
+#include "../FrameWorld.h"
 
 namespace {
-
-// Circles around its home point, so that overlaps with the trigger volumes begin and end all the time.
-class Wanderer : public eng::Component {
-    ENG_COMPONENT(Wanderer)
-public:
-    eng::Vec3 home{0, 0, 0};
-    float phase = 0;
-    int enters = 0;
-    void Update() override {
-        phase += eng::Time::deltaTime() * 2.0f;
-        gameObject()->setLocalPosition(home + eng::Vec3(eng::cos(phase), 0, eng::sin(phase)) * 0.8f);
-    }
-    void OnTriggerEnter(eng::Collider*) override { ++enters; }
-};
 
 // Microseconds per frame of a world of n updating objects with box colliders, one in ten a trigger
 // volume, on a grid whose area grows with n.
@@ -33,20 +18,7 @@ double timeFrames(int n) {
     eng::World world;
     // The engine's work only: a phase's clock read costs ten times more in JavaScript than natively.
     world.profiling = false;
-    const float spacing = 2.5f;
-    const int side = int(std::ceil(std::sqrt(float(n))));
-    for (int i = 0; i < n; ++i) {
-        eng::Object* o = world.createObject("O" + std::to_string(i));
-        auto* w = o->AddComponent<Wanderer>();
-        w->home = eng::Vec3(float(i % side) * spacing, 0, float(i / side) * spacing);
-        w->phase = float(i) * 0.7f;
-        o->setLocalPosition(w->home);
-        auto* c = o->AddComponent<eng::BoxCollider>();
-        if (i % 10 == 0) {
-            c->isTrigger = true;
-            c->size = {2, 2, 2};
-        }
-    }
+    benchworld::build(world, n, false);
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < 10; ++i) world.step(dt);  // starts and the first overlaps
     // About a second of frames, whatever the size, and the best of five rounds of them.

@@ -13,25 +13,14 @@
 #include "app/cli/Sim.h"
 #include "engine/Debug.h"
 #include "engine/Recorder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static int n = 0;
-        path = fs::temp_directory_path() /
-               ("mc-simbad-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-        return (path / name).string();
-    }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("simbad") {}
 };
 
 using Command = int (*)(int, char**);

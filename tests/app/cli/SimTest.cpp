@@ -10,24 +10,14 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/Recorder.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static int n = 0;
-        path = fs::temp_directory_path() / ("mc-sim-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name) << text;
-        return (path / name).string();
-    }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("sim") {}
 };
 
 int runCommand(std::vector<std::string> args, std::string* err = nullptr, std::string* out = nullptr) {
@@ -66,8 +56,8 @@ TEST(Sim, WalkRightEndsBeforeTheWallFacingPlusX) {
     TempDir tmp;
     std::string input = tmp.write("in.jsonl", "{\"t\":0,\"joy\":[1,0]}\n");
     std::string dump = (tmp.path / "d.json").string();
-    ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "3", "--input", input, "--dump", dump, "--data-dir",
-                          (tmp.path / "data").string()}),
+    ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "3", "--input", input, "--dump", dump,
+                          "--data-dir", (tmp.path / "data").string()}),
               0);
     eng::json d = readJson(dump);
     const eng::json* player = object(d, "Player");
@@ -89,8 +79,9 @@ TEST(Sim, SameSceneInputAndSeedGiveIdenticalDumps) {
     std::string texts[2];
     for (int i = 0; i < 2; ++i) {
         std::string dump = (tmp.path / ("d" + std::to_string(i) + ".json")).string();
-        ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "4", "--dt", "0.02", "--input", input, "--seed", "7",
-                              "--dump", dump, "--data-dir", (tmp.path / ("data" + std::to_string(i))).string()}),
+        ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "4", "--dt", "0.02", "--input", input,
+                              "--seed", "7", "--dump", dump, "--data-dir",
+                              (tmp.path / ("data" + std::to_string(i))).string()}),
                   0);
         std::ifstream in(dump);
         texts[i].assign(std::istreambuf_iterator<char>(in), {});
@@ -103,8 +94,8 @@ TEST(Sim, JoystickEventsTakeEffectFromTheirTime) {
     TempDir tmp;
     std::string input = tmp.write("in.jsonl", "{\"t\":1,\"joy\":[1,0]}\n{\"t\":1.5,\"joy\":[0,0]}\n");
     std::string dump = (tmp.path / "d.json").string();
-    ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "2", "--dt", "0.05", "--input", input, "--dump", dump,
-                          "--data-dir", (tmp.path / "data").string()}),
+    ASSERT_EQ(runCommand({"--scene", "walk-demo", "--seconds", "2", "--dt", "0.05", "--input", input,
+                          "--dump", dump, "--data-dir", (tmp.path / "data").string()}),
               0);
     eng::json d = readJson(dump);
     // Half a second of walking at 4 units per second.
@@ -128,7 +119,9 @@ TEST(Sim, BadCommandLinesAndInputFilesExitTwoWithAClearMessage) {
         {{"--scene", "walk-demo"}, "{\"joy\":[1,0]}\n", "in.jsonl:1: needs a time"},
         {{"--scene", "walk-demo"}, "{\"t\":1,\"jump\":true}\n", "in.jsonl:1: unknown event \"jump\""},
         {{"--scene", "walk-demo"}, "{\"t\":1,\"joy\":[1]}\n", "\"joy\" must be [horizontal, vertical]"},
-        {{"--scene", "walk-demo"}, "{\"t\":2,\"key\":\"B\"}\n{\"t\":1,\"key\":\"B\"}\n", "in.jsonl:2: events must be in time order"},
+        {{"--scene", "walk-demo"},
+         "{\"t\":2,\"key\":\"B\"}\n{\"t\":1,\"key\":\"B\"}\n",
+         "in.jsonl:2: events must be in time order"},
         {{"--scene", "walk-demo"}, "{\"t\":1,\"key\":\"B\",\"press\":\"UI/X\"}\n", "one event per line"},
     };
     for (auto& c : cases) {
@@ -187,9 +180,11 @@ TEST(Sim, HelpListsEveryFlag) {
     for (std::sregex_iterator it(table.begin(), table.end(), flag), end; it != end; ++it, ++flags) {
         std::string name = (*it)[1];
         EXPECT_TRUE(std::regex_search(out, std::regex("\n  " + name + " ")))
-            << name << " is not explained in\n" << out;
+            << name << " is not explained in\n"
+            << out;
     }
-    EXPECT_GE(flags, 9) << "the flag table moved: this test reads it from " << "src/platform/InputScript.cpp";
+    EXPECT_GE(flags, 9) << "the flag table moved: this test reads it from "
+                        << "src/platform/InputScript.cpp";
     EXPECT_NE(out.find("  --help "), std::string::npos) << out;
 }
 
@@ -206,8 +201,10 @@ TEST(Sim, ProfilePrintsEachPhaseOverTheRunsFramesAndLeavesTheDumpAlone) {
               0);
     EXPECT_EQ(profiled, plain);
     EXPECT_NE(err.find("profile over 20 frames"), std::string::npos) << err;
-    for (std::string phase : {"input", "start", "triggers", "updates", "routines", "destroy", "drawList", "step"})
-        EXPECT_TRUE(std::regex_search(err, std::regex("\n" + phase + " +[0-9]+\\.[0-9]{4} "))) << phase << err;
+    for (std::string phase :
+         {"input", "start", "triggers", "updates", "routines", "destroy", "drawList", "step"})
+        EXPECT_TRUE(std::regex_search(err, std::regex("\n" + phase + " +[0-9]+\\.[0-9]{4} ")))
+            << phase << err;
     EXPECT_TRUE(std::regex_search(err, std::regex("\nrun +[0-9.]+ ms on the wall\n"))) << err;
 }
 
@@ -263,4 +260,3 @@ TEST(Sim, TheProfileAddsUpEveryWorldOfTheRun) {
 }
 
 }  // namespace
-
