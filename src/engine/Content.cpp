@@ -347,8 +347,25 @@ const std::vector<std::string>& Content::buildScenes() {
                 throw ContentError(file + ": scene names must be texts, found " + s.type_name());
             build_.push_back(s.get<std::string>());
         }
+        if (j.contains("layers")) {
+            if (!j["layers"].is_object())
+                throw ContentError(file + ": \"layers\": expected {name: number from 0 to 31, ...}");
+            for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
+                const json& v = it.value();
+                if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31)
+                    throw ContentError(file + ": \"layers\": \"" + it.key() +
+                                       "\" must be a layer number from 0 to 31");
+                layers_[it.key()] = v.get<int>();
+            }
+        }
     }
     return build_;
+}
+
+int Content::layerNamed(const std::string& name) {
+    buildScenes();
+    auto it = layers_.find(name);
+    return it == layers_.end() ? -1 : it->second;
 }
 
 int Content::buildIndexOf(const std::string& scene) {
@@ -496,7 +513,7 @@ Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent,
     return o;
 }
 
-std::vector<std::string> Content::check() {
+std::vector<std::string> Content::check(std::vector<std::string>* warnings) {
     std::vector<std::string> problems;
     try {
         buildScenes();
@@ -520,6 +537,8 @@ std::vector<std::string> Content::check() {
             std::vector<std::string> found;
             buildScene(w, s, &found);
             problems.insert(problems.end(), found.begin(), found.end());
+            if (warnings)
+                for (auto& a : SceneChecks::advise(w)) warnings->push_back(dir_ + "/scenes/" + s + ".json: " + a);
         } catch (const ContentError& e) {
             problems.push_back(e.what());
         }

@@ -22,6 +22,10 @@ public:
     const std::string& dir() const { return dir_; }
     const std::vector<std::string>& buildScenes();
     int buildIndexOf(const std::string& scene);
+    // The layer number build.json names (`"layers": {"Ground": 6}`), or -1.
+    int layerNamed(const std::string& name);
+    // The shared content's layer, as components ask for it.
+    static int NameToLayer(const std::string& name) { return shared().layerNamed(name); }
 
     Prefab loadTemplate(const std::string& name);
     // Builds the scene into an empty world and runs creation and enable hooks. Throws ContentError.
@@ -30,7 +34,8 @@ public:
     Object* instantiate(World& world, const Prefab& prefab, Object* parent, const Vec3* position,
                         const Quat* rotation);
     // Loads every scene of the folder and every template in a scratch world; returns the problems found.
-    std::vector<std::string> check();
+    // Advice the scenes' checks give (SceneChecks::addAdvice) goes to `warnings`, when given.
+    std::vector<std::string> check(std::vector<std::string>* warnings = nullptr);
 
 private:
     json readJson(const std::string& file, std::size_t maxBytes, const char* kind);
@@ -40,6 +45,7 @@ private:
     std::string dir_;
     int templateReads_ = 0;
     std::vector<std::string> build_;
+    std::map<std::string, int> layers_;
     bool buildLoaded_ = false;
     std::map<std::string, Prefab> templates_;
 };

@@ -227,4 +227,11 @@ Quat slerpClamped(const Quat& a, const Quat& b, float t) {
 }
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 
+Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxDistance) {
+    Vec3 d = to - from;
+    float len = glm::length(d);
+    if (len <= maxDistance || len == 0) return to;
+    return from + d * (maxDistance / len);
+}
+
 }  // namespace eng

@@ -46,6 +46,8 @@ Quat lookRotation(const Vec3& forward, const Vec3& up = kUp);
 // Spherical interpolation with t clamped to [0, 1].
 Quat slerpClamped(const Quat& a, const Quat& b, float t);
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t);
+// `from` moved toward `to` by at most `maxDistance`, landing exactly on `to` when it is that close.
+Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxDistance);
 inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
 
 }  // namespace eng

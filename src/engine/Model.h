@@ -1,5 +1,9 @@
 #pragma once
+#include <functional>
+#include <optional>
+
 #include "engine/Component.h"
+#include "engine/Physics.h"
 
 namespace eng {
 
@@ -12,6 +16,14 @@ public:
     Vec3 offset{0, 0, 0};
     bool shadow = true;
     void reflect(FieldIO& io) override;
+
+    // The drawn mesh's box in the object's own space (before its scale), offset included. The meshes are
+    // the renderer's, so it supplies their bounds; without it, or for a mesh it does not know, a unit box.
+    Aabb localBounds() const;
+    // The size of the drawn box in the world along x, y and z (its local box times the lossy scale).
+    Vec3 renderedSize() const;
+    using BoundsProvider = std::function<std::optional<Aabb>(const std::string& mesh)>;
+    static void setBoundsProvider(BoundsProvider provider);
 };
 
 // A burst of puffs the renderer draws while playing.

@@ -21,6 +21,11 @@ public:
     // Every registered check on the world, in the order they were added.
     static std::vector<std::string> run(const World& world);
     static std::vector<std::string> names();
+
+    // Advice: what may be intended but usually is not (a payment cut short by a short path). The scene
+    // still loads; `check-content` lists it as warnings.
+    static void addAdvice(const std::string& name, Check check);
+    static std::vector<std::string> advise(const World& world);
 };
 
 struct SceneCheckRegistrar {
@@ -33,5 +38,13 @@ struct SceneCheckRegistrar {
 // {...});
 #define ENG_REGISTER_SCENE_CHECK(Name, ...) \
     static ::eng::SceneCheckRegistrar eng_scene_check_##Name(#Name, __VA_ARGS__)
+
+struct SceneAdviceRegistrar {
+    SceneAdviceRegistrar(const char* name, SceneChecks::Check check) {
+        SceneChecks::addAdvice(name, std::move(check));
+    }
+};
+#define ENG_REGISTER_SCENE_ADVICE(Name, ...) \
+    static ::eng::SceneAdviceRegistrar eng_scene_advice_##Name(#Name, __VA_ARGS__)
 
 }  // namespace eng

@@ -73,6 +73,8 @@ struct ModelDesc {
     std::vector<ModelPart> parts;
 
     eng::Vec3 colorOf(const PartColor& c, int variant) const;
+    // The box the parts fill in the model's space, for a model fitted to a unit collider.
+    eng::Vec3 boundsMin() const, boundsMax() const;
     // The look of an object, stable for it: -1 for models without variants.
     int variantFor(std::uint32_t objectSerial) const;
 };

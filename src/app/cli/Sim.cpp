@@ -115,9 +115,11 @@ int runCheckContentCommand(int argc, char** argv) {
         std::cerr << "mealcourt check-content: unknown option \"" << argv[1] << "\"\n" << usage;
         return 2;
     }
-    auto problems = eng::Content::shared().check();
+    std::vector<std::string> warnings;
+    auto problems = eng::Content::shared().check(&warnings);
     for (auto& p : render::checkModels(eng::Content::shared().dir())) problems.push_back(p);
     for (auto& p : problems) std::cerr << p << "\n";
+    for (auto& w : warnings) std::cerr << "warning: " << w << "\n";
     if (problems.empty()) {
         std::cout << "content OK: " << eng::Content::shared().dir() << "\n";
         return 0;

@@ -1,0 +1,81 @@
+#include "game/money/MoneyMoveOnScreen.h"
+
+#include "engine/Debug.h"
+#include "engine/World.h"
+#include "game/core/SceneReferences.h"
+#include "game/core/SceneRules.h"
+#include "game/money/PlayerMoneyData.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(MoneyMoveOnScreen);
+ENG_REGISTER_COMPONENT(MoneyMoveOnScreen1);
+MC_READS_SCENE_REGISTRY(MoneyMoveOnScreen);
+MC_READS_SCENE_REGISTRY(MoneyMoveOnScreen1);
+
+namespace {
+constexpr float kArrived = 0.1f;
+}
+
+bool MoneyMoveOnScreen::takeCredit() {
+    if (credited_) return false;
+    credited_ = true;
+    return true;
+}
+
+void MoneyMoveOnScreen::Start() {
+    if (SceneReferences* refs = SceneReferences::instance.get()) target = refs->moneyTargetMoveImage;
+}
+
+void MoneyMoveOnScreen::Update() {
+    eng::Object* self = gameObject();
+    // Without a wallet icon to fly to, the money is credited where it stands.
+    if (eng::Object* t = target.get()) {
+        eng::Vec3 to = t->position(), at = self->position();
+        if (glm::length(to - at) > kArrived) {
+            self->setPosition(eng::moveTowards(at, to, moveSpeed * eng::Time::deltaTime()));
+            return;
+        }
+    }
+    if (takeCredit()) {
+        PlayerMoneyData::credit(PlayerMoneyData::kImageValue);
+    }
+    world()->Destroy(self);
+}
+
+// Money that was collected counts even if its image never arrives (its canvas went, the scene changed
+// and no wallet was left to sweep it up).
+void MoneyMoveOnScreen::OnDestroy() {
+    if (!takeCredit()) return;
+    PlayerMoneyData::credit(PlayerMoneyData::kImageValue);
+}
+
+void MoneyMoveOnScreen::reflect(eng::FieldIO& io) {
+    io("moveSpeed", moveSpeed, {0, 1000000});
+    if (!io.reading()) io("target", target)("credited", credited_);
+}
+
+void MoneyMoveOnScreen1::Start() {
+    eng::Debug::Log("ME");
+    if (SceneReferences* refs = SceneReferences::instance.get()) {
+        if (eng::Object* wallet = refs->moneyTargetMoveImage.get()) gameObject()->setPosition(wallet->position());
+        target = refs->moneyMoveImage2Target;
+    }
+}
+
+void MoneyMoveOnScreen1::Update() {
+    eng::Object* self = gameObject();
+    eng::Vec3 at = self->position();
+    if (glm::length(target - at) <= kArrived) {
+        world()->Destroy(self);
+        return;
+    }
+    self->setPosition(eng::moveTowards(at, target, moveSpeed * eng::Time::deltaTime()));
+}
+
+void MoneyMoveOnScreen1::reflect(eng::FieldIO& io) {
+    io("moveSpeed", moveSpeed, {0, 1000000});
+    if (!io.reading()) io("target", target);
+}
+
+}  // namespace mc

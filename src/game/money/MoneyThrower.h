@@ -1,0 +1,46 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Reflect.h"
+
+namespace mc {
+
+class MoneyCollectPlaces;
+
+// Throws a few bills onto one pile at a fixed interval, for as long as it is active.
+class MoneyThrower : public eng::Component {
+    ENG_COMPONENT(MoneyThrower)
+public:
+    float MoneyDropTimer = 0;
+    int MoneyAmount = 0;
+    eng::Ref<MoneyCollectPlaces> _moneyCollectPlaces;
+    eng::Prefab moneyStackable;
+
+    void Start() override;
+    void Update() override;
+    void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
+
+private:
+    float MoneyDropTimerSave = 0;
+};
+
+// Gives a new player their starting bills once, during the tutorial.
+class MoneyCreateForTutorial : public eng::Component {
+    ENG_COMPONENT(MoneyCreateForTutorial)
+public:
+    eng::Prefab moneyStackable;
+    eng::Ref<MoneyCollectPlaces> _moneyCollectPlaces;
+    int amount = 0;
+
+    void EnableMoney();
+
+    void Start() override;
+    void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
+    bool invoke(const std::string& method, const std::vector<float>& args) override;
+
+private:
+    eng::Routine wait();
+};
+
+}  // namespace mc

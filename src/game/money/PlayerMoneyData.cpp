@@ -1,0 +1,84 @@
+#include "game/money/PlayerMoneyData.h"
+
+#include <limits>
+#include <string>
+
+#include "engine/World.h"
+#include "game/money/MoneyMoveOnScreen.h"
+#include "game/save/SaveLoadSystem.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(PlayerMoneyData);
+
+eng::Instance<PlayerMoneyData> PlayerMoneyData::instance;
+
+std::int32_t PlayerMoneyData::saturate(std::int64_t v) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+    return std::int32_t(v < lo ? lo : (v > hi ? hi : v));
+}
+
+void PlayerMoneyData::Awake() { instance.claim(this); }
+
+void PlayerMoneyData::Start() {
+    SaveLoadSystem::Load();
+    _totalMoney = SaveLoadSystem::instance->TotalMoney;
+    show();
+}
+
+void PlayerMoneyData::Update() {
+    if (world()->input().GetKeyDown("C")) IncreaseMoney();
+}
+
+void PlayerMoneyData::setTotalMoney(std::int64_t v) {
+    _totalMoney = saturate(v);
+    show();
+    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TotalMoney = _totalMoney;
+    SaveLoadSystem::Save();
+}
+
+void PlayerMoneyData::show() {
+    if (eng::Text* t = totalMoney.get()) t->text = std::to_string(_totalMoney);
+}
+
+void PlayerMoneyData::creditFlyingImages() {
+    std::int64_t owed = 0;
+    world()->each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& image) {
+        if (image.takeCredit()) owed += kImageValue;
+    });
+    if (owed > 0) addMoney(owed);
+}
+
+void PlayerMoneyData::credit(std::int64_t amount) {
+    if (PlayerMoneyData* wallet = instance.get()) {
+        wallet->addMoney(amount);
+        return;
+    }
+    SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TotalMoney = saturate(std::int64_t(SaveLoadSystem::instance->TotalMoney) + amount);
+    SaveLoadSystem::Save();
+}
+
+void PlayerMoneyData::OnApplicationQuit() {
+    creditFlyingImages();
+    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
+    SaveLoadSystem::Save();
+}
+
+// A scene change ends the world without a quit hook.
+void PlayerMoneyData::OnDestroy() { creditFlyingImages(); }
+
+void PlayerMoneyData::reflect(eng::FieldIO& io) {
+    io("totalMoney", totalMoney);
+    if (!io.reading()) io("TotalMoney", _totalMoney);
+}
+
+bool PlayerMoneyData::invoke(const std::string& method, const std::vector<float>&) {
+    if (method != "IncreaseMoney") return false;
+    IncreaseMoney();
+    return true;
+}
+
+}  // namespace mc

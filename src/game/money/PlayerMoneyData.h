@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/Component.h"
+#include "engine/Instance.h"
+#include "engine/Reflect.h"
+#include "engine/UI.h"
+
+namespace mc {
+
+// The wallet: mirrors the save record's balance for the scene, shows it, and saves at every change.
+class PlayerMoneyData : public eng::Component {
+    ENG_COMPONENT(PlayerMoneyData)
+public:
+    static eng::Instance<PlayerMoneyData> instance;
+    // What one money image is worth when it reaches the wallet.
+    static constexpr int kImageValue = 20;
+
+    eng::Ref<eng::Text> totalMoney;
+
+    std::int32_t TotalMoney() const { return _totalMoney; }
+    // Writes the balance, the text and the record, and saves, also when nothing changed. Saturates at the
+    // int32 range: a balance that wrapped would turn a rich player's wallet negative.
+    void setTotalMoney(std::int64_t v);
+    void addMoney(std::int64_t delta) { setTotalMoney(std::int64_t(_totalMoney) + delta); }
+    void IncreaseMoney() { addMoney(1000); }
+
+    // Credits every money image still on its way (one save for all), so collected money reaches the wallet
+    // even when the scene goes away first. Each image counts once.
+    void creditFlyingImages();
+    // Adds to the scene's wallet, or straight to the record (one save) when there is none.
+    static void credit(std::int64_t amount);
+
+    static std::int32_t saturate(std::int64_t v);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+    void reflect(eng::FieldIO& io) override;
+    bool invoke(const std::string& method, const std::vector<float>& args) override;
+
+private:
+    void show();
+    std::int32_t _totalMoney = 0;
+};
+
+}  // namespace mc
