@@ -5,6 +5,22 @@
 
 namespace eng {
 
+namespace {
+std::vector<std::pair<std::string, std::function<json(World&)>>>& sections() {
+    static std::vector<std::pair<std::string, std::function<json(World&)>>> s;
+    return s;
+}
+}  // namespace
+
+void addDumpSection(const std::string& name, std::function<json(World&)> section) {
+    for (auto& [n, f] : sections())
+        if (n == name) {
+            f = std::move(section);
+            return;
+        }
+    sections().emplace_back(name, std::move(section));
+}
+
 json dumpWorld(World& world) {
     json out;
     out["scene"] = world.sceneName;
@@ -41,6 +57,10 @@ json dumpWorld(World& world) {
     out["haptics"] = Haptics::pulses();
     out["saves"] = Application::filesWritten();
     out["hookExceptions"] = world.hookExceptions();
+    for (auto& [name, section] : sections()) {
+        json j = section(world);
+        if (!j.is_null()) out[name] = std::move(j);
+    }
     return out;
 }
 

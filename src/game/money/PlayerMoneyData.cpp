@@ -3,7 +3,9 @@
 #include <limits>
 #include <string>
 
+#include "engine/Dump.h"
 #include "engine/World.h"
+#include "game/money/MoneyCollectPlaces.h"
 #include "game/money/MoneyMoveOnScreen.h"
 #include "game/save/SaveLoadSystem.h"
 
@@ -74,6 +76,29 @@ void PlayerMoneyData::reflect(eng::FieldIO& io) {
     io("totalMoney", totalMoney);
     if (!io.reading()) io("TotalMoney", _totalMoney);
 }
+
+namespace {
+// The money of a run at a glance: what the wallet holds and what is on its way to it (each image and
+// each bill on a pile is worth one image's value once collected).
+eng::json moneySummary(eng::World& w) {
+    PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
+    size_t images = 0, bills = 0, piles = 0;
+    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { images += m.credited() ? 0 : 1; });
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
+        ++piles;
+        for (auto& b : p.currentFillPlaces) bills += b ? 1 : 0;
+    });
+    if (!wallet && piles == 0 && images == 0) return nullptr;
+    eng::json j;
+    j["wallet"] = wallet ? eng::json(wallet->TotalMoney()) : eng::json(nullptr);
+    j["imagesInFlight"] = images;
+    j["billsOnPiles"] = bills;
+    j["moneyInFlight"] = std::int64_t(images + bills) * PlayerMoneyData::kImageValue;
+    return j;
+}
+}  // namespace
+
+ENG_REGISTER_DUMP_SECTION(money, moneySummary);
 
 bool PlayerMoneyData::invoke(const std::string& method, const std::vector<float>&) {
     if (method != "IncreaseMoney") return false;

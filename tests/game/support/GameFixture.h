@@ -31,14 +31,18 @@ public:
         std::filesystem::create_directories(root_ / "scenes");
         std::filesystem::create_directories(root_ / "templates");
         std::filesystem::create_directories(root_ / "data");
-        std::filesystem::path game = std::filesystem::path(MC_SOURCE_DIR) / "content" / "templates";
-        if (std::filesystem::exists(game))
-            for (auto& e : std::filesystem::directory_iterator(game))
-                std::filesystem::copy_file(e.path(), root_ / "templates" / e.path().filename());
+        std::filesystem::path game = std::filesystem::path(MC_SOURCE_DIR) / "content";
+        // The game's templates, and its models, which size what is drawn (a pile's slots).
+        for (const char* folder : {"templates", "models"}) {
+            std::filesystem::create_directories(root_ / folder);
+            if (std::filesystem::exists(game / folder))
+                for (auto& e : std::filesystem::directory_iterator(game / folder))
+                    std::filesystem::copy_file(e.path(), root_ / folder / e.path().filename());
+        }
         for (auto it = extraTemplates.begin(); it != extraTemplates.end(); ++it)
             write("templates/" + it.key() + ".json", it.value().dump(1));
         write("scenes/test.json", scene.dump(1));
-        write("build.json", R"({"scenes": ["test"]})");
+        write("build.json", R"({"scenes": ["test"], "layers": {"Ground": 6}})");
         eng::Application::setPersistentDataPath((root_ / "data").string());
         eng::Debug::clear();
         eng::Haptics::reset();
@@ -59,6 +63,9 @@ public:
         std::filesystem::remove_all(root_, ec);
     }
 
+    // Ends the scene (its destroy hooks run) and keeps the folder, to look at what it left behind.
+    void endScene() { scenes_.reset(); }
+
     eng::World& world() { return scenes_->world(); }
     eng::Object* find(const std::string& path) { return world().find(path); }
     template <class T>
@@ -69,6 +76,8 @@ public:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) scenes_->frame(dt_);
     }
+    // Steps `seconds` of game time (rounded to whole frames).
+    void run(float seconds) { step(int(seconds / dt_ + 0.5f)); }
     // Steps until `done` holds (true) or `maxFrames` have passed (false).
     template <class F>
     bool stepUntil(F done, int maxFrames) {

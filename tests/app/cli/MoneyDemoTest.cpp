@@ -1,0 +1,84 @@
+// The money demo as a player runs it: walk onto the pile, stay, and the wallet in the dump and in the save
+// file agree on 20 per bill collected.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/cli/SaveCommand.h"
+#include "app/cli/Sim.h"
+#include "engine/Dump.h"
+#include "game/save/SaveFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using eng::json;
+
+int runTool(int (*tool)(int, char**), std::vector<std::string> args, std::string* out = nullptr) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ostringstream o, e;
+    auto* oldOut = std::cout.rdbuf(o.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(e.rdbuf());
+    int rc = tool(int(args.size()), argv.data());
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    if (out) *out = o.str();
+    return rc;
+}
+
+const json* find(const json& objects, const std::string& name) {
+    for (auto& o : objects)
+        if (o.value("name", "") == name || o.value("path", "") == name) return &o;
+    return nullptr;
+}
+const json* component(const json& o, const std::string& type) {
+    for (auto& c : o["components"])
+        if (c["type"] == type) return &c;
+    return nullptr;
+}
+
+TEST(MoneyDemo, AWalkOntoThePileEndsWithTwentyPerBillInTheWalletAndTheSaveFile) {
+    json scene = json::parse(std::ifstream(MC_SOURCE_DIR "/content/scenes/money-demo.json"));
+    const json* player = find(scene["objects"], "Player");
+    const json* pile = find(scene["objects"], "Pile");
+    ASSERT_TRUE(player && pile);
+    auto vec = [](const json& j) { return eng::Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()); };
+    eng::Vec3 from = vec((*player)["position"]);
+    eng::Vec3 to = vec((*pile)["position"]) + vec((*component(*pile, "BoxCollider"))["center"]);
+    float speed = (*component(*player, "CharacterMover"))["moveSpeed"].get<float>();
+    eng::Vec3 d(to.x - from.x, 0, to.z - from.z);
+    float walk = glm::length(d) / speed;
+    d /= glm::length(d);
+
+    testsupport::TempDir tmp("moneydemo");
+    std::ostringstream script;
+    script << "{\"t\": 0.2, \"joy\": [" << d.x << ", " << d.z << "]}\n"
+           << "{\"t\": " << 0.2f + walk << ", \"joy\": [0, 0]}\n";
+    std::string input = tmp.write("walk.jsonl", script.str());
+    std::string dumpFile = (tmp.path / "d.json").string(), data = (tmp.path / "data").string();
+    ASSERT_EQ(runTool(mc::runSimCommand, {"sim", "--scene", "money-demo", "--seconds", "12", "--input", input,
+                                          "--dump", dumpFile, "--data-dir", data}),
+              0);
+    json dump = json::parse(std::ifstream(dumpFile));
+    const json* pileNow = find(dump["objects"], "Pile");
+    ASSERT_TRUE(pileNow);
+    EXPECT_EQ((*component(*pileNow, "MoneyCollectPlaces"))["fields"]["_moneyStackEvents"], "GivingMoney");
+    const json& money = dump["money"];
+    int wallet = money["wallet"].get<int>();
+    EXPECT_GT(wallet, 0);
+    EXPECT_EQ(wallet % 20, 0);
+    EXPECT_EQ(money["moneyInFlight"].get<int>(),
+              20 * (money["imagesInFlight"].get<int>() + money["billsOnPiles"].get<int>()));
+
+    mc::savefile::waitForDurability();
+    std::string shown;
+    ASSERT_EQ(runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &shown), 0);
+    EXPECT_EQ(json::parse(shown)["TotalMoney"].get<int>(), wallet);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "game/money/MoneyMoveOnScreen.h"
+#include "game/money/PlayerMoneyData.h"
+#include "game/save/SaveFile.h"
+#include "game/save/SaveLoadSystem.h"
+#include "game/support/MoneyScene.h"
+
+using namespace gametest;
+using mc::PlayerMoneyData;
+
+namespace {
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+PlayerMoneyData* wallet(GameFixture& g) { return g.get<PlayerMoneyData>("Registry"); }
+std::string shown(GameFixture& g) { return g.find("MoneyCanvas/Wallet/Amount")->GetComponent<eng::Text>()->text; }
+
+int moneyOnDisk(const std::string& dataDir) {
+    mc::savefile::waitForDurability();
+    return mc::SaveLoadSystem::decode(mc::savefile::readAll(dataDir + "/save.dat"))->TotalMoney;
+}
+
+// A record written before the scene starts, as an earlier run would have left it.
+void seedRecord(const std::string& dataDir, std::int32_t money) {
+    std::filesystem::create_directories(dataDir);
+    mc::SaveLoadSystem r;
+    r.TotalMoney = money;
+    auto bytes = r.encode();
+    mc::savefile::replaceAtomically(dataDir + "/save.dat", bytes, mc::savefile::Durability::Now);
+    mc::SaveLoadSystem::instance.reset();
+}
+
+eng::Object* flyingImage(GameFixture& g) {
+    auto* refs = g.get<mc::SceneReferences>("Registry");
+    eng::Object* o = g.world().Instantiate(refs->moneyMoveImage, refs->moneyMoveCanvas.get());
+    o->setPosition({0, 0, 0});
+    o->GetComponent<mc::MoneyMoveOnScreen>()->moveSpeed = 1;  // far from arriving
+    return o;
+}
+
+TEST(Wallet, AFirstStartShowsZeroAndCAddsExactly1000AndSaves) {
+    GameFixture g(moneyScene(), 1.0f / 60);
+    g.step();
+    EXPECT_EQ(shown(g), "0");
+    std::uint64_t saves = eng::Application::filesWritten();
+    g.world().input().pressKey("C");
+    g.step();
+    EXPECT_EQ(wallet(g)->TotalMoney(), 1000);
+    EXPECT_EQ(shown(g), "1000");
+    EXPECT_EQ(eng::Application::filesWritten() - saves, 1u);
+    EXPECT_EQ(moneyOnDisk(g.dataDir()), 1000);
+}
+
+TEST(Wallet, StartsFromTheRecordAndShowsNegativeBalancesPlainly) {
+    for (std::int32_t money : {250, -40}) {
+        GameFixture g(moneyScene(), 1.0f / 60);
+        seedRecord(g.dataDir(), money);
+        g.step();
+        EXPECT_EQ(wallet(g)->TotalMoney(), money);
+        EXPECT_EQ(shown(g), std::to_string(money));
+    }
+}
+
+// A balance used to wrap past the int32 limit into a large negative number.
+TEST(Wallet, EveryWriteSaturatesAtTheInt32Range) {
+    GameFixture g(moneyScene(), 0.01f);
+    g.step();
+    PlayerMoneyData* w = wallet(g);
+    struct Case {
+        std::int64_t write;
+        std::int32_t kept;
+    } cases[] = {{std::int64_t(kMax) + 1, kMax}, {std::int64_t(kMax) * 4, kMax}, {std::int64_t(kMin) - 1, kMin},
+                 {-5, -5}, {kMax, kMax}};
+    for (auto c : cases) {
+        w->setTotalMoney(c.write);
+        EXPECT_EQ(w->TotalMoney(), c.kept);
+        EXPECT_EQ(mc::SaveLoadSystem::instance->TotalMoney, c.kept);
+    }
+    // At the limit, collecting and the C key keep it there.
+    w->setTotalMoney(kMax - 10);
+    eng::Object* img = flyingImage(g);
+    img->setPosition(g.find("MoneyCanvas/Wallet")->position());
+    g.step();
+    EXPECT_EQ(w->TotalMoney(), kMax);
+    g.world().input().pressKey("C");
+    g.step();
+    EXPECT_EQ(w->TotalMoney(), kMax);
+    EXPECT_EQ(shown(g), std::to_string(kMax));
+    EXPECT_EQ(moneyOnDisk(g.dataDir()), kMax);
+}
+
+TEST(Wallet, QuittingSavesEvenWhenNothingChanged) {
+    GameFixture g(moneyScene(), 0.01f);
+    g.step();
+    std::uint64_t saves = eng::Application::filesWritten();
+    g.world().quit();
+    EXPECT_EQ(eng::Application::filesWritten() - saves, 1u);
+}
+
+// Money whose image was still flying when the scene went away used to be lost.
+TEST(Wallet, ImagesStillFlyingAreCreditedOnceInOneSaveWhenTheSceneEndsOrTheGameQuits) {
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "scene change");
+        GameFixture g(moneyScene(), 0.01f);
+        g.step();
+        wallet(g)->setTotalMoney(100);
+        for (int i = 0; i < 3; ++i) flyingImage(g);
+        g.step(5);
+        EXPECT_EQ(wallet(g)->TotalMoney(), 100);
+        std::uint64_t saves = eng::Application::filesWritten();
+        if (quit) {
+            g.world().quit();
+            EXPECT_EQ(wallet(g)->TotalMoney(), 160);
+            // The credit, and the quit hook's own save.
+            EXPECT_EQ(eng::Application::filesWritten() - saves, 2u);
+            saves = eng::Application::filesWritten();
+        }
+        g.endScene();
+        // Counted once: by the quit, or else by the scene's end, in one save.
+        EXPECT_EQ(eng::Application::filesWritten() - saves, quit ? 0u : 1u);
+        EXPECT_EQ(moneyOnDisk(g.dataDir()), 160);
+    }
+}
+
+}  // namespace
