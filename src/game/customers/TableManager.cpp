@@ -1,0 +1,167 @@
+#include "game/customers/TableManager.h"
+
+#include "engine/World.h"
+#include "game/customers/AIcontroller.h"
+#include "game/customers/AIcreator.h"
+#include "game/customers/AItableEat.h"
+#include "game/player/CharacterStackManager.h"
+#include "game/save/SaveLoadSystem.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(SeatData);
+ENG_REGISTER_COMPONENT(TableManager);
+ENG_REGISTER_COMPONENT(MainTableManager);
+
+namespace {
+void needsPath(std::vector<std::string>& problems, const char* name, const eng::ObjRef& ref) {
+    eng::Object* p = ref.get();
+    if (!p)
+        problems.push_back(std::string(name) + " names no path");
+    else if (p->childCount() == 0)
+        problems.push_back(std::string(name) + " \"" + p->path() + "\" has no waypoints (children)");
+}
+bool isMeal(MoveAbleMeal::MealType t) { return t != MoveAbleMeal::MealType::SupplyBox; }
+}  // namespace
+
+// ---------------------------------------------------------------- seat
+
+TableManager* SeatData::parentTable() const {
+    eng::Object* p = gameObject()->parent();
+    return p ? p->GetComponent<TableManager>() : nullptr;
+}
+
+void SeatData::SendData() {
+    TableManager* table = parentTable();
+    if (table) _mealType = table->_mealType;
+    _mealTypeIndex = MoveAbleMeal::displayIndex(_mealType);
+    if (AIcreator* spawner = AIcreator::instance.get())
+        spawner->CreateTableAI(enterPath.get(), exitPath.get(), sandwichPlace.get(), this, this, _mealTypeIndex);
+}
+
+void SeatData::CustomerEatAlready() {
+    if (TableManager* t = _tableManager.get()) t->CustomerEatCallNextOne(SeatID);
+}
+
+void SeatData::CustomerOrderRequested() {
+    if (TableManager* t = _tableManager.get()) t->OrderRequested(SeatID);
+}
+
+MoneyCollectPlaces* SeatData::GiveMeMoneyCollectPlaceData() {
+    TableManager* t = parentTable();
+    return t ? t->_moneyCollectPlaces.get() : nullptr;
+}
+
+int SeatData::GetSeatID() {
+    TableManager* t = parentTable();
+    return t ? t->TableID : 0;
+}
+
+int SeatData::GetBotIndex() {
+    TableManager* t = parentTable();
+    return t ? t->botIndex : 0;
+}
+
+void SeatData::reflect(eng::FieldIO& io) {
+    io("_mealType", _mealType)("SeatID", SeatID)("enterPath", enterPath)("exitPath", exitPath);
+    io("sandwichPlace", sandwichPlace)("_tableManager", _tableManager)("currentAI", currentAI);
+    if (!io.reading()) io("_mealTypeIndex", _mealTypeIndex);
+}
+
+void SeatData::validate(std::vector<std::string>& problems) const {
+    needsPath(problems, "enterPath", enterPath);
+    needsPath(problems, "exitPath", exitPath);
+    if (!sandwichPlace) problems.push_back("sandwichPlace names no meal spot");
+    if (!parentTable()) problems.push_back("a seat belongs to the TableManager on its parent object");
+}
+
+// ---------------------------------------------------------------- table
+
+void TableManager::OnEnable() { StartFromSaveLoadSystem(); }
+
+void TableManager::StartFromSaveLoadSystem() {
+    SaveLoadSystem::Load();
+    AIcreator* spawner = AIcreator::instance.get();
+    size_t n = std::min(Seats.size(), size_t(kMaxSeats));
+    for (size_t i = 0; i < n; ++i) {
+        eng::Object* seat = Seats[i].get();
+        if (!seat) continue;
+        seat->SetActive(true);
+        seatsCondition[i] = kRequested;
+        SeatData* data = seat->GetComponent<SeatData>();
+        if (!data) continue;
+        if (spawner) spawner->AddMeTolist(data);
+        data->SeatID = int(i);
+        data->_tableManager.reset(this);
+    }
+}
+
+void TableManager::CustomerEatCallNextOne(int seatID) {
+    if (seatID < 0 || seatID >= kMaxSeats || size_t(seatID) >= Seats.size()) return;
+    if (eng::Object* seat = Seats[size_t(seatID)].get())
+        if (auto* data = seat->GetComponent<SeatData>())
+            if (AIcreator* spawner = AIcreator::instance.get()) spawner->AddMeTolist(data);
+    seatsCondition[size_t(seatID)] = kNextRequested;
+}
+
+void TableManager::OrderRequested(int ID) {
+    if (ID >= 0 && ID < kMaxSeats) seatsCondition[size_t(ID)] = kOrdered;
+}
+
+int TableManager::firstOrdered() const {
+    for (int i = 0; i < kMaxSeats; ++i)
+        if (seatsCondition[size_t(i)] == kOrdered) return i;
+    return -1;
+}
+
+bool TableManager::isMealNeed() {
+    currentIndex = firstOrdered();
+    return currentIndex >= 0;
+}
+
+bool TableManager::MealGiven() {
+    currentIndex = firstOrdered();
+    if (currentIndex < 0) return false;
+    if (eng::Object* seat = Seats[size_t(currentIndex)].get())
+        if (auto* data = seat->GetComponent<SeatData>())
+            if (AIcontroller* c = data->currentAI.get())
+                if (AItableEat* eat = c->tableEat()) eat->StartEating();
+    seatsCondition[size_t(currentIndex)] = kEating;
+    return true;
+}
+
+void TableManager::VereyimAbime(CharacterStackManager* _characterStackManager) {
+    if (currentIndex < 0 || size_t(currentIndex) >= Seats.size()) return;
+    eng::Object* seat = Seats[size_t(currentIndex)].get();
+    SeatData* data = seat ? seat->GetComponent<SeatData>() : nullptr;
+    if (!data || !_characterStackManager) return;
+    _characterStackManager->mealGiven(data->sandwichPlace.get(), _mealType, this);
+}
+
+void TableManager::reflect(eng::FieldIO& io) {
+    io("Seats", Seats)("TableID", TableID, {0, 1000})("botIndex", botIndex, {0, 1000});
+    io("_moneyCollectPlaces", _moneyCollectPlaces)("_mealType", _mealType);
+    if (!io.reading()) {
+        std::vector<int> conditions(seatsCondition.begin(), seatsCondition.end());
+        io("seatsCondition", conditions)("currentIndex", currentIndex);
+    }
+}
+
+void TableManager::validate(std::vector<std::string>& problems) const {
+    if (Seats.empty() || Seats.size() > size_t(kMaxSeats))
+        problems.push_back("Seats has " + std::to_string(Seats.size()) + " seats: a table has one to four");
+    if (!isMeal(_mealType))
+        problems.push_back("_mealType SupplyBox: a table's customers eat meals (Hotdog, Pizza, Hamburger or KFC)");
+    for (size_t i = 0; i < Seats.size(); ++i) {
+        eng::Object* s = Seats[i].get();
+        if (!s) continue;
+        if (!s->GetComponent<SeatData>())
+            problems.push_back("Seats[" + std::to_string(i) + "] \"" + s->path() + "\" has no SeatData");
+        else if (s->parent() != gameObject())
+            problems.push_back("Seats[" + std::to_string(i) + "] \"" + s->path() +
+                               "\" is not a child of the table");
+    }
+    if (!_moneyCollectPlaces) problems.push_back("_moneyCollectPlaces names no money pile");
+}
+
+}  // namespace mc

@@ -1,0 +1,85 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Reflect.h"
+#include "game/player/Interfaces.h"
+#include "game/money/MoneyCollectPlaces.h"
+#include "game/player/MoveAbleMeal.h"
+
+namespace mc {
+
+class AIcontroller;
+class MoneyCollectPlaces;
+class TableManager;
+
+// A seat: asks the spawner for one customer at a time and gives it its paths and meal spot.
+class SeatData : public eng::Component, public ICreatableAI {
+    ENG_COMPONENT(SeatData)
+public:
+    MoveAbleMeal::MealType _mealType = MoveAbleMeal::MealType::Hotdog;
+    int SeatID = 0;
+    eng::ObjRef enterPath, exitPath, sandwichPlace;
+    eng::Ref<TableManager> _tableManager;
+    eng::Ref<AIcontroller> currentAI;
+
+    void SendData() override;
+    void CustomerEatAlready() override;
+    void CustomerOrderRequested() override;
+    MoneyCollectPlaces* GiveMeMoneyCollectPlaceData() override;
+    int GetSeatID() override;
+    int GetBotIndex() override;
+    HotDogQueuManager* sendMeHotDogQueuManagerData() override { return nullptr; }
+    bool IsThereAnyMeal() override { return false; }
+
+    void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
+
+private:
+    TableManager* parentTable() const;
+    int _mealTypeIndex = 0;
+};
+
+// A table of up to four seats: puts them into service when shown, and takes meals from a carrier for the
+// lowest-numbered seat whose customer has ordered.
+class TableManager : public eng::Component, public IDropable {
+    ENG_COMPONENT(TableManager)
+public:
+    static constexpr int kMaxSeats = 4;
+    // Seat states.
+    static constexpr int kNoSeat = -1, kRequested = 0, kNextRequested = 1, kOrdered = 2, kEating = 3;
+
+    std::vector<eng::ObjRef> Seats;
+    int TableID = 0;
+    int botIndex = 0;
+    eng::Ref<MoneyCollectPlaces> _moneyCollectPlaces;
+    MoveAbleMeal::MealType _mealType = MoveAbleMeal::MealType::Hotdog;
+
+    void StartFromSaveLoadSystem();
+    void CustomerEatCallNextOne(int seatID);
+    void OrderRequested(int ID);
+    void mealEaten(int ID) { CustomerEatCallNextOne(ID); }
+    const std::array<int, kMaxSeats>& conditions() const { return seatsCondition; }
+
+    void VereyimAbime(CharacterStackManager* _characterStackManager) override;
+    eng::Object* sayMyTransform() override { return gameObject(); }
+    bool isMealNeed() override;
+    bool MealGiven() override;
+
+    void OnEnable() override;
+    void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
+
+private:
+    int firstOrdered() const;
+    std::array<int, kMaxSeats> seatsCondition{kNoSeat, kNoSeat, kNoSeat, kNoSeat};
+    int currentIndex = 0;
+};
+
+// Marks a group of tables; it has no behaviour.
+class MainTableManager : public eng::Component {
+    ENG_COMPONENT(MainTableManager)
+};
+
+}  // namespace mc
