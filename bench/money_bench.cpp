@@ -3,7 +3,8 @@
 // stream to the wallet, each one saving the record as it lands. The world is the money demo scene with
 // its payers and its two piles replaced by the five piles and their throwers, loaded from a content
 // folder of its own with a private data folder. Reports the median and the 99th percentile of single
-// frames besides the mean: the saves make some frames much dearer than others.
+// frames besides the mean, since the frames an image lands in (and saves) cost far more than the rest,
+// and the median of the frames where none landed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -161,8 +162,9 @@ void BM_MoneyHandOver(benchmark::State& state) {
     const std::int64_t money0 = wallet->TotalMoney();
     const std::uint64_t files0 = eng::Application::filesWritten();
     world.profileTotals().reset();
-    std::vector<double> us;
+    std::vector<double> us, quietUs;
     InFlight sum;
+    std::int64_t money = money0, mostLandings = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         scenes.frame(kDt);
@@ -170,6 +172,11 @@ void BM_MoneyHandOver(benchmark::State& state) {
         state.SetIterationTime(s);
         us.push_back(s * 1e6);
         countInFlight(world, sum);
+        // Frames where no image landed show what the money costs apart from saving.
+        const std::int64_t landed = (wallet->TotalMoney() - money) / mc::PlayerMoneyData::kImageValue;
+        money = wallet->TotalMoney();
+        mostLandings = std::max(mostLandings, landed);
+        if (landed == 0) quietUs.push_back(s * 1e6);
     }
     if (us.empty()) return;
     const double frames = double(us.size()), seconds = frames * kDt;
@@ -177,6 +184,8 @@ void BM_MoneyHandOver(benchmark::State& state) {
     const double saves = double(wallet->TotalMoney() - money0) / mc::PlayerMoneyData::kImageValue;
     state.counters["median_us"] = quantile(us, 0.5);
     state.counters["p99_us"] = quantile(us, 0.99);
+    if (!quietUs.empty()) state.counters["median_no_landing_us"] = quantile(quietUs, 0.5);
+    state.counters["most_landings"] = double(mostLandings);
     state.counters["saves_per_s"] = saves / seconds;
     state.counters["files_per_s"] = double(eng::Application::filesWritten() - files0) / seconds;
     state.counters["bills_flying"] = sum.bills / frames;
