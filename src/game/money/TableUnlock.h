@@ -1,0 +1,99 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Instance.h"
+#include "engine/Reflect.h"
+#include "engine/UI.h"
+#include "game/player/Interfaces.h"
+
+namespace mc {
+
+class PlayerMoneyData;
+
+// A pooled coin image flying from the wallet to an unlock spot on screen.
+class MoneyMove : public eng::Component {
+    ENG_COMPONENT(MoneyMove)
+public:
+    eng::ObjRef moneyStartPlace;
+    void setParametersAndMove(eng::Object* _target);
+    bool flying() const { return moveAble; }
+
+    void Start() override;
+    void Update() override;
+    void reflect(eng::FieldIO& io) override;
+
+private:
+    bool moveAble = false;
+    float lerpMove = 0;
+    eng::Vec3 screenPos{0, 0, 0};
+};
+
+// The scene's pool of coin images for unlock payments.
+class MoneyController : public eng::Component {
+    ENG_COMPONENT(MoneyController)
+public:
+    static eng::Instance<MoneyController> instance;
+    std::vector<eng::Ref<MoneyMove>> allMoneyMove;
+
+    void CreateMoneyToUnlock(eng::Object* targetPoint);
+    int flights() const { return flights_; }
+
+    void Awake() override;
+    void reflect(eng::FieldIO& io) override;
+
+private:
+    int currentMoneyMove = 0;
+    int flights_ = 0;
+};
+
+// An unlock spot: while the player stands on it, money moves from the wallet into it in steps until its
+// price is paid, and then its table is shown. What was paid is kept across runs.
+class TableUnlock : public eng::Component, public IUnlockable {
+    ENG_COMPONENT(TableUnlock)
+public:
+    enum class MoneyState { Idle = 0, MoneyRequesting = 1 };
+    static constexpr int kRecordSpots = 61;
+
+    int tableID = 0;
+    int moneyToUnlock = 0;
+    eng::ObjRef realTable;
+    eng::ObjRef MoneyNeedUI;
+    eng::Ref<eng::Text> MoneyNeedText;
+    MoneyState _moneyState = MoneyState::Idle;
+
+    void startMoneyDrop() override;
+    void stopMoneyDrop() override;
+    void moneyReached() override;
+
+    int paid() const { return currentMoneyTaken; }
+    int step() const { return moneyValue; }
+
+    void Start() override;
+    void Update() override;
+    void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
+
+private:
+    void showRemaining();
+    // The record's memory of this spot, without saving: the wallet's write that follows saves it.
+    void rememberPaid(bool unlocked);
+    int moneyRequest = 0;
+    int currentMoneyTaken = 0;
+    float moneyRequestTimer = 0.05f;
+    int moneyValue = 10;
+    int lastStep_ = 0;  // what the step in progress takes (the last one takes only what remains)
+    float vibratorTime = 0.5f;
+    eng::Ref<MoneyController> _moneyController;
+    eng::Ref<PlayerMoneyData> _playerMoneyData;
+};
+
+// On the player: starts and stops the payment of the unlock spot it steps on.
+class CharacterMoneyInteractive : public eng::Component {
+    ENG_COMPONENT(CharacterMoneyInteractive)
+public:
+    void OnTriggerEnter(eng::Collider* other) override;
+    void OnTriggerExit(eng::Collider* other) override;
+};
+
+}  // namespace mc
