@@ -27,11 +27,13 @@ def pad(size, offset, color):
 MEALS = [("Hotdog", "icon:hotdog"), ("Hamburger", "icon:burger"), ("Pizza", "icon:pizza"), ("Chicken", "icon:chicken")]
 
 def bubble(name, y, scale, active):
+    # Each picture carries its own bubble, so a display with no picture shown draws nothing.
     return {"name": name, "active": active, "position": [0, y, 0], "scale": scale,
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
             "children": [{"name": "Face", "rotation": [0, 180, 0],
-                          "components": [{"type": "UIRect", "size": [84, 84]}, {"type": "Image", "color": [1, 1, 1, 0.95], "sprite": "circle"}],
-                          "children": [{"name": m, "active": False, "components": [{"type": "UIRect", "size": [62, 62]}, {"type": "Image", "sprite": icon}]}
+                          "children": [{"name": m, "active": False,
+                                        "components": [{"type": "UIRect", "size": [84, 84]}, {"type": "Image", "color": [1, 1, 1, 0.95], "sprite": "circle"}],
+                                        "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [62, 62]}, {"type": "Image", "sprite": icon}]}]}
                                        for m, icon in MEALS]}]}
 
 def customer(name, mesh, vip):
