@@ -8,14 +8,17 @@ namespace mc {
 
 ENG_REGISTER_COMPONENT(WalletBump);
 
-void WalletBump::Start() {
-    restScale_ = gameObject()->localScale();
-    // The balance loaded from the save is no arrival.
-    if (eng::Text* t = amount.get()) shown_ = t->text;
-}
+void WalletBump::Start() { restScale_ = gameObject()->localScale(); }
 
 void WalletBump::Update() {
     eng::Text* t = amount.get();
+    // The balance the wallet loaded is no arrival: by the first update every start hook, the wallet's
+    // included, has run.
+    if (!primed_) {
+        primed_ = true;
+        if (t) shown_ = t->text;
+        return;
+    }
     if (t && t->text != shown_) {
         shown_ = t->text;
         // Images land every few frames while a pile is handed over: a pop on its way down turns back up

@@ -24,6 +24,7 @@ private:
     std::string shown_;
     eng::Vec3 restScale_{1, 1, 1};
     float timer_ = -1;  // seconds into the bump, or below zero at rest
+    bool primed_ = false;
 };
 
 }  // namespace mc
