@@ -234,6 +234,41 @@ await check('without ?scene the page opens the first scene of the build, and a t
   assert.deepEqual(errors, []);
 });
 
+await check('money demo: walking onto the pile fills the wallet', async () => {
+  const money = await context.newPage();
+  money.on('pageerror', (e) => errors.push(String(e)));
+  await money.goto(url + '?scene=money-demo');
+  const wallet = () => money.evaluate(() => {
+    const o = window.mealcourt.dump().objects.find((x) => x.path === 'MoneyCanvas/Wallet/Amount');
+    return Number(o.components.find((c) => c.type === 'Text').fields.text);
+  });
+  const pileBills = () => {
+    const o = window.mealcourt.dump().objects.find((x) => x.path === 'Pile');
+    return o.components.find((c) => c.type === 'MoneyCollectPlaces').fields.currentFillPlaces.length;
+  };
+  await money.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
+                              null, { timeout: 60000 });
+  await money.waitForFunction(pileBills, null, { timeout: 20000 });
+  const before = await wallet();
+  // The pile is a step to the player's right: drag right until the player is on it, then let go.
+  const box = await money.locator('#canvas').boundingBox();
+  const x = box.x + box.width / 2, y = box.y + box.height * 0.7;
+  await money.mouse.move(x, y);
+  await money.mouse.down();
+  for (let i = 1; i <= 10; i++) await money.mouse.move(x + 6 * i, y);
+  await money.waitForFunction(() => window.mealcourt.dump().objects.find((o) => o.path === 'Player').position[0] > 1,
+                              null, { timeout: 10000 });
+  await money.mouse.up();
+  await money.waitForFunction((b) => {
+    const o = window.mealcourt.dump().objects.find((x) => x.path === 'MoneyCanvas/Wallet/Amount');
+    return Number(o.components.find((c) => c.type === 'Text').fields.text) > b;
+  }, before, { timeout: 10000 });
+  results.walletGrew = [before, await wallet()];
+  if (process.env.MC_WEB_SHOT3) await money.screenshot({ path: process.env.MC_WEB_SHOT3 });
+  await money.close();
+  assert.deepEqual(errors, []);
+});
+
 console.log(`# ${JSON.stringify(results)}`);
 await browser.close();
 server.close();

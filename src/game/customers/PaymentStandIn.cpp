@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/Animator.h"
 #include "engine/SceneCheck.h"
 #include "engine/World.h"
 #include "game/core/SceneData.h"
@@ -17,6 +18,17 @@ ENG_REGISTER_COMPONENT(PaymentStandIn);
 void PaymentStandIn::Start() {
     home_ = gameObject()->position();
     timer_ = restTime;
+    homeRotation_ = gameObject()->rotation();
+    pose();
+}
+
+// A figure with an animator shows what it is doing: seated or standing at rest, walking on the path.
+void PaymentStandIn::pose() {
+    auto* a = gameObject()->GetComponent<eng::Animator>();
+    if (!a) return;
+    bool walking = state_ == StandInEvent::Walking;
+    a->Play(walking ? "walk" : (sitting ? "sit" : "idle"));
+    a->SetFloat("MoveSpeed", walking ? speed / 3.0f : 0);
 }
 
 void PaymentStandIn::standUp() {
@@ -25,6 +37,7 @@ void PaymentStandIn::standUp() {
     ++payments_;
     state_ = StandInEvent::Walking;
     nextPoint_ = 0;
+    pose();
 }
 
 void PaymentStandIn::Update() {
@@ -42,8 +55,10 @@ void PaymentStandIn::Update() {
             if (!to) {
                 // The end of the path: back to the table, and a rest before paying again.
                 self->setPosition(home_);
+                self->setRotation(homeRotation_);
                 state_ = StandInEvent::Resting;
                 timer_ = restTime;
+                pose();
                 return;
             }
             eng::Vec3 at = self->position(), target = to->position();

@@ -41,10 +41,12 @@ public:
 
 private:
     void standUp();
+    void pose();
     StandInEvent state_ = StandInEvent::Resting;
     float timer_ = 0;
     size_t nextPoint_ = 0;
     eng::Vec3 home_{0, 0, 0};
+    eng::Quat homeRotation_{1, 0, 0, 0};
     int payments_ = 0;
 };
 
