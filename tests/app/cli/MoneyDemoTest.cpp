@@ -42,7 +42,7 @@ const json* component(const json& o, const std::string& type) {
     return nullptr;
 }
 
-TEST(MoneyDemo, AWalkOntoThePileEndsWithTwentyPerBillInTheWalletAndTheSaveFile) {
+TEST(MoneyDemoRun, AWalkOntoThePileEndsWithTwentyPerBillInTheWalletAndTheSaveFile) {
     json scene = json::parse(std::ifstream(MC_SOURCE_DIR "/content/scenes/money-demo.json"));
     const json* player = find(scene["objects"], "Player");
     const json* pile = find(scene["objects"], "Pile");
@@ -79,6 +79,40 @@ TEST(MoneyDemo, AWalkOntoThePileEndsWithTwentyPerBillInTheWalletAndTheSaveFile) 
     std::string shown;
     ASSERT_EQ(runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &shown), 0);
     EXPECT_EQ(json::parse(shown)["TotalMoney"].get<int>(), wallet);
+}
+
+}  // namespace
+
+namespace {
+
+// A shift in the court demo, as tests/game/fixtures/court-play.jsonl plays it: cook, serve the first table,
+// collect its bills, take 1000 from the C key and pay the unlock spot of the second table.
+TEST(CourtDemoRun, AScriptedShiftServesCollectsAndUnlocksTheSecondTable) {
+    testsupport::TempDir tmp("courtdemo");
+    std::string dumpFile = (tmp.path / "d.json").string(), data = (tmp.path / "data").string();
+    ASSERT_EQ(runTool(mc::runSimCommand, {"sim", "--scene", "court-demo", "--seconds", "28", "--input",
+                                          MC_SOURCE_DIR "/tests/game/fixtures/court-play.jsonl", "--dump", dumpFile,
+                                          "--data-dir", data}),
+              0);
+    json dump = json::parse(std::ifstream(dumpFile));
+    EXPECT_EQ(dump["hookExceptions"], 0);
+    const json* table2 = find(dump["objects"], "Table2");
+    ASSERT_TRUE(table2);
+    EXPECT_TRUE((*table2)["active"].get<bool>());
+    const json* spot = find(dump["objects"], "UnlockSpot");
+    EXPECT_EQ((*component(*spot, "TableUnlock"))["fields"]["currentMoneyTaken"], 150);
+    // Served customers paid, and what the cook picked up reached the wallet: 1000 from C, less 150.
+    int wallet = dump["money"]["wallet"].get<int>();
+    EXPECT_GT(wallet, 1000 - 150);
+    EXPECT_EQ((wallet - 850) % 20, 0);
+
+    mc::savefile::waitForDurability();
+    std::string shown;
+    ASSERT_EQ(runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &shown), 0);
+    json record = json::parse(shown);
+    EXPECT_EQ(record["TotalMoney"].get<int>(), wallet);
+    EXPECT_EQ(record["TableUnlock"][1], 1);
+    EXPECT_EQ(record["TableUnlockRemainMoney"][1], 150);
 }
 
 }  // namespace
