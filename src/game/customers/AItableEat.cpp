@@ -7,8 +7,6 @@
 #include "game/customers/AIcontroller.h"
 #include "game/staff/PlayerAIdatabase.h"
 
-ENG_ENUM_NAMES(mc::AItableEat::TableEvent, "Idle", "Placing", "OrderRequested", "Eating", "StandingUp",
-               "FollowExit", "End");
 
 namespace mc {
 

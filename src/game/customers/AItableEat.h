@@ -34,3 +34,7 @@ private:
 };
 
 }  // namespace mc
+
+// In the header: the runner's summary names the states too.
+ENG_ENUM_NAMES(mc::AItableEat::TableEvent, "Idle", "Placing", "OrderRequested", "Eating", "StandingUp",
+               "FollowExit", "End");

@@ -6,7 +6,6 @@
 #include "game/customers/AIcontroller.h"
 #include "game/customers/HotDogQueuManager.h"
 
-ENG_ENUM_NAMES(mc::AItruckEat::AItruckEatEvents, "Idle", "Walkable", "Moving", "Eating", "FollowExit");
 
 namespace mc {
 

@@ -42,3 +42,6 @@ private:
 };
 
 }  // namespace mc
+
+// In the header: the runner's summary names the states too.
+ENG_ENUM_NAMES(mc::AItruckEat::AItruckEatEvents, "Idle", "Walkable", "Moving", "Eating", "FollowExit");
