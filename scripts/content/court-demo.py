@@ -47,7 +47,7 @@ def customer(name, mesh, vip):
         {"type": "AImoneyDrop", "moneyStackable": "bill", "moneyToDrop": "coin", "VIP": vip},
     ]
     children = [bubble("Wants", 2.2, 0.01, False), bubble("StandWants", 2.2, 0.008, True),
-                {"name": "FillBarCanvas", "position": [0, 2.05, 0], "scale": 0.01,
+                {"name": "FillBarCanvas", "active": False, "position": [0, 2.05, 0], "scale": 0.01,
                  "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
                  "children": [{"name": "Fill", "rotation": [0, 180, 0], "components": [
                      {"type": "UIRect", "size": [100, 16]},
