@@ -108,14 +108,14 @@ def station(name, x, z, mesh, meal, tmpl, label, color):
     return {"name": name, "position": [x, 0, z], "components": [
         # A pad in front of the counter, shallow enough that a cook walking up to the counter is still
         # within a step of where they came in.
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -0.85], "size": [1.6, 2, 0.6]},
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -0.85], "size": [1.9, 2, 0.6]},
         {"type": "Model", "mesh": mesh},
         {"type": "HotDogCreator", "hotDogCreatePos": f"{name}/Spawn", "HotDogPlaces": places,
          "HotDogPlaceInfo": [0, 0, 0], "waitingMeals": [None, None, None], "HotDog": tmpl, "_mealType": meal,
          "collectSpeedMultiply": 1}],
         "children": [
             {"name": "Counter", "layer": 8, "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1.9, 1, 1.1]}]},
-            {"name": "Pad", "position": [0, 0, -0.85], "scale": [1.6, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
+            {"name": "Pad", "position": [0, 0, -0.85], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
             {"name": "Spawn", "position": [0.8, 1.3, 0.3]},
             {"name": "Places", "children": [{"name": f"P{i}", "position": [-0.6 + 0.6 * i, 1.0, -0.2]} for i in range(3)]},
             world_label("Label", [0, 2.7, 0], label, color)]}

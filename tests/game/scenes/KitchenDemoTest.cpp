@@ -84,6 +84,13 @@ TEST(KitchenDemo, AWalkToTheHotDogStationFillsTheStack) {
 
 // Boxes from the supply station to the pizza container, the pizza station cooking from them, then hot dogs
 // to the serving counter.
+// Walking up to the counter at a slant, as a new player does, and letting go there: the cook came in no
+// more than a step away, so the station hands over. (A deep volume used to leave it standing empty-handed.)
+TEST(KitchenDemo, ASlantingWalkUpToTheCounterCollects) {
+    DemoRun r = runDemo("kitchen-diagonal.jsonl", 10);
+    EXPECT_GE(r.fields("Player", "CharacterStackManager")["currentStack"].get<int>(), 2);
+}
+
 TEST(KitchenDemo, TheWholeKitchenLoop) {
     DemoRun r = runDemo("kitchen-loop.jsonl", 26);
     const eng::json& box = r.fields("PizzaSupplies", "SupplyBoxContainer");
