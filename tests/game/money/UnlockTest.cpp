@@ -35,22 +35,25 @@ json unlockScene(int price, int images = 6) {
     }
     json& canvas = object(s, "MoneyCanvas");
     canvas["children"].push_back({{"name", "Pool"}, {"children", pool}});
-    canvas["children"].push_back(json::parse(R"({"name": "Need", "components": [{"type": "UIRect"}], "children": [
+    canvas["children"].push_back(
+        json::parse(R"({"name": "Need", "components": [{"type": "UIRect"}], "children": [
       {"name": "Text", "components": [{"type": "UIRect"}, {"type": "Text", "text": "?"}]}]})"));
     for (auto& o : s["objects"])
-        if (o["name"] == "Registry") o["components"].push_back({{"type", "MoneyController"}, {"allMoneyMove", refs}});
+        if (o["name"] == "Registry")
+            o["components"].push_back({{"type", "MoneyController"}, {"allMoneyMove", refs}});
     object(s, "Player")["components"].push_back({{"type", "CharacterMoneyInteractive"}});
     s["objects"].push_back({{"name", "Table"}, {"active", false}, {"position", {5, 0, 3}}});
-    s["objects"].push_back({{"name", "Spot"},
-                            {"position", {5, 0, 0}},
-                            {"components",
-                             {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {2, 2, 2}}},
-                              {{"type", "TableUnlock"},
-                               {"tableID", kSpot},
-                               {"moneyToUnlock", price},
-                               {"realTable", "Table"},
-                               {"MoneyNeedUI", "MoneyCanvas/Need"},
-                               {"MoneyNeedText", "MoneyCanvas/Need/Text"}}}}});
+    s["objects"].push_back(
+        {{"name", "Spot"},
+         {"position", {5, 0, 0}},
+         {"components",
+          {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {2, 2, 2}}},
+           {{"type", "TableUnlock"},
+            {"tableID", kSpot},
+            {"moneyToUnlock", price},
+            {"realTable", "Table"},
+            {"MoneyNeedUI", "MoneyCanvas/Need"},
+            {"MoneyNeedText", "MoneyCanvas/Need/Text"}}}}});
     return s;
 }
 
@@ -236,7 +239,9 @@ TEST(Unlock, ASmallPoolHandsOutItsImagesInTurnAndRestartsTheFirst) {
     auto lerp = [&](int i) {
         return k.g.fields("MoneyCanvas/Pool/M" + std::to_string(i), "MoneyMove")["lerpMove"].get<float>();
     };
-    auto flying = [&](int i) { return k.g.get<mc::MoneyMove>("MoneyCanvas/Pool/M" + std::to_string(i))->flying(); };
+    auto flying = [&](int i) {
+        return k.g.get<mc::MoneyMove>("MoneyCanvas/Pool/M" + std::to_string(i))->flying();
+    };
     EXPECT_TRUE(flying(0));
     EXPECT_TRUE(flying(1));
     EXPECT_FALSE(flying(2));
