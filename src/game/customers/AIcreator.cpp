@@ -114,8 +114,9 @@ void AIcreator::validate(std::vector<std::string>& problems) const {
         for (const char* field : {"CustomerWantsImage", "CustomerWantsImageStand"}) {
             int n = picturesIn(t, field);
             if (n >= 0 && n < AIcontroller::kPictures)
-                problems.push_back(which + ": template \"" + t.name + "\": " + field + " has " + std::to_string(n) +
-                                   " pictures: it needs one per meal (hot dog, hamburger, pizza, fried chicken), 4");
+                problems.push_back(
+                    which + ": template \"" + t.name + "\": " + field + " has " + std::to_string(n) +
+                    " pictures: it needs one per meal (hot dog, hamburger, pizza, fried chicken), 4");
         }
     }
     if (AIstartPos.empty() || !AIstartPos[0]) problems.push_back("AIstartPos needs the spawn point");
