@@ -79,6 +79,21 @@ void AIcreator::reflect(eng::FieldIO& io) {
     }
 }
 
+namespace {
+// The wish pictures a template gives its customer, read from its file so that a short list is found when
+// the scene loads, not at the first spawn. -1 when the list may come from a template it is an instance of.
+int picturesIn(const eng::Prefab& t, const char* field) {
+    const auto& root = *t.desc;
+    if (!root.is_object() || !root.contains("components") || !root["components"].is_array()) return -1;
+    for (const auto& c : root["components"]) {
+        if (!c.is_object() || c.value("type", "") != "AIcontroller") continue;
+        if (c.contains(field) && c[field].is_array()) return int(c[field].size());
+        break;
+    }
+    return root.contains("template") ? -1 : 0;
+}
+}  // namespace
+
 void AIcreator::validate(std::vector<std::string>& problems) const {
     if (allAI.size() < 2) {
         problems.push_back("allAI needs two customer templates, the ordinary one and the VIP one");
@@ -95,6 +110,13 @@ void AIcreator::validate(std::vector<std::string>& problems) const {
             bool has = false;
             for (auto& c : t.rootComponents) has = has || c == needed;
             if (!has) problems.push_back(which + ": template \"" + t.name + "\" has no " + needed + " on its root");
+        }
+        for (const char* field : {"CustomerWantsImage", "CustomerWantsImageStand"}) {
+            int n = picturesIn(t, field);
+            if (n >= 0 && n < AIcontroller::kPictures)
+                problems.push_back(
+                    which + ": template \"" + t.name + "\": " + field + " has " + std::to_string(n) +
+                    " pictures: it needs one per meal (hot dog, hamburger, pizza, fried chicken), 4");
         }
     }
     if (AIstartPos.empty() || !AIstartPos[0]) problems.push_back("AIstartPos needs the spawn point");

@@ -51,7 +51,16 @@ public:
         content_ = content.get();
         eng::Content::setShared(std::move(content));
         scenes_ = std::make_unique<eng::SceneManager>(*content_);
-        scenes_->loadScene("test");
+        try {
+            scenes_->loadScene("test");
+        } catch (...) {
+            // A scene the loader refuses: no destructor runs, so leave nothing behind here.
+            scenes_.reset();
+            eng::Content::setShared(nullptr);
+            std::error_code ec;
+            std::filesystem::remove_all(root_, ec);
+            throw;
+        }
         world().rethrowExceptions = true;
     }
     ~GameFixture() {

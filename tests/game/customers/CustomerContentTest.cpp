@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/Content.h"
+#include "game/customers/AIcreator.h"
+#include "game/customers/HotDogQueuManager.h"
+#include "game/support/GameFixture.h"
+
+using namespace gametest;
+namespace fs = std::filesystem;
+
+namespace {
+
+json courtDemo() {
+    std::ifstream in(fs::path(MC_SOURCE_DIR) / "content" / "scenes" / "court-demo.json");
+    return json::parse(in);
+}
+
+json gameTemplate(const std::string& name) {
+    std::ifstream in(fs::path(MC_SOURCE_DIR) / "content" / "templates" / (name + ".json"));
+    return json::parse(in);
+}
+
+// What checking a content folder holding `scene` (and the game's templates, with `templates` in place of
+// theirs) reports.
+std::vector<std::string> check(const json& scene, const json& templates = json::object()) {
+    static int n = 0;
+    fs::path dir = fs::temp_directory_path() /
+                   ("mc-customercheck-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    for (const char* folder : {"templates", "models"})
+        fs::copy(fs::path(MC_SOURCE_DIR) / "content" / folder, dir / folder);
+    for (auto it = templates.begin(); it != templates.end(); ++it)
+        std::ofstream(dir / "templates" / (it.key() + ".json")) << it.value().dump();
+    std::ofstream(dir / "scenes" / "c.json") << scene.dump();
+    std::ofstream(dir / "build.json") << R"({"scenes": ["c"], "layers": {"Ground": 6}})";
+    auto problems = eng::Content(dir.string()).check();
+    fs::remove_all(dir);
+    return problems;
+}
+
+std::string found(const std::vector<std::string>& lines, const std::string& what) {
+    for (auto& l : lines)
+        if (l.find(what) != std::string::npos) return l;
+    return "";
+}
+
+void addSeats(json& s, int total) {
+    json& table = object(s, "Table2");
+    json seat = object(s, "Seat1");
+    json& seats = component(s, "Table2", "TableManager")["Seats"];
+    for (int i = int(seats.size()); i < total; ++i) {
+        seat["name"] = "Seat" + std::to_string(i);
+        table["children"].push_back(seat);
+        seats.push_back("Table2/Seat" + std::to_string(i));
+    }
+}
+
+json seatData(json& s) {
+    for (auto& c : object(s, "Table2")["children"][0]["components"])
+        if (c["type"] == "SeatData") return c;
+    return nullptr;
+}
+
+// A customer template showing only three of the four wished meals.
+json threePictureCustomer() {
+    json t = gameTemplate("customer");
+    for (auto& c : t["components"])
+        if (c["type"] == "AIcontroller") c["CustomerWantsImage"].erase(3);
+    return t;
+}
+
+struct Case {
+    const char* what;
+    std::function<void(json&)> change;
+    const char* object;  // named in the problem
+    const char* problem;
+    json templates = json::object();
+};
+
+std::vector<Case> cases() {
+    return {
+        {"a table of five seats", [](json& s) { addSeats(s, 5); }, "Table2",
+         "Seats has 5 seats: a table has one to four"},
+        {"a table serving supply boxes",
+         [](json& s) { component(s, "Table2", "TableManager")["_mealType"] = "SupplyBox"; }, "Table2",
+         "_mealType SupplyBox"},
+        {"a truck serving supply boxes",
+         [](json& s) { component(s, "Truck", "HotDogQueuManager")["_mealType"] = "SupplyBox"; }, "Truck",
+         "_mealType SupplyBox"},
+        {"an unlock spot past the record's spots",
+         [](json& s) { component(s, "UnlockSpot", "TableUnlock")["tableID"] = 61; }, "UnlockSpot",
+         "field \"tableID\": 61 is outside the allowed range 0 to 60"},
+        {"a seat path without waypoints", [](json& s) { object(s, "Table2S0In").erase("children"); },
+         "Table2/Seat0", "enterPath \"Paths/Table2S0In\" has no waypoints"},
+        {"a truck path without waypoints", [](json& s) { object(s, "TruckOut").erase("children"); }, "Truck",
+         "exitPath \"Paths/TruckOut\" has no waypoints"},
+        {"a customer with three wish pictures",
+         [](json&) {},
+         "SceneRegistry",
+         "CustomerWantsImage has 3 pictures",
+         {{"customer", threePictureCustomer()}}},
+    };
+}
+
+TEST(CustomerContent, TheCourtDemoIsAValidBase) {
+    auto problems = check(courtDemo());
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST(CustomerContent, CheckingNamesTheObjectAndFieldOfEachMistake) {
+    for (const auto& c : cases()) {
+        SCOPED_TRACE(c.what);
+        json s = courtDemo();
+        c.change(s);
+        std::string line = found(check(s, c.templates), c.problem);
+        ASSERT_FALSE(line.empty()) << "not reported: " << c.problem;
+        EXPECT_NE(line.find(std::string("object \"") + c.object + "\""), std::string::npos) << line;
+    }
+}
+
+TEST(CustomerContent, TheLoaderRefusesEachMistakeWithTheSameMessage) {
+    for (const auto& c : cases()) {
+        SCOPED_TRACE(c.what);
+        json s = courtDemo();
+        c.change(s);
+        try {
+            GameFixture g(s, 0.02f, c.templates);
+            ADD_FAILURE() << "loaded";
+        } catch (const eng::ContentError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+            EXPECT_NE(what.find(std::string("object \"") + c.object + "\""), std::string::npos) << what;
+        }
+    }
+}
+
+// A customer source's calls a truck line does not support.
+class CallsTheTruckLine : public eng::Component {
+    ENG_COMPONENT(CallsTheTruckLine)
+public:
+    eng::Ref<mc::HotDogQueuManager> line;
+    int calls = 0;
+    void Update() override {
+        ++calls;
+        if (mc::HotDogQueuManager* q = line.get())
+            calls % 2 ? q->CustomerEatAlready() : q->CustomerOrderRequested();
+    }
+    void reflect(eng::FieldIO& io) override { io("line", line); }
+};
+ENG_REGISTER_COMPONENT(CallsTheTruckLine);
+
+TEST(CustomerContent, InPlayATruckLinesUnsupportedCallsAreLoggedAndTheGameGoesOn) {
+    json s = courtDemo();
+    s["objects"].push_back(
+        {{"name", "Caller"}, {"components", {{{"type", "CallsTheTruckLine"}, {"line", "Truck"}}}}});
+    GameFixture g(s, 0.02f);
+    g.world().rethrowExceptions = false;
+    g.step(4);
+    EXPECT_EQ(g.get<CallsTheTruckLine>("Caller")->calls, 4);
+    EXPECT_EQ(g.world().hookExceptions(), 4u);
+    EXPECT_EQ(
+        countLog("Exception in CallsTheTruckLine.Update on Caller: HotDogQueuManager.CustomerEatAlready: a "
+                 "truck line has no seats; its customers leave through NextOne"),
+        2);
+    // The rest of the court goes on: the spawner sends customers to the tables and the line.
+    g.run(2);
+    EXPECT_EQ(g.get<CallsTheTruckLine>("Caller")->calls, 104);
+    EXPECT_GT(g.get<mc::AIcreator>("SceneRegistry")->created(), 0);
+    // With exceptions passed on, as tests run, the same call throws.
+    g.world().rethrowExceptions = true;
+    EXPECT_THROW(g.get<mc::HotDogQueuManager>("Truck")->CustomerOrderRequested(), mc::NotImplemented);
+}
+
+}  // namespace
