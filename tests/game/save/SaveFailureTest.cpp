@@ -124,6 +124,7 @@ TEST_F(SaveFailureTest, EachFailureIsReportedOnceKeptInMemoryAndRetried) {
         SaveLoadSystem::Load();
         SaveLoadSystem::instance->TotalMoney = 3;
         SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
         const auto before = bytes();
         eng::SaveNotice notice;
 
@@ -135,6 +136,7 @@ TEST_F(SaveFailureTest, EachFailureIsReportedOnceKeptInMemoryAndRetried) {
         for (int i = 0; i < 3; ++i) {
             f.arm();
             ASSERT_NO_THROW(SaveLoadSystem::Save());
+            SaveLoadSystem::waitForWrites();
         }
 
         ASSERT_TRUE(eng::SaveStatus::failing());
@@ -158,6 +160,7 @@ TEST_F(SaveFailureTest, EachFailureIsReportedOnceKeptInMemoryAndRetried) {
         f.repair(dir_);
         SaveLoadSystem::Load();
         SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
         EXPECT_FALSE(eng::SaveStatus::failing());
         EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, f.recovered);
         EXPECT_EQ(moneyOnDisk(), f.recovered);

@@ -33,6 +33,7 @@ protected:
         SaveLoadSystem::instance.reset();
     }
     void TearDown() override {
+        savefile::pauseWritesForTesting(false);
         savefile::waitForDurability();
         savefile::setSyncForTesting({});
         savefile::failNextWriteForTesting(std::nullopt);
@@ -63,6 +64,7 @@ const std::vector<std::uint8_t> kFresh = SaveLoadSystem().encode();
 TEST_F(SaveLoadSystemTest, FirstLoadCreatesTheFileWithAFreshRecord) {
     const auto writes = eng::Application::filesWritten();
     SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
 
     ASSERT_TRUE(SaveLoadSystem::instance);
     EXPECT_EQ(SaveLoadSystem::path(), file());
@@ -109,10 +111,12 @@ TEST_F(SaveLoadSystemTest, SaveReplacesTheWholeFile) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TableUnlock.assign(500, 1);
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     ASSERT_GT(bytes().size(), kFresh.size());
 
     SaveLoadSystem::instance = std::make_unique<SaveLoadSystem>();
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(bytes(), kFresh);
     EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
 }
@@ -124,6 +128,7 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TotalMoney = 99;
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     const auto old = bytes();
 
     for (WriteStage stage :
@@ -135,6 +140,7 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
                                                      1);  // a different length, so a torn file would show
         savefile::failNextWriteForTesting(stage);
         EXPECT_NO_THROW(SaveLoadSystem::Save());
+        SaveLoadSystem::waitForWrites();
         EXPECT_EQ(bytes(), old);
         EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
         EXPECT_EQ(eng::Application::filesWritten(), writes);
@@ -144,6 +150,7 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
         SaveLoadSystem::instance->TotalMoney = 99;
         SaveLoadSystem::instance->TableUnlock.assign(61, -1);
         SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
         EXPECT_EQ(bytes(), old);
     }
 }
@@ -153,12 +160,14 @@ TEST_F(SaveLoadSystemTest, ATempFileLeftByAKilledSaveIsHarmless) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TotalMoney = 12;
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     write(std::vector<std::uint8_t>(kFresh.begin(), kFresh.begin() + 100), "save.dat.tmp");
 
     SaveLoadSystem::instance.reset();
     SaveLoadSystem::Load();
     EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 12);
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
 }
 
@@ -190,6 +199,7 @@ TEST_F(SaveLoadSystemTest, DurabilityIsFlushedOffThreadAndCoalesced) {
         SaveLoadSystem::instance->TotalMoney = i;
         SaveLoadSystem::Save();  // returns although the flusher is stuck in fsync
     }
+    savefile::waitForWrites();  // the writer is not held up by the stuck fsync
     EXPECT_EQ(savefile::completedFlushes(), before);
     {
         std::lock_guard lock(m);
@@ -253,6 +263,7 @@ TEST_F(SaveLoadSystemTest, ADamagedFileAtFirstLoadIsKeptAsideAndARecordStartsAfr
         write(d.bytes);
 
         ASSERT_NO_THROW(SaveLoadSystem::Load());
+        SaveLoadSystem::waitForWrites();
 
         ASSERT_TRUE(SaveLoadSystem::instance);
         EXPECT_TRUE(*SaveLoadSystem::instance == SaveLoadSystem());
@@ -271,6 +282,7 @@ TEST_F(SaveLoadSystemTest, KeptFilesAreNeverOverwritten) {
     write({'t', 'w', 'o'}, "save.dat.damaged-2");
     write({'x'});
     SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1", "save.dat.damaged-2",
                                                  "save.dat.damaged-3"}));
     EXPECT_EQ(bytes("save.dat.damaged-1"), (std::vector<std::uint8_t>{'o', 'n', 'e'}));
@@ -285,6 +297,7 @@ TEST_F(SaveLoadSystemTest, AFailingLoadAfterARecordRaisesAndKeepsIt) {
         for (const auto& f : files()) fs::remove(dir_ / f);
         SaveLoadSystem::instance.reset();
         SaveLoadSystem::Load();
+        SaveLoadSystem::waitForWrites();
         SaveLoadSystem::instance->TotalMoney = 7;
         const SaveLoadSystem* current = SaveLoadSystem::instance.get();
         write(d.bytes);
@@ -326,6 +339,7 @@ TEST_F(SaveLoadSystemTest, AFileLargerThanAnyRecordIsKeptAsideUnread) {
         SaveLoadSystem::instance.reset();
         if (haveRecord) {
             SaveLoadSystem::Load();
+            SaveLoadSystem::waitForWrites();
             SaveLoadSystem::instance->TotalMoney = 8;
         }
         write(big);
@@ -337,6 +351,7 @@ TEST_F(SaveLoadSystemTest, AFileLargerThanAnyRecordIsKeptAsideUnread) {
             EXPECT_EQ(bytes(), big);
         } else {
             ASSERT_NO_THROW(SaveLoadSystem::Load());
+            SaveLoadSystem::waitForWrites();
             EXPECT_TRUE(*SaveLoadSystem::instance == SaveLoadSystem());
             EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1"}));
             EXPECT_EQ(bytes("save.dat.damaged-1"), big);
@@ -369,6 +384,7 @@ TEST_F(SaveLoadSystemTest, LoadReadsTheFileOnlyWhenItChanged) {
     EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 10);
     EXPECT_EQ(savefile::readsForTesting() - reads, 1u);
 
+    SaveLoadSystem::waitForWrites();
     r.TotalMoney = 6;
     savefile::replaceAtomically(file(), r.encode(), savefile::Durability::Now);
     SaveLoadSystem::Load();
@@ -387,9 +403,11 @@ TEST_F(SaveLoadSystemTest, AFileRemovedDuringPlayIsWrittenAgainFromMemory) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TotalMoney = 12;
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     fs::remove(file());
     SaveLoadSystem::Load();
     EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 12);
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 12);
 }
 
