@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -409,6 +410,142 @@ TEST_F(SaveLoadSystemTest, AFileRemovedDuringPlayIsWrittenAgainFromMemory) {
     EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 12);
     SaveLoadSystem::waitForWrites();
     EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 12);
+}
+
+// The record saved last is the truth while the writer has not put it in the file: Load gives it back
+// and does not read the older file, not even one another writer replaced meanwhile.
+TEST_F(SaveLoadSystemTest, LoadRightAfterSaveGivesTheSavedRecordBeforeTheFileHasIt) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
+    savefile::pauseWritesForTesting(true);
+    const auto writes = savefile::writesForTesting();
+    SaveLoadSystem::instance->TotalMoney = 40;
+    SaveLoadSystem::instance->upgrades2[3] = 2;
+    SaveLoadSystem::Save();
+    EXPECT_EQ(savefile::writesForTesting(), writes) << "Save wrote the file itself";
+    EXPECT_EQ(bytes(), kFresh);
+
+    SaveLoadSystem other;
+    other.TotalMoney = 77;
+    savefile::replaceAtomically(file(), other.encode(), savefile::Durability::Now);
+    const auto reads = savefile::readsForTesting();
+    SaveLoadSystem::instance->TotalMoney = 41;  // not saved: reverts, as with a written file
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 40);
+    EXPECT_EQ(SaveLoadSystem::instance->upgrades2[3], 2);
+    EXPECT_EQ(savefile::readsForTesting(), reads);
+
+    savefile::pauseWritesForTesting(false);
+    SaveLoadSystem::waitForWrites();
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 40) << "the unsaved 41 reached the file";
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->upgrades2[3], 2);
+
+    // Nothing of ours on the way: a file someone else writes now is read.
+    savefile::replaceAtomically(file(), other.encode(), savefile::Durability::Now);
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 77);
+}
+
+// Saves made while a write is under way wait as one: the newest replaces the rest, and every save
+// still counts as landed once it is in.
+TEST_F(SaveLoadSystemTest, ABurstOfSavesEndsWithTheNewestOnDisk) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
+
+    savefile::pauseWritesForTesting(true);
+    auto writes = savefile::writesForTesting();
+    auto saves = eng::Application::filesWritten();
+    for (int i = 1; i <= 20; ++i) {
+        SaveLoadSystem::instance->TotalMoney = i;
+        SaveLoadSystem::Save();
+    }
+    savefile::pauseWritesForTesting(false);
+    SaveLoadSystem::waitForWrites();
+    EXPECT_EQ(savefile::writesForTesting() - writes, 1u);
+    EXPECT_EQ(eng::Application::filesWritten() - saves, 20u);
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 20);
+
+    // Unheld, as fast as the game thread can go.
+    writes = savefile::writesForTesting();
+    saves = eng::Application::filesWritten();
+    for (int i = 1; i <= 500; ++i) {
+        SaveLoadSystem::instance->TotalMoney = 1000 + i;
+        SaveLoadSystem::instance->TableUnlock.assign(i % 2 ? 61 : 90, i);
+        SaveLoadSystem::Save();
+    }
+    SaveLoadSystem::waitForWrites();
+    EXPECT_LE(savefile::writesForTesting() - writes, 500u);
+    EXPECT_EQ(eng::Application::filesWritten() - saves, 500u);
+    EXPECT_EQ(bytes(), SaveLoadSystem::instance->encode());
+    EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+    SaveLoadSystem::instance.reset();
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 1500);
+}
+
+// The child of a death test is a new run of the test binary with a folder of its own; it is pointed
+// at the parent's instead.
+class SaveLoadSystemDeathTest : public SaveLoadSystemTest {
+protected:
+    void SetUp() override {
+        SaveLoadSystemTest::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with a writer thread of its own
+        if (const char* parent = std::getenv(kFolder)) {
+            fs::remove_all(dir_);
+            dir_ = parent;
+            eng::Application::setPersistentDataPath(dir_.string());
+        } else {
+            ::setenv(kFolder, dir_.c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        ::unsetenv(kFolder);
+        SaveLoadSystemTest::TearDown();
+    }
+    static constexpr const char* kFolder = "MC_SAVE_DEATH_TEST_FOLDER";
+};
+
+// The writer may be anywhere in a write when the process dies: the file is still one whole record.
+TEST_F(SaveLoadSystemDeathTest, AKillDuringWritesLeavesAWholeRecord) {
+    for (int saves : {1, 7, 60, 400}) {
+        SCOPED_TRACE(saves);
+        EXPECT_EXIT(
+            {
+                SaveLoadSystem::Load();
+                SaveLoadSystem::waitForWrites();
+                for (int i = 1; i <= saves; ++i) {
+                    SaveLoadSystem::instance->TotalMoney = i;
+                    SaveLoadSystem::instance->TableUnlock.assign(i % 2 ? 61 : 300, i);
+                    SaveLoadSystem::Save();
+                }
+                std::raise(SIGKILL);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        ASSERT_TRUE(fs::exists(file()));
+        SaveLoadSystem::instance.reset();
+        ASSERT_NO_THROW(SaveLoadSystem::Load());
+        const SaveLoadSystem& r = *SaveLoadSystem::instance;
+        EXPECT_GE(r.TotalMoney, 0);
+        EXPECT_LE(r.TotalMoney, saves);
+        if (r.TotalMoney > 0)
+            EXPECT_EQ(r.TableUnlock, std::vector<std::int32_t>(r.TotalMoney % 2 ? 61 : 300, r.TotalMoney));
+        EXPECT_TRUE(eng::Debug::lines().empty()) << "the file was kept aside as damaged";
+    }
+}
+
+// A normal exit writes the record still waiting, even with no one waiting for the writer.
+TEST_F(SaveLoadSystemDeathTest, ExitWritesTheLastSave) {
+    EXPECT_EXIT(
+        {
+            SaveLoadSystem::Load();
+            for (int i = 1; i <= 50; ++i) {
+                SaveLoadSystem::instance->TotalMoney = i;
+                SaveLoadSystem::Save();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 50);
 }
 
 }  // namespace
