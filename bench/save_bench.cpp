@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Application.h"
@@ -82,14 +83,20 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// `call` returns the time to count, or nothing to count all of it.
 template <typename F>
 void timeEachCall(benchmark::State& state, F call) {
     std::vector<double> us;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        call();
-        us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        std::chrono::steady_clock::duration took;
+        if constexpr (std::is_void_v<decltype(call())>) {
+            call();
+            took = std::chrono::steady_clock::now() - t0;
+        } else {
+            took = call();
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(took).count());
     }
     if (us.empty()) return;
     std::sort(us.begin(), us.end());
@@ -101,19 +108,29 @@ void timeEachCall(benchmark::State& state, F call) {
     state.counters["p99_us"] = at(0.99);
 }
 
-// Argument: 0 quiet, 1 busy. Each save changes the wallet, as collecting money does.
+// Arguments: 0 quiet or 1 busy; the pause between saves in microseconds (0: back to back, each save
+// finding the last one still being written; 300: each finding the writer asleep, closer to the game's
+// one save per bill, every 30 ms). Each save changes the wallet, as collecting money does.
 void BM_Save(benchmark::State& state) {
     TempDataFolder folder;
     std::optional<BusyMachine> busy;
     if (state.range(0)) busy.emplace(folder.dir());
+    const auto gap = std::chrono::microseconds(state.range(1));
     std::int32_t money = 0;
     timeEachCall(state, [&] {
+        if (gap.count()) std::this_thread::sleep_for(gap);
+        const auto t0 = std::chrono::steady_clock::now();
         mc::SaveLoadSystem::instance->TotalMoney = ++money;
         mc::SaveLoadSystem::Save();
+        return std::chrono::steady_clock::now() - t0;
     });
     state.SetLabel(state.range(0) ? "busy" : "quiet");
 }
-BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Save)
+    ->ArgsProduct({{0, 1}, {0, 300}})
+    ->ArgNames({"busy", "gap_us"})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 void BM_Load(benchmark::State& state) {
     TempDataFolder folder;

@@ -12,6 +12,9 @@
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #define MC_SAVE_THREADS 1
+#include <pthread.h>
+#include <sched.h>
+
 #include <thread>
 #endif
 
@@ -53,6 +56,19 @@ TestSeams& seams() {
     return s;
 }
 
+#ifdef MC_SAVE_THREADS
+// A background thread woken by the game thread must not take the game thread's core from it on a busy
+// machine, which is what the scheduler does to a waker for a thread that slept: run "batch", with the
+// same share of the CPU but no preemption on wake-up.
+void yieldToTheGameThread() {
+#ifdef SCHED_BATCH
+    sched_param p{};
+    p.sched_priority = 0;
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &p);
+#endif
+}
+#endif
+
 bool shouldFail(WriteStage stage) {
     std::lock_guard lock(seams().m);
     if (seams().failNext == stage) {
@@ -83,7 +99,11 @@ public:
         {
             std::lock_guard lock(m_);
             pending_ = path;
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            if (!thread_.joinable())
+                thread_ = std::thread([this] {
+                    yieldToTheGameThread();
+                    run();
+                });
         }
         wake_.notify_all();
 #else
@@ -198,7 +218,11 @@ public:
             std::lock_guard lock(m_);
             ticket = ++tickets_;
             pending_ = Job{path, std::move(bytes), ticket};
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            if (!thread_.joinable())
+                thread_ = std::thread([this] {
+                    yieldToTheGameThread();
+                    run();
+                });
         }
         wake_.notify_one();
         return ticket;
