@@ -15,9 +15,9 @@
 // on a quiet machine. What a power cut can cost: a save is on disk at most two flushes after it was
 // written (the flush in flight, then the pending one that includes it), one flush being an fsync of the
 // file and one of the folder. At 28 ms per fsync that is ~110 ms of progress, about four saves while
-// collecting money; older saves are never lost. This relies on the filesystem committing a rename over an existing file after that file's
-// data (ext4 with data=ordered and auto_da_alloc, f2fs, btrfs); on one that does not, a file caught in
-// that window can come back empty, and Load then keeps it aside and starts afresh.
+// collecting money; older saves are never lost. This relies on the filesystem committing a rename over an
+// existing file after that file's data (ext4 with data=ordered and auto_da_alloc, f2fs, btrfs); on one that
+// does not, a file caught in that window can come back empty, and Load then keeps it aside and starts afresh.
 
 #include <cstdint>
 #include <functional>

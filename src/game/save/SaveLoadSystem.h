@@ -35,7 +35,8 @@ public:
     // inode, size and modification time); otherwise the record is restored from the copy kept then.
     // A file that exists but cannot be read never raises: the current record stays, or a fresh one
     // stands in that Save will not write over the unreadable file, and eng::SaveStatus reports it.
-    // After a failed save, Load restores the record that failed, not the older file.
+    // While a save is waiting for the writer or being written, and after one failed, Load restores
+    // the record saved last, not the older file.
     static void Load();
     // Hands the current record to the writer, which replaces the file atomically; a record waiting to
     // be written is replaced by this newer one. Throws std::logic_error before any Load. A failure to

@@ -200,7 +200,8 @@ TEST_F(SaveFailureTest, AFailedBackgroundWriteReachesTheStatusAndTheNextSaveWrit
         }
         ASSERT_TRUE(eng::SaveStatus::failing());
         EXPECT_EQ(eng::SaveStatus::lastFailure()->reason, "Invalid cross-device link");
-        EXPECT_NE(eng::SaveStatus::lastFailure()->detail.find("rename " + file() + ".tmp"), std::string::npos);
+        EXPECT_NE(eng::SaveStatus::lastFailure()->detail.find("rename " + file() + ".tmp"),
+                  std::string::npos);
         EXPECT_EQ(reportLines(), 1);
         SaveLoadSystem::poll();
         EXPECT_EQ(reportLines(), 1);
