@@ -44,8 +44,8 @@ void Application::setPersistentDataPath(std::string path) {
 void Application::setFileWrittenHook(std::function<void(const std::string&)> hook) {
     state().fileHook = std::move(hook);
 }
-void Application::notifyFileWritten(const std::string& path) {
-    ++state().files;
+void Application::notifyFileWritten(const std::string& path, std::uint64_t saves) {
+    state().files += saves;
     if (state().fileHook) state().fileHook(path);
 }
 std::uint64_t Application::filesWritten() { return state().files; }

@@ -14,7 +14,9 @@ public:
     static void setPersistentDataPath(std::string path);
     // Where the platform front-end wants to hear about finished writes (the web build syncs IDBFS).
     static void setFileWrittenHook(std::function<void(const std::string& path)> hook);
-    static void notifyFileWritten(const std::string& path);
+    // `saves`: the writes the file now holds, counting those a newer one replaced before they were made.
+    static void notifyFileWritten(const std::string& path, std::uint64_t saves = 1);
+    // Saves that reached their file, whether or not each was written on its own.
     static std::uint64_t filesWritten();
     static void resetCounters();
 };

@@ -15,6 +15,8 @@
 #include "audio/Audio.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
+#include "game/save/SaveFile.h"
+#include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
 #include "platform/InputScript.h"
 #include "platform/Offscreen.h"
@@ -228,6 +230,9 @@ int runDesktop(int argc, char** argv) {
                             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
             }
             loop.scenes().world().quit();
+            // The quit hooks save; the last record must be on disk before the process goes.
+            mc::SaveLoadSystem::waitForWrites();
+            mc::savefile::waitForDurability();
         }
         eng::Haptics::setHook(nullptr);
         audio::Audio::shutdown();

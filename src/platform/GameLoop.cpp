@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/UI.h"
+#include "game/save/SaveLoadSystem.h"
 
 namespace mc::platform {
 
@@ -85,6 +86,8 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         builder_->build(scenes_.world(), frame_);
         if (joy_.active())
             render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
+        // A write that failed with no save after it must still raise the notice.
+        mc::SaveLoadSystem::poll();
         saveNotice_.update(dt);
         builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
     } else {

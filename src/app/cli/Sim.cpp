@@ -12,6 +12,7 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/SaveStatus.h"
+#include "game/save/SaveLoadSystem.h"
 #include "render/ModelFile.h"
 
 namespace mc {
@@ -63,8 +64,10 @@ int runSimCommand(int argc, char** argv) {
     }
     eng::SceneManager scenes(eng::Content::shared());
     eng::SaveStatus::reset();
-    // Failed saves of the run, each distinct one once, whether or not the run ends well.
+    // Failed saves of the run, each distinct one once, whether or not the run ends well. The writer
+    // finishes first: its outcomes are part of the run, and the dump counts the saves that landed.
     auto reportSaves = [] {
+        SaveLoadSystem::waitForWrites();
         for (const auto& f : eng::SaveStatus::distinctFailures())
             std::cerr << "mealcourt sim: progress not saved: " << f.reason << " (" << f.detail << "), "
                       << f.count << (f.count == 1 ? " time\n" : " times\n");

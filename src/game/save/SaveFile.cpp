@@ -8,9 +8,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-#define MC_SAVE_FLUSHER_THREAD 1
+#define MC_SAVE_THREADS 1
+#include <pthread.h>
+#include <sched.h>
+
 #include <thread>
 #endif
 
@@ -45,11 +49,25 @@ struct TestSeams {
     std::optional<WriteStage> failNext;
     int failReads = 0;
     std::uint64_t reads = 0;
+    std::uint64_t writes = 0;
 };
 TestSeams& seams() {
     static TestSeams s;
     return s;
 }
+
+#ifdef MC_SAVE_THREADS
+// A background thread woken by the game thread must not take the game thread's core from it on a busy
+// machine, which is what the scheduler does to a waker for a thread that slept: run "batch", with the
+// same share of the CPU but no preemption on wake-up.
+void yieldToTheGameThread() {
+#ifdef SCHED_BATCH
+    sched_param p{};
+    p.sched_priority = 0;
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &p);
+#endif
+}
+#endif
 
 bool shouldFail(WriteStage stage) {
     std::lock_guard lock(seams().m);
@@ -65,7 +83,7 @@ bool shouldFail(WriteStage stage) {
 class Flusher {
 public:
     ~Flusher() {
-#ifdef MC_SAVE_FLUSHER_THREAD
+#ifdef MC_SAVE_THREADS
         {
             std::lock_guard lock(m_);
             stopping_ = true;
@@ -77,11 +95,15 @@ public:
     }
 
     void request(const std::string& path) {
-#ifdef MC_SAVE_FLUSHER_THREAD
+#ifdef MC_SAVE_THREADS
         {
             std::lock_guard lock(m_);
             pending_ = path;
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            if (!thread_.joinable())
+                thread_ = std::thread([this] {
+                    yieldToTheGameThread();
+                    run();
+                });
         }
         wake_.notify_all();
 #else
@@ -153,7 +175,7 @@ private:
     std::mutex errorMutex_;
     std::optional<std::string> error_;
     std::function<void(const std::string&)> sync_;
-#ifdef MC_SAVE_FLUSHER_THREAD
+#ifdef MC_SAVE_THREADS
     std::thread thread_;  // last member: started and joined while the others live
 #endif
 };
@@ -161,6 +183,144 @@ private:
 Flusher& flusher() {
     static Flusher f;
     return f;
+}
+
+FileStamp stampFrom(const struct stat& st) {
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The thread that writes the game's saves. A record handed over while another waits replaces it: the
+// file only ever needs the newest.
+class Writer {
+public:
+    Writer() {
+        // Built before the writer, so they outlive the last write at exit.
+        (void)seams();
+        (void)flusher();
+    }
+    ~Writer() {
+#ifdef MC_SAVE_THREADS
+        {
+            std::lock_guard lock(m_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        // The waiting record, if any, is still written: exit must not cost the last save.
+        if (thread_.joinable()) thread_.join();
+#endif
+    }
+
+    std::uint64_t submit(const std::string& path, std::vector<std::uint8_t> bytes) {
+#ifdef MC_SAVE_THREADS
+        std::uint64_t ticket;
+        {
+            std::lock_guard lock(m_);
+            ticket = ++tickets_;
+            pending_ = Job{path, std::move(bytes), ticket};
+            if (!thread_.joinable())
+                thread_ = std::thread([this] {
+                    yieldToTheGameThread();
+                    run();
+                });
+        }
+        wake_.notify_one();
+        return ticket;
+#else
+        // Without threads the write stays on the caller's; the platform persists the storage after it.
+        std::uint64_t ticket;
+        {
+            std::lock_guard lock(m_);
+            ticket = ++tickets_;
+        }
+        WriteResult r = write(Job{path, std::move(bytes), ticket});
+        std::lock_guard lock(m_);
+        results_.push_back(std::move(r));
+        return ticket;
+#endif
+    }
+
+    std::vector<WriteResult> take() {
+        std::lock_guard lock(m_);
+        return std::exchange(results_, {});
+    }
+
+    std::uint64_t lastTicket() {
+        std::lock_guard lock(m_);
+        return tickets_;
+    }
+
+    void waitIdle() {
+        std::unique_lock lock(m_);
+        idle_.wait(lock, [&] { return !pending_ && !busy_; });
+    }
+
+    void pause(bool paused) {
+        {
+            std::lock_guard lock(m_);
+            paused_ = paused;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    struct Job {
+        std::string path;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t ticket = 0;
+    };
+
+    static WriteResult write(const Job& job) {
+        WriteResult r;
+        r.path = job.path;
+        r.ticket = job.ticket;
+        try {
+            r.stamp = replaceAtomically(job.path, job.bytes, Durability::Deferred);
+        } catch (const std::system_error& e) {
+            r.error = e.code().value() ? e.code().value() : EIO;
+            r.what = e.what();
+        }
+        return r;
+    }
+
+#ifdef MC_SAVE_THREADS
+    void run() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return (pending_ && !paused_) || stopping_; });
+            if (!pending_) break;
+            Job job = std::move(*pending_);
+            pending_.reset();
+            busy_ = true;
+            lock.unlock();
+            WriteResult r = write(job);
+            // The bytes are freed here, not on the game thread.
+            job = Job{};
+            lock.lock();
+            results_.push_back(std::move(r));
+            busy_ = false;
+            idle_.notify_all();
+        }
+        idle_.notify_all();
+    }
+#endif
+
+    std::mutex m_;
+    std::condition_variable wake_, idle_;
+    std::optional<Job> pending_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool paused_ = false;
+    std::uint64_t tickets_ = 0;
+    std::vector<WriteResult> results_;
+#ifdef MC_SAVE_THREADS
+    std::thread thread_;  // last member: started and joined while the others live
+#endif
+};
+
+Writer& writer() {
+    static Writer w;
+    return w;
 }
 
 void writeAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& tmp) {
@@ -216,12 +376,24 @@ std::vector<std::uint8_t> readAll(const std::string& path, std::size_t maxBytes)
     return out;
 }
 
-void replaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes, Durability durability) {
+std::optional<FileStamp> stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return stampFrom(st);
+}
+
+FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                            Durability durability) {
     const std::string tmp = path + ".tmp";
+    {
+        std::lock_guard lock(seams().m);
+        ++seams().writes;
+    }
     const int fd = shouldFail(WriteStage::OpenTemp)
                        ? (errno = EACCES, -1)
                        : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throwErrno(errno, "create " + tmp);
+    FileStamp stamp;
     try {
         if (shouldFail(WriteStage::Write)) {
             writeAll(fd, bytes.data(), bytes.size() / 2, tmp);
@@ -229,6 +401,10 @@ void replaceAtomically(const std::string& path, std::span<const std::uint8_t> by
         }
         writeAll(fd, bytes.data(), bytes.size(), tmp);
         if (durability == Durability::Now && ::fsync(fd) != 0) throwErrno(errno, "fsync " + tmp);
+        // The file's own stamp, not the path's after the rename: another writer may replace it by then.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) throwErrno(errno, "stat " + tmp);
+        stamp = stampFrom(st);
     } catch (...) {
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -253,7 +429,18 @@ void replaceAtomically(const std::string& path, std::span<const std::uint8_t> by
         fsyncPath(folderOf(path), true);
     else
         flusher().request(path);
+    return stamp;
 }
+
+std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes) {
+    return writer().submit(path, std::move(bytes));
+}
+
+std::vector<WriteResult> takeWriteResults() { return writer().take(); }
+
+std::uint64_t lastTicket() { return writer().lastTicket(); }
+
+void waitForWrites() { writer().waitIdle(); }
 
 std::string moveAside(const std::string& path, const std::string& tag) {
     for (int n = 1; n < 100000; ++n) {
@@ -274,7 +461,11 @@ std::string moveAside(const std::string& path, const std::string& tag) {
     throwErrno(EEXIST, "no free name to keep " + path + " aside");
 }
 
-void waitForDurability() { flusher().waitIdle(); }
+void waitForDurability() {
+    // A write still to come requests a flush of its own.
+    writer().waitIdle();
+    flusher().waitIdle();
+}
 
 std::uint64_t completedFlushes() { return flusher().completed(); }
 
@@ -288,6 +479,13 @@ void failNextWriteForTesting(std::optional<WriteStage> stage) {
 void failReadsForTesting(int err) {
     std::lock_guard lock(seams().m);
     seams().failReads = err;
+}
+
+void pauseWritesForTesting(bool paused) { writer().pause(paused); }
+
+std::uint64_t writesForTesting() {
+    std::lock_guard lock(seams().m);
+    return seams().writes;
 }
 
 std::uint64_t readsForTesting() {

@@ -1,19 +1,23 @@
 #pragma once
-// File operations of the save record: whole-file reads, atomic replacement, and durability off the game
-// thread.
+// File operations of the save record: whole-file reads, atomic replacement, and writing and durability
+// off the game thread.
 //
 // A save writes "<file>.tmp" in the same folder and renames it over the file, so a process killed at any
 // instant leaves exactly the old or exactly the new file (a killed save may leave the .tmp behind; the
-// next save reuses it). The rename is not fsynced on the game thread: an fsync costs milliseconds and
-// the game saves up to ~33 times a second. Instead a background flusher fsyncs the file and its folder
-// after each save, coalescing requests (one in flight, at most one pending).
+// next save reuses it). Even creating and renaming a file can take milliseconds on a busy machine, and
+// the game saves up to ~33 times a second, so the game's saves are handed to a background writer thread
+// (replaceInBackground): one write in flight, at most one record waiting, a newer record replacing the
+// waiting one. The writer's outcomes are collected by the caller (takeWriteResults), on its own thread.
+// A second thread, the flusher, fsyncs the file and its folder after each write, coalescing the same way,
+// so a slow fsync never holds back the next rename.
 //
-// What a power cut can cost: a save is on disk at most two flushes after it returned (the flush in flight,
-// then the pending one that includes it), one flush being an fsync of the file and one of the folder. At
-// 28 ms per fsync that is ~110 ms of progress, about four saves while collecting money; older saves are
-// never lost. This relies on the filesystem committing a rename over an existing file after that file's
-// data (ext4 with data=ordered and auto_da_alloc, f2fs, btrfs); on one that does not, a file caught in
-// that window can come back empty, and Load then keeps it aside and starts afresh.
+// What a kill can cost: the record waiting and the one being written, a fraction of a millisecond of play
+// on a quiet machine. What a power cut can cost: a save is on disk at most two flushes after it was
+// written (the flush in flight, then the pending one that includes it), one flush being an fsync of the
+// file and one of the folder. At 28 ms per fsync that is ~110 ms of progress, about four saves while
+// collecting money; older saves are never lost. This relies on the filesystem committing a rename over an
+// existing file after that file's data (ext4 with data=ordered and auto_da_alloc, f2fs, btrfs); on one that
+// does not, a file caught in that window can come back empty, and Load then keeps it aside and starts afresh.
 
 #include <cstdint>
 #include <functional>
@@ -41,16 +45,49 @@ enum class Durability {
     Now,       // fsync the data before the rename and the folder after it (tools)
 };
 
-// Replaces `path` with `bytes` atomically. On failure the old file is untouched, the temporary file is
-// removed and std::system_error is thrown.
-void replaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                       Durability durability = Durability::Deferred);
+// One version of a file, as stat tells it apart without reading it. Every writer of ours renames a new
+// file into place, so a new version always has a new inode.
+struct FileStamp {
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t size = 0, mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// std::nullopt when `path` cannot be stat'ed; errno then says why.
+std::optional<FileStamp> stampOf(const std::string& path);
+
+// Replaces `path` with `bytes` atomically and returns the stamp of the file written. On failure the old
+// file is untouched, the temporary file is removed and std::system_error is thrown.
+FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                            Durability durability = Durability::Deferred);
+
+// What became of one write handed to the writer.
+struct WriteResult {
+    std::string path;
+    // The ticket of the record written; records replaced before their turn have no result of their own,
+    // this one stands for them.
+    std::uint64_t ticket = 0;
+    int error = 0;     // the errno of the failure; 0 once the file is in place
+    std::string what;  // on failure: the operation, the path and the system's message
+    FileStamp stamp;   // on success: the file as written
+};
+
+// Hands `bytes` to the writer thread, which replaces `path` with them as replaceAtomically does (with
+// Durability::Deferred). Returns the record's ticket; tickets only grow. Without threads (the web build)
+// the file is written before this returns, and its result is waiting at once.
+std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes);
+// Results of the writes finished since the last call, oldest first.
+std::vector<WriteResult> takeWriteResults();
+// The newest ticket handed out.
+std::uint64_t lastTicket();
+// Blocks until every record handed over so far is written or has failed.
+void waitForWrites();
 
 // Renames `path` to "<path>.<tag>-N" with the first N from 1 at which no file exists; never overwrites.
 // Returns the new path.
 std::string moveAside(const std::string& path, const std::string& tag);
 
-// Blocks until every flush requested so far has finished. Lets tests and shutdown be deterministic.
+// Blocks until every record handed over so far is written and every flush requested so far has finished.
+// Lets tests and shutdown be deterministic.
 void waitForDurability();
 
 // Flushes that have run to completion (coalesced requests count once).
@@ -67,6 +104,11 @@ void failNextWriteForTesting(std::optional<WriteStage> stage);
 // Makes every read fail with `err` (an unreadable file, which root can otherwise always read) until
 // cleared with 0.
 void failReadsForTesting(int err);
+// Holds the writer before its next write (records handed over meanwhile wait, the newest replacing the
+// rest) until called with false. waitForWrites() blocks while held.
+void pauseWritesForTesting(bool paused);
+// Replacements started since the process began (replaceAtomically's, the writer's included).
+std::uint64_t writesForTesting();
 // Files opened by readAll since the process started, failed ones included.
 std::uint64_t readsForTesting();
 // Replaces the flusher's fsync of a path (the file, then its folder). Empty restores the real one.

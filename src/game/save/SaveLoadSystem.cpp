@@ -1,7 +1,6 @@
 #include "game/save/SaveLoadSystem.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -241,27 +240,16 @@ std::string SaveLoadSystem::path() { return eng::Application::persistentDataPath
 
 namespace {
 
-// What identifies one version of the file without reading it. Every writer of ours renames a new
-// file into place, so a new version always has a new inode.
-struct FileKey {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    std::int64_t mtime = 0;
-    bool operator==(const FileKey&) const = default;
-};
-
-std::int64_t nanos(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
-FileKey keyOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, nanos(st.st_mtim)}; }
-
 // What the save file holds, as far as this process knows.
 struct Known {
     std::string path;
     // The record the file holds (or, while `pending`, should hold).
     std::optional<SaveLoadSystem> record;
-    std::optional<FileKey> key;
-    // The last save failed: `record` is newer than the file.
+    std::optional<savefile::FileStamp> key;
+    // `record` is newer than the file: its write is still to come, or failed.
     bool pending = false;
+    // The ticket of the newest record handed to the writer.
+    std::uint64_t handedOver = 0;
     // The file exists but could not be read: never write over it, it may be the only copy of the
     // player's progress. Saves report why.
     bool unreadable = false;
@@ -271,6 +259,8 @@ Known& known() {
     static Known k;
     return k;
 }
+// The newest ticket whose write has an outcome (its own, or that of a newer record that replaced it).
+std::uint64_t settled = 0;
 Known& knownFor(const std::string& file) {
     Known& k = known();
     if (k.path != file) {
@@ -310,6 +300,28 @@ void reportFailure(const std::string& reason, const std::string& detail) {
         eng::Debug::Log("SaveLoadSystem: progress not saved: " + detail);
 }
 
+// Takes in what the writer finished since the last look: the first place a failed write is heard of.
+void takeWriteResults() {
+    for (savefile::WriteResult& r : savefile::takeWriteResults()) {
+        const std::uint64_t saves = r.ticket - std::min(settled, r.ticket);
+        settled = std::max(settled, r.ticket);
+        if (r.error) {
+            reportFailure(reasonFor(r.error, false), r.what);
+            continue;
+        }
+        Known& k = known();
+        if (k.path == r.path && k.handedOver == r.ticket) {
+            k.pending = false;
+            k.key = r.stamp;
+        }
+        eng::SaveStatus::reportSuccess();
+        eng::Application::notifyFileWritten(r.path, saves);
+    }
+    if (auto late = savefile::takeFlushError()) {
+        eng::Debug::Log("SaveLoadSystem: an earlier save may not survive a power cut: " + *late);
+    }
+}
+
 std::unique_ptr<SaveLoadSystem> copyOf(const SaveLoadSystem& r) {
     return std::make_unique<SaveLoadSystem>(r);
 }
@@ -332,48 +344,49 @@ void SaveLoadSystem::Save() {
     if (!instance) throw std::logic_error("SaveLoadSystem::Save called before any Load");
     const std::string file = path();
     Known& k = knownFor(file);
-    const std::vector<std::uint8_t> bytes = instance->encode();
     k.record = *instance;
     k.pending = true;
     if (k.unreadable) {
+        takeWriteResults();
         // The same failure as the Load's, so it is reported once.
         reportFailure(k.unreadableReason, k.unreadableDetail);
         return;
     }
-    if (auto late = savefile::takeFlushError()) {
-        eng::Debug::Log("SaveLoadSystem: an earlier save may not survive a power cut: " + *late);
-    }
-    try {
-        savefile::replaceAtomically(file, bytes);
-    } catch (const std::system_error& e) {
-        reportFailure(reasonFor(e.code().value(), false), e.what());
-        return;
-    }
-    k.pending = false;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0)
-        k.key = keyOf(st);
-    else
-        k.key.reset();
-    eng::SaveStatus::reportSuccess();
-    eng::Application::notifyFileWritten(file);
+    k.handedOver = savefile::replaceInBackground(file, instance->encode());
+    // Earlier writes' outcomes; without threads, this one's too.
+    takeWriteResults();
+}
+
+void SaveLoadSystem::poll() { takeWriteResults(); }
+
+void SaveLoadSystem::waitForWrites() {
+    savefile::waitForWrites();
+    takeWriteResults();
 }
 
 void SaveLoadSystem::Load() {
     const std::string file = path();
     Known& k = knownFor(file);
-    // No record yet is a start: whatever this process knew of the file belongs to an earlier one.
+    // No record yet is a start: whatever this process knew of the file belongs to an earlier one, and
+    // so do the writes still under way (a test's or a replay's earlier run): let them land unheard.
     if (!instance) {
+        if (savefile::lastTicket() != settled) {
+            savefile::waitForWrites();
+            (void)savefile::takeWriteResults();
+            settled = savefile::lastTicket();
+        }
         k = Known{};
         k.path = file;
+    } else {
+        takeWriteResults();
     }
-    // The record that failed to save is the player's latest; the file is older.
+    // The record still being written, or that failed to save, is the player's latest; the file is older.
     if (k.pending && !k.unreadable && k.record) {
         instance = copyOf(*k.record);
         return;
     }
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    const std::optional<savefile::FileStamp> stamp = savefile::stampOf(file);
+    if (!stamp) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) {
             // A file gone during play does not take the player's progress with it: save it again.
@@ -387,15 +400,15 @@ void SaveLoadSystem::Load() {
     }
     // Unchanged since this process read or wrote it: the copy is what a read would give. That holds
     // even if it can no longer be read.
-    if (instance && k.record && k.key == keyOf(st)) {
+    if (instance && k.record && k.key == stamp) {
         instance = copyOf(*k.record);
         k.unreadable = false;
         return;
     }
     std::string reason;
     try {
-        if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes)
-            throw NrbfError(0, "the file holds " + std::to_string(st.st_size) +
+        if (static_cast<std::uintmax_t>(stamp->size) > kMaxFileBytes)
+            throw NrbfError(0, "the file holds " + std::to_string(stamp->size) +
                                    " bytes, more than any save record (" + std::to_string(kMaxFileBytes) +
                                    ")");
         std::vector<std::uint8_t> bytes;
@@ -409,7 +422,7 @@ void SaveLoadSystem::Load() {
         }
         auto decoded = decode(bytes);
         k.record = *decoded;
-        k.key = keyOf(st);
+        k.key = stamp;
         k.unreadable = false;
         k.pending = false;
         instance = std::move(decoded);

@@ -1,7 +1,15 @@
 #pragma once
 // The save record: everything the player owns, in one object written to "<data folder>/save.dat" as an
-// MS-NRBF stream after every change. The file is the source of truth: read it with Load() right before
-// using the record and write it with Save() right after changing it.
+// MS-NRBF stream after every change. Read it with Load() right before using the record and write it with
+// Save() right after changing it.
+//
+// Save only encodes the record and hands it to a background writer (savefile::replaceInBackground); the
+// record saved last is the truth, in memory until the writer has put it in the file, and Load gives it
+// back without looking at the file while a write of ours is waiting, under way or failed. Outcomes of the
+// writer come back to the game thread: Save, Load and poll() take them in, report them to eng::SaveStatus
+// (which stays a game-thread object) and log new failures. The front-ends call poll() every frame, so a
+// failure shows even when no save follows, and waitForWrites() before exit. Without threads (the web
+// build) the write is done inside Save, as before.
 
 #include <cstdint>
 #include <memory>
@@ -27,12 +35,20 @@ public:
     // inode, size and modification time); otherwise the record is restored from the copy kept then.
     // A file that exists but cannot be read never raises: the current record stays, or a fresh one
     // stands in that Save will not write over the unreadable file, and eng::SaveStatus reports it.
-    // After a failed save, Load restores the record that failed, not the older file.
+    // While a save is waiting for the writer or being written, and after one failed, Load restores
+    // the record saved last, not the older file.
     static void Load();
-    // Writes the current record, replacing the file atomically. Throws std::logic_error before any
-    // Load. A failure to write (the old file then stays as it was) is reported to eng::SaveStatus and
-    // logged once per distinct failure; the record stays in memory and the next Save tries again.
+    // Hands the current record to the writer, which replaces the file atomically; a record waiting to
+    // be written is replaced by this newer one. Throws std::logic_error before any Load. A failure to
+    // write (the old file then stays as it was) is reported to eng::SaveStatus and logged once per
+    // distinct failure when the game thread next takes in the writer's outcomes; the record stays in
+    // memory and the next Save tries again.
     static void Save();
+    // Takes in the writer's finished work: cheap enough for every frame.
+    static void poll();
+    // Blocks until every record saved so far is written or has failed, and takes the outcomes in.
+    // Before exit, and wherever the file itself must be looked at.
+    static void waitForWrites();
     static std::string path();
 
     // No record encodes to more: with its initial array lengths a record is about 1.4 KB, and this

@@ -84,6 +84,7 @@ TEST(SaveTestKeys, KeysWithNoLoadableRecordDoNotCrash) {
         g.world().input().pressKey("C");
         ASSERT_NO_THROW(g.step());
         mc::savefile::failReadsForTesting(0);
+        mc::SaveLoadSystem::waitForWrites();
         ASSERT_TRUE(mc::SaveLoadSystem::instance);
         EXPECT_EQ(mc::SaveLoadSystem::instance->TableSeatAmount(), 3);
         EXPECT_EQ(mc::SaveLoadSystem::instance->CharacterCarryCapacity, 2);

@@ -27,6 +27,7 @@ protected:
         start();
     }
     void TearDown() override {
+        savefile::pauseWritesForTesting(false);
         savefile::waitForDurability();
         savefile::failNextWriteForTesting(std::nullopt);
         savefile::failReadsForTesting(0);
@@ -124,6 +125,7 @@ TEST_F(SaveFailureTest, EachFailureIsReportedOnceKeptInMemoryAndRetried) {
         SaveLoadSystem::Load();
         SaveLoadSystem::instance->TotalMoney = 3;
         SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
         const auto before = bytes();
         eng::SaveNotice notice;
 
@@ -135,6 +137,7 @@ TEST_F(SaveFailureTest, EachFailureIsReportedOnceKeptInMemoryAndRetried) {
         for (int i = 0; i < 3; ++i) {
             f.arm();
             ASSERT_NO_THROW(SaveLoadSystem::Save());
+            SaveLoadSystem::waitForWrites();
         }
 
         ASSERT_TRUE(eng::SaveStatus::failing());
@@ -158,11 +161,62 @@ TEST_F(SaveFailureTest, EachFailureIsReportedOnceKeptInMemoryAndRetried) {
         f.repair(dir_);
         SaveLoadSystem::Load();
         SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
         EXPECT_FALSE(eng::SaveStatus::failing());
         EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, f.recovered);
         EXPECT_EQ(moneyOnDisk(), f.recovered);
         notice.update(eng::SaveNotice::kShowFor + eng::SaveNotice::kFadeFor);
         EXPECT_EQ(notice.alpha(), 0.0f);
+    }
+}
+
+// A write fails on the writer thread, after Save has returned: the game thread hears of it at the next
+// poll (a frame) or the next Save, whichever comes first, and the save after it writes the newest record.
+TEST_F(SaveFailureTest, AFailedBackgroundWriteReachesTheStatusAndTheNextSaveWritesTheNewest) {
+    enum class HeardBy { Poll, NextSave };
+    for (HeardBy heard : {HeardBy::Poll, HeardBy::NextSave}) {
+        SCOPED_TRACE(heard == HeardBy::Poll ? "poll" : "next save");
+        start();
+        SaveLoadSystem::Load();
+        SaveLoadSystem::instance->TotalMoney = 3;
+        SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
+
+        savefile::failNextWriteForTesting(savefile::WriteStage::Rename);
+        SaveLoadSystem::instance->TotalMoney = 7;
+        savefile::pauseWritesForTesting(true);  // so that this Save cannot hear of its own write
+        SaveLoadSystem::Save();
+        savefile::pauseWritesForTesting(false);
+        savefile::waitForWrites();  // the writer is done; the game thread has not looked yet
+        EXPECT_FALSE(eng::SaveStatus::failing());
+        EXPECT_EQ(moneyOnDisk(), 3);
+
+        if (heard == HeardBy::Poll) {
+            SaveLoadSystem::poll();
+        } else {
+            SaveLoadSystem::instance->TotalMoney = 8;
+            savefile::pauseWritesForTesting(true);
+            SaveLoadSystem::Save();
+        }
+        ASSERT_TRUE(eng::SaveStatus::failing());
+        EXPECT_EQ(eng::SaveStatus::lastFailure()->reason, "Invalid cross-device link");
+        EXPECT_NE(eng::SaveStatus::lastFailure()->detail.find("rename " + file() + ".tmp"),
+                  std::string::npos);
+        EXPECT_EQ(reportLines(), 1);
+        SaveLoadSystem::poll();
+        EXPECT_EQ(reportLines(), 1);
+        const int newest = heard == HeardBy::Poll ? 7 : 8;
+        SaveLoadSystem::Load();
+        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, newest) << "Load went back to the older file";
+
+        if (heard == HeardBy::Poll) {
+            SaveLoadSystem::Save();
+        } else {
+            savefile::pauseWritesForTesting(false);
+        }
+        SaveLoadSystem::waitForWrites();
+        EXPECT_FALSE(eng::SaveStatus::failing());
+        EXPECT_EQ(moneyOnDisk(), newest);
     }
 }
 

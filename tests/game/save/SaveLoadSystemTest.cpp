@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -33,6 +34,7 @@ protected:
         SaveLoadSystem::instance.reset();
     }
     void TearDown() override {
+        savefile::pauseWritesForTesting(false);
         savefile::waitForDurability();
         savefile::setSyncForTesting({});
         savefile::failNextWriteForTesting(std::nullopt);
@@ -63,6 +65,7 @@ const std::vector<std::uint8_t> kFresh = SaveLoadSystem().encode();
 TEST_F(SaveLoadSystemTest, FirstLoadCreatesTheFileWithAFreshRecord) {
     const auto writes = eng::Application::filesWritten();
     SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
 
     ASSERT_TRUE(SaveLoadSystem::instance);
     EXPECT_EQ(SaveLoadSystem::path(), file());
@@ -109,10 +112,12 @@ TEST_F(SaveLoadSystemTest, SaveReplacesTheWholeFile) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TableUnlock.assign(500, 1);
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     ASSERT_GT(bytes().size(), kFresh.size());
 
     SaveLoadSystem::instance = std::make_unique<SaveLoadSystem>();
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(bytes(), kFresh);
     EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
 }
@@ -124,6 +129,7 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TotalMoney = 99;
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     const auto old = bytes();
 
     for (WriteStage stage :
@@ -135,6 +141,7 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
                                                      1);  // a different length, so a torn file would show
         savefile::failNextWriteForTesting(stage);
         EXPECT_NO_THROW(SaveLoadSystem::Save());
+        SaveLoadSystem::waitForWrites();
         EXPECT_EQ(bytes(), old);
         EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
         EXPECT_EQ(eng::Application::filesWritten(), writes);
@@ -144,6 +151,7 @@ TEST_F(SaveLoadSystemTest, AFailedSaveLeavesTheOldFileIntact) {
         SaveLoadSystem::instance->TotalMoney = 99;
         SaveLoadSystem::instance->TableUnlock.assign(61, -1);
         SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
         EXPECT_EQ(bytes(), old);
     }
 }
@@ -153,12 +161,14 @@ TEST_F(SaveLoadSystemTest, ATempFileLeftByAKilledSaveIsHarmless) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TotalMoney = 12;
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     write(std::vector<std::uint8_t>(kFresh.begin(), kFresh.begin() + 100), "save.dat.tmp");
 
     SaveLoadSystem::instance.reset();
     SaveLoadSystem::Load();
     EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 12);
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
 }
 
@@ -190,6 +200,7 @@ TEST_F(SaveLoadSystemTest, DurabilityIsFlushedOffThreadAndCoalesced) {
         SaveLoadSystem::instance->TotalMoney = i;
         SaveLoadSystem::Save();  // returns although the flusher is stuck in fsync
     }
+    savefile::waitForWrites();  // the writer is not held up by the stuck fsync
     EXPECT_EQ(savefile::completedFlushes(), before);
     {
         std::lock_guard lock(m);
@@ -253,6 +264,7 @@ TEST_F(SaveLoadSystemTest, ADamagedFileAtFirstLoadIsKeptAsideAndARecordStartsAfr
         write(d.bytes);
 
         ASSERT_NO_THROW(SaveLoadSystem::Load());
+        SaveLoadSystem::waitForWrites();
 
         ASSERT_TRUE(SaveLoadSystem::instance);
         EXPECT_TRUE(*SaveLoadSystem::instance == SaveLoadSystem());
@@ -271,6 +283,7 @@ TEST_F(SaveLoadSystemTest, KeptFilesAreNeverOverwritten) {
     write({'t', 'w', 'o'}, "save.dat.damaged-2");
     write({'x'});
     SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1", "save.dat.damaged-2",
                                                  "save.dat.damaged-3"}));
     EXPECT_EQ(bytes("save.dat.damaged-1"), (std::vector<std::uint8_t>{'o', 'n', 'e'}));
@@ -285,6 +298,7 @@ TEST_F(SaveLoadSystemTest, AFailingLoadAfterARecordRaisesAndKeepsIt) {
         for (const auto& f : files()) fs::remove(dir_ / f);
         SaveLoadSystem::instance.reset();
         SaveLoadSystem::Load();
+        SaveLoadSystem::waitForWrites();
         SaveLoadSystem::instance->TotalMoney = 7;
         const SaveLoadSystem* current = SaveLoadSystem::instance.get();
         write(d.bytes);
@@ -326,6 +340,7 @@ TEST_F(SaveLoadSystemTest, AFileLargerThanAnyRecordIsKeptAsideUnread) {
         SaveLoadSystem::instance.reset();
         if (haveRecord) {
             SaveLoadSystem::Load();
+            SaveLoadSystem::waitForWrites();
             SaveLoadSystem::instance->TotalMoney = 8;
         }
         write(big);
@@ -337,6 +352,7 @@ TEST_F(SaveLoadSystemTest, AFileLargerThanAnyRecordIsKeptAsideUnread) {
             EXPECT_EQ(bytes(), big);
         } else {
             ASSERT_NO_THROW(SaveLoadSystem::Load());
+            SaveLoadSystem::waitForWrites();
             EXPECT_TRUE(*SaveLoadSystem::instance == SaveLoadSystem());
             EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1"}));
             EXPECT_EQ(bytes("save.dat.damaged-1"), big);
@@ -369,6 +385,7 @@ TEST_F(SaveLoadSystemTest, LoadReadsTheFileOnlyWhenItChanged) {
     EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 10);
     EXPECT_EQ(savefile::readsForTesting() - reads, 1u);
 
+    SaveLoadSystem::waitForWrites();
     r.TotalMoney = 6;
     savefile::replaceAtomically(file(), r.encode(), savefile::Durability::Now);
     SaveLoadSystem::Load();
@@ -387,10 +404,148 @@ TEST_F(SaveLoadSystemTest, AFileRemovedDuringPlayIsWrittenAgainFromMemory) {
     SaveLoadSystem::Load();
     SaveLoadSystem::instance->TotalMoney = 12;
     SaveLoadSystem::Save();
+    SaveLoadSystem::waitForWrites();
     fs::remove(file());
     SaveLoadSystem::Load();
     EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 12);
+    SaveLoadSystem::waitForWrites();
     EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 12);
+}
+
+// The record saved last is the truth while the writer has not put it in the file: Load gives it back
+// and does not read the older file, not even one another writer replaced meanwhile.
+TEST_F(SaveLoadSystemTest, LoadRightAfterSaveGivesTheSavedRecordBeforeTheFileHasIt) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
+    savefile::pauseWritesForTesting(true);
+    const auto writes = savefile::writesForTesting();
+    SaveLoadSystem::instance->TotalMoney = 40;
+    SaveLoadSystem::instance->upgrades2[3] = 2;
+    SaveLoadSystem::Save();
+    EXPECT_EQ(savefile::writesForTesting(), writes) << "Save wrote the file itself";
+    EXPECT_EQ(bytes(), kFresh);
+
+    SaveLoadSystem other;
+    other.TotalMoney = 77;
+    savefile::replaceAtomically(file(), other.encode(), savefile::Durability::Now);
+    const auto reads = savefile::readsForTesting();
+    SaveLoadSystem::instance->TotalMoney = 41;  // not saved: reverts, as with a written file
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 40);
+    EXPECT_EQ(SaveLoadSystem::instance->upgrades2[3], 2);
+    EXPECT_EQ(savefile::readsForTesting(), reads);
+
+    savefile::pauseWritesForTesting(false);
+    SaveLoadSystem::waitForWrites();
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 40) << "the unsaved 41 reached the file";
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->upgrades2[3], 2);
+
+    // Nothing of ours on the way: a file someone else writes now is read.
+    savefile::replaceAtomically(file(), other.encode(), savefile::Durability::Now);
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 77);
+}
+
+// Saves made while a write is under way wait as one: the newest replaces the rest, and every save
+// still counts as landed once it is in.
+TEST_F(SaveLoadSystemTest, ABurstOfSavesEndsWithTheNewestOnDisk) {
+    SaveLoadSystem::Load();
+    SaveLoadSystem::waitForWrites();
+
+    savefile::pauseWritesForTesting(true);
+    auto writes = savefile::writesForTesting();
+    auto saves = eng::Application::filesWritten();
+    for (int i = 1; i <= 20; ++i) {
+        SaveLoadSystem::instance->TotalMoney = i;
+        SaveLoadSystem::Save();
+    }
+    savefile::pauseWritesForTesting(false);
+    SaveLoadSystem::waitForWrites();
+    EXPECT_EQ(savefile::writesForTesting() - writes, 1u);
+    EXPECT_EQ(eng::Application::filesWritten() - saves, 20u);
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 20);
+
+    // Unheld, as fast as the game thread can go.
+    writes = savefile::writesForTesting();
+    saves = eng::Application::filesWritten();
+    for (int i = 1; i <= 500; ++i) {
+        SaveLoadSystem::instance->TotalMoney = 1000 + i;
+        SaveLoadSystem::instance->TableUnlock.assign(i % 2 ? 61 : 90, i);
+        SaveLoadSystem::Save();
+    }
+    SaveLoadSystem::waitForWrites();
+    EXPECT_LE(savefile::writesForTesting() - writes, 500u);
+    EXPECT_EQ(eng::Application::filesWritten() - saves, 500u);
+    EXPECT_EQ(bytes(), SaveLoadSystem::instance->encode());
+    EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+    SaveLoadSystem::instance.reset();
+    SaveLoadSystem::Load();
+    EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 1500);
+}
+
+// The child of a death test is a new run of the test binary with a folder of its own; it is pointed
+// at the parent's instead.
+class SaveLoadSystemDeathTest : public SaveLoadSystemTest {
+protected:
+    void SetUp() override {
+        SaveLoadSystemTest::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with a writer thread of its own
+        if (const char* parent = std::getenv(kFolder)) {
+            fs::remove_all(dir_);
+            dir_ = parent;
+            eng::Application::setPersistentDataPath(dir_.string());
+        } else {
+            ::setenv(kFolder, dir_.c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        ::unsetenv(kFolder);
+        SaveLoadSystemTest::TearDown();
+    }
+    static constexpr const char* kFolder = "MC_SAVE_DEATH_TEST_FOLDER";
+};
+
+// The writer may be anywhere in a write when the process dies: the file is still one whole record.
+TEST_F(SaveLoadSystemDeathTest, AKillDuringWritesLeavesAWholeRecord) {
+    for (int saves : {1, 7, 60, 400}) {
+        SCOPED_TRACE(saves);
+        EXPECT_EXIT(
+            {
+                SaveLoadSystem::Load();
+                SaveLoadSystem::waitForWrites();
+                for (int i = 1; i <= saves; ++i) {
+                    SaveLoadSystem::instance->TotalMoney = i;
+                    SaveLoadSystem::instance->TableUnlock.assign(i % 2 ? 61 : 300, i);
+                    SaveLoadSystem::Save();
+                }
+                std::raise(SIGKILL);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        ASSERT_TRUE(fs::exists(file()));
+        SaveLoadSystem::instance.reset();
+        ASSERT_NO_THROW(SaveLoadSystem::Load());
+        const SaveLoadSystem& r = *SaveLoadSystem::instance;
+        EXPECT_GE(r.TotalMoney, 0);
+        EXPECT_LE(r.TotalMoney, saves);
+        if (r.TotalMoney > 0)
+            EXPECT_EQ(r.TableUnlock, std::vector<std::int32_t>(r.TotalMoney % 2 ? 61 : 300, r.TotalMoney));
+        EXPECT_TRUE(eng::Debug::lines().empty()) << "the file was kept aside as damaged";
+    }
+}
+
+// A normal exit writes the record still waiting, even with no one waiting for the writer.
+TEST_F(SaveLoadSystemDeathTest, ExitWritesTheLastSave) {
+    EXPECT_EXIT(
+        {
+            SaveLoadSystem::Load();
+            for (int i = 1; i <= 50; ++i) {
+                SaveLoadSystem::instance->TotalMoney = i;
+                SaveLoadSystem::Save();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 50);
 }
 
 }  // namespace
