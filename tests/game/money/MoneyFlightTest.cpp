@@ -140,14 +140,14 @@ TEST(MoneyImage, TenBillsCollectedRaiseTheWalletBy200InStepsOf20AndEachIsSaved) 
     g.run(1);
     putPlayer(g, {0, 0, 0});
     std::vector<int> seen{wallet(g)->TotalMoney()};
-    std::uint64_t saves = eng::Application::filesWritten();
+    std::uint64_t saves = savesSoFar();
     for (int i = 0; i < 300; ++i) {
         g.step();
         if (wallet(g)->TotalMoney() != seen.back()) seen.push_back(wallet(g)->TotalMoney());
     }
     ASSERT_EQ(seen.size(), 11u);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i] - seen[i - 1], 20);
-    EXPECT_EQ(eng::Application::filesWritten() - saves, 10u);
+    EXPECT_EQ(savesSoFar() - saves, 10u);
     EXPECT_EQ(g.find("MoneyCanvas/Wallet/Amount")->GetComponent<eng::Text>()->text, "200");
     mc::savefile::waitForDurability();
     auto onDisk = mc::SaveLoadSystem::decode(mc::savefile::readAll(mc::SaveLoadSystem::path()));

@@ -162,14 +162,14 @@ TEST(Unlock, PayingAFullPriceTakesTenTimedStepsThenShowsAndSavesTheTable) {
 TEST(Unlock, AWalletSmallerThanAStepPausesThePaymentUntilItGrows) {
     Court k(300, {9});
     ASSERT_EQ(k.spot()->step(), 10);
-    std::uint64_t pulses = eng::Haptics::pulses(), saves = eng::Application::filesWritten();
+    std::uint64_t pulses = eng::Haptics::pulses(), saves = savesSoFar();
     k.enter();
     k.g.run(1.5f);  // long enough for three haptic pulses
     EXPECT_EQ(k.spot()->paid(), 0);
     EXPECT_EQ(k.wallet()->TotalMoney(), 9);
     EXPECT_EQ(k.text(), "$300");
     EXPECT_EQ(eng::Haptics::pulses(), pulses);
-    EXPECT_EQ(eng::Application::filesWritten(), saves);
+    EXPECT_EQ(savesSoFar(), saves);
     EXPECT_EQ(k.pool()->flights(), 0);
     // Still standing there, the payment resumes once the wallet holds a step.
     k.wallet()->addMoney(1);
@@ -222,14 +222,14 @@ TEST(Unlock, ASpotPaidInAnEarlierRunShowsItsTableAndCannotBeEntered) {
     EXPECT_TRUE(k.tableShown());
     EXPECT_FALSE(k.needShown());
     EXPECT_FALSE(k.g.find("Spot")->GetComponent<eng::BoxCollider>()->enabled());
-    std::uint64_t saves = eng::Application::filesWritten();
+    std::uint64_t saves = savesSoFar();
     k.enter();
     k.g.run(1);
     EXPECT_EQ(k.spot()->_moneyState, TableUnlock::MoneyState::Idle);
     EXPECT_EQ(k.wallet()->TotalMoney(), 1000);
     EXPECT_EQ(k.pool()->flights(), 0);
     k.leave();  // no exit either: nothing is saved
-    EXPECT_EQ(eng::Application::filesWritten(), saves);
+    EXPECT_EQ(savesSoFar(), saves);
 }
 
 TEST(Unlock, ASmallPoolHandsOutItsImagesInTurnAndRestartsTheFirst) {
@@ -262,9 +262,9 @@ TEST(Unlock, EveryStepSavesTheWalletAndTheSpotTogetherOnce) {
     int steps = 0;
     for (int f = 0; f < 200 && !k.tableShown(); ++f) {
         int paid = k.spot()->paid();
-        std::uint64_t saves = eng::Application::filesWritten();
+        std::uint64_t saves = savesSoFar();
         k.g.step();
-        std::uint64_t written = eng::Application::filesWritten() - saves;
+        std::uint64_t written = savesSoFar() - saves;
         if (k.spot()->paid() == paid) {
             EXPECT_EQ(written, 0u) << "frame " << f;
             continue;

@@ -46,12 +46,12 @@ TEST(Wallet, AFirstStartShowsZeroAndCAddsExactly1000AndSaves) {
     GameFixture g(moneyScene(), 1.0f / 60);
     g.step();
     EXPECT_EQ(shown(g), "0");
-    std::uint64_t saves = eng::Application::filesWritten();
+    std::uint64_t saves = savesSoFar();
     g.world().input().pressKey("C");
     g.step();
     EXPECT_EQ(wallet(g)->TotalMoney(), 1000);
     EXPECT_EQ(shown(g), "1000");
-    EXPECT_EQ(eng::Application::filesWritten() - saves, 1u);
+    EXPECT_EQ(savesSoFar() - saves, 1u);
     EXPECT_EQ(moneyOnDisk(g.dataDir()), 1000);
 }
 
@@ -96,9 +96,9 @@ TEST(Wallet, EveryWriteSaturatesAtTheInt32Range) {
 TEST(Wallet, QuittingSavesEvenWhenNothingChanged) {
     GameFixture g(moneyScene(), 0.01f);
     g.step();
-    std::uint64_t saves = eng::Application::filesWritten();
+    std::uint64_t saves = savesSoFar();
     g.world().quit();
-    EXPECT_EQ(eng::Application::filesWritten() - saves, 1u);
+    EXPECT_EQ(savesSoFar() - saves, 1u);
 }
 
 // Money whose image was still flying when the scene went away used to be lost.
@@ -111,17 +111,17 @@ TEST(Wallet, ImagesStillFlyingAreCreditedOnceInOneSaveWhenTheSceneEndsOrTheGameQ
         for (int i = 0; i < 3; ++i) flyingImage(g);
         g.step(5);
         EXPECT_EQ(wallet(g)->TotalMoney(), 100);
-        std::uint64_t saves = eng::Application::filesWritten();
+        std::uint64_t saves = savesSoFar();
         if (quit) {
             g.world().quit();
             EXPECT_EQ(wallet(g)->TotalMoney(), 160);
             // The credit, and the quit hook's own save.
-            EXPECT_EQ(eng::Application::filesWritten() - saves, 2u);
-            saves = eng::Application::filesWritten();
+            EXPECT_EQ(savesSoFar() - saves, 2u);
+            saves = savesSoFar();
         }
         g.endScene();
         // Counted once: by the quit, or else by the scene's end, in one save.
-        EXPECT_EQ(eng::Application::filesWritten() - saves, quit ? 0u : 1u);
+        EXPECT_EQ(savesSoFar() - saves, quit ? 0u : 1u);
         EXPECT_EQ(moneyOnDisk(g.dataDir()), 160);
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
 
+#include "engine/Application.h"
 #include "engine/Content.h"
 #include "game/core/SceneReferences.h"
 #include "game/money/MoneyCollectPlaces.h"
 #include "game/money/MoneyStackable.h"
+#include "game/save/SaveLoadSystem.h"
 #include "game/support/GameFixture.h"
 
 namespace gametest {
@@ -40,6 +42,12 @@ inline json moneyScene(int width = 2, int length = 3, int height = 2) {
             {"height", height},
             {"model", "money-slot"}}}}});
     return scene;
+}
+
+// Saves that reached the file so far; the file is written in the background, so wait for it first.
+inline std::uint64_t savesSoFar() {
+    mc::SaveLoadSystem::waitForWrites();
+    return eng::Application::filesWritten();
 }
 
 inline eng::Prefab templateNamed(const std::string& name) { return eng::Content::shared().loadTemplate(name); }
