@@ -234,6 +234,24 @@ await check('without ?scene the page opens the first scene of the build, and a t
   assert.deepEqual(errors, []);
 });
 
+await check('court demo: customers walk in, sit down and order', async () => {
+  const court = await context.newPage();
+  court.on('pageerror', (e) => errors.push(String(e)));
+  await court.goto(url + '?scene=court-demo');
+  await court.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
+                              null, { timeout: 60000 });
+  // Both seats of the first table wait for their meal; the truck's line is filling.
+  await court.waitForFunction(() => {
+    const c = window.mealcourt.dump().court;
+    return c && c.seats.filter((s) => s.seat.startsWith('Table1/') && s.condition === 2).length === 2;
+  }, null, { timeout: 60000 });
+  const c = await court.evaluate(() => window.mealcourt.dump().court);
+  results.courtCustomers = c.customers.length;
+  assert.ok(c.customers.some((x) => x.behaviour === 'AItruckEat'));
+  await court.close();
+  assert.deepEqual(errors, []);
+});
+
 await check('money demo: walking onto the pile fills the wallet', async () => {
   const money = await context.newPage();
   money.on('pageerror', (e) => errors.push(String(e)));

@@ -7,6 +7,8 @@
 #include "engine/World.h"
 #include "game/core/SceneData.h"
 #include "game/customers/AImoneyDrop.h"
+#include "game/customers/HotDogQueuManager.h"
+#include "game/customers/TableManager.h"
 #include "game/money/MoneyCollectPlaces.h"
 
 ENG_ENUM_NAMES(mc::PaymentStandIn::StandInEvent, "Resting", "Walking");
@@ -86,25 +88,50 @@ void PaymentStandIn::validate(std::vector<std::string>& problems) const {
 }
 
 namespace {
-// A payment is cut short when its customer reaches the end of the exit path first.
+
+template <class T>
+T largest(const std::vector<T>& v, T fallback) {
+    T m = fallback;
+    for (T x : v) m = std::max(m, x);
+    return v.empty() ? fallback : m;
+}
+
+// From where the customer stands up through the exit path's waypoints.
+std::vector<eng::Vec3> walk(eng::Vec3 from, const eng::Object* exitParent) {
+    std::vector<eng::Vec3> points{from};
+    if (exitParent)
+        for (int i = 0; i < exitParent->childCount(); ++i) points.push_back(exitParent->child(i)->position());
+    return points;
+}
+
+// A payment is cut short when its customer reaches the end of the exit path first. The worst case counts:
+// the fastest walking speed on sale and the largest amount (a VIP's at the top tip level).
 void paymentFitsPath(const eng::World& w, std::vector<std::string>& out) {
     const SceneData* data = w.findObjectOfType<SceneData>();
+    int vip = data ? largest(data->VIPEatMoneyDropPerLevel, 0) : 0;
+    float fastest = data ? largest(data->customerMoveSpeedPerUpgrade, data->customerMoveSpeed) : 0;
+    auto advise = [&](const eng::Object* who, const std::vector<eng::Vec3>& points, float speed, int amount) {
+        if (auto why = AImoneyDrop::paymentCutShort(points, speed, amount))
+            out.push_back("object \"" + who->path() + "\": " + *why);
+    };
     w.each<PaymentStandIn, AImoneyDrop>([&](const PaymentStandIn& c, const AImoneyDrop& pay) {
         if (!c.stackable) return;  // coins come all at once
-        int amount = 0;
-        if (data) {
-            amount = data->moneyDropAmount(c.sitting, false);
-            // VIP amounts are derived from the levels at start: the largest on sale is the worst case.
-            if (pay.VIP) {
-                amount = 0;
-                for (int v : data->VIPEatMoneyDropPerLevel) amount = std::max(amount, v);
-            }
-        }
+        int amount = pay.VIP ? vip : (data ? data->moneyDropAmount(c.sitting, false) : 0);
         std::vector<eng::Vec3> points{c.gameObject()->position()};
         for (auto& p : c.exitPath)
             if (eng::Object* o = p.get()) points.push_back(o->position());
-        if (auto why = AImoneyDrop::paymentCutShort(points, c.speed, amount))
-            out.push_back("object \"" + c.gameObject()->path() + "\": " + *why);
+        advise(c.gameObject(), points, c.speed, amount);
+    });
+    if (!data) return;
+    w.each<SeatData>([&](const SeatData& seat) {
+        int amount = std::max(data->sittingEatMoneyDropAmount, vip);
+        advise(seat.gameObject(), walk(seat.gameObject()->position(), seat.exitPath.get()), fastest, amount);
+    });
+    w.each<HotDogQueuManager>([&](const HotDogQueuManager& q) {
+        const eng::Object* holder = q.queuPlaceHolder.get();
+        if (!holder || holder->childCount() == 0) return;
+        int amount = std::max(data->standEatMoneyDropAmount, vip);
+        advise(q.gameObject(), walk(holder->child(0)->position(), q.exitPath.get()), fastest, amount);
     });
 }
 }  // namespace

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/Content.h"
-#include "game/support/MoneyScene.h"
+#include "game/support/CourtScene.h"
 
 using namespace gametest;
 namespace fs = std::filesystem;
@@ -103,6 +103,25 @@ TEST(MoneyContent, WarnsWhenAnExitPathEndsBeforeThePaymentIsMade) {
 
     object(s, "Door")["position"] = {0, 0, 4};  // 2 s of walking: it fits
     EXPECT_TRUE(check(s).warnings.empty());
+}
+
+TEST(MoneyContent, WarnsForSeatsAndTrucksWhoseExitIsShorterThanTheirPayment) {
+    json s = courtScene();
+    addTable(s, "Table", 0, 0, 1);
+    addTruck(s, 3);
+    // Each seat's exit is some 12 units, walked in 4 s at the registry's speed of 3: 80 bills (4 s) fit,
+    // 81 do not. The truck's exit (16 units) fits both.
+    component(s, "Registry", "SceneData")["sittingEatMoneyDropAmount"] = 80;
+    component(s, "Registry", "SceneData")["standEatMoneyDropAmount"] = 81;
+    EXPECT_TRUE(check(s).warnings.empty());
+    component(s, "Registry", "SceneData")["sittingEatMoneyDropAmount"] = 81;
+    auto c = check(s);
+    ASSERT_EQ(c.warnings.size(), 1u);
+    EXPECT_NE(c.warnings[0].find("object \"Table/Seat0\""), std::string::npos) << c.warnings[0];
+    // A VIP pays the most: its amount counts too.
+    component(s, "Registry", "SceneData")["sittingEatMoneyDropAmount"] = 1;
+    component(s, "Registry", "SceneData")["VIPEatMoneyDropPerLevel"] = {1, 200};
+    EXPECT_EQ(check(s).warnings.size(), 2u);
 }
 
 TEST(MoneyContent, TheBuildsLayerNamesAreNumbersOfLayers) {
