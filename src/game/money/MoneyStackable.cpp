@@ -63,19 +63,4 @@ MoneyStackable* createBill(eng::Component* owner, const eng::Prefab& bill) {
     return nullptr;
 }
 
-eng::Routine DropMoneyWithDelay(eng::Component* owner, eng::Prefab bill, int amount, BillTarget to) {
-    for (int i = 0; i < amount; ++i) {
-        co_await eng::WaitForSeconds{kBillInterval};
-        MoneyCollectPlaces* pile = to.pile.get();
-        ICreatableAI* source = to.source.get();
-        if (!pile && !source) co_return;
-        MoneyStackable* m = createBill(owner, bill);
-        if (!m) co_return;
-        if (pile)
-            m->StartMove(pile);
-        else
-            m->StartMove(source);
-    }
-}
-
 }  // namespace mc

@@ -37,15 +37,6 @@ private:
     MoneyStackEvents _moneyStackEvents = MoneyStackEvents::Idle;
 };
 
-// Where a payment's bills go: a customer source's pile, or a pile named directly.
-struct BillTarget {
-    eng::Ref<ICreatableAI> source;
-    eng::Ref<MoneyCollectPlaces> pile;
-};
-// Creates `amount` bills from `bill`, one every 0.05 s, the first 0.05 s after the start, each one unit
-// above `owner`'s object as it is then, and sends each to the target's pile. Run it on `owner`, so that it
-// ends with it; it also ends once the target is gone.
-eng::Routine DropMoneyWithDelay(eng::Component* owner, eng::Prefab bill, int amount, BillTarget to);
 // One bill from `bill` one unit above `owner`'s object, not yet sent; null (a programming error) when the
 // template makes no bill.
 MoneyStackable* createBill(eng::Component* owner, const eng::Prefab& bill);

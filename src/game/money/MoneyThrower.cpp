@@ -31,7 +31,18 @@ void MoneyThrower::Update() {
         return;
     }
     MoneyDropTimer = MoneyDropTimerSave;
-    StartCoroutine(DropMoneyWithDelay(this, moneyStackable, MoneyAmount, {{}, _moneyCollectPlaces}));
+    StartCoroutine(DropMoneyWithDelay(MoneyAmount));
+}
+
+eng::Routine MoneyThrower::DropMoneyWithDelay(int amount) {
+    for (int i = 0; i < amount; ++i) {
+        co_await eng::WaitForSeconds{kBillInterval};
+        MoneyCollectPlaces* pile = _moneyCollectPlaces.get();
+        if (!pile) co_return;  // its pile is gone: nowhere to throw to
+        MoneyStackable* bill = createBill(this, moneyStackable);
+        if (!bill) co_return;
+        bill->StartMove(pile);
+    }
 }
 
 void MoneyThrower::reflect(eng::FieldIO& io) {

@@ -21,6 +21,8 @@ public:
     void validate(std::vector<std::string>& problems) const override;
 
 private:
+    // Creates `amount` bills one every 0.05 s, the first 0.05 s after the start, and sends them to the pile.
+    eng::Routine DropMoneyWithDelay(int amount);
     float MoneyDropTimerSave = 0;
 };
 

@@ -70,6 +70,7 @@ TEST(MoneyCoin, SettlesAboveTheGroundSpinsAndIsTakenOnlyByThePlayer) {
     GameFixture g(moneyScene(), dt);
     g.step();
     eng::Object* coin = g.world().Instantiate(templateNamed("coin"), {4, 1, 4}, eng::Quat(1, 0, 0, 0));
+    eng::ObjRef coinHandle(coin);  // reads empty once it is gone; the pointer would dangle
     g.run(3);
     EXPECT_EQ(coin->tag, "MoneyDrop");
     EXPECT_NEAR(coin->position().y, 0.2f, 1e-4);
@@ -83,13 +84,13 @@ TEST(MoneyCoin, SettlesAboveTheGroundSpinsAndIsTakenOnlyByThePlayer) {
     box->AddComponent<eng::BoxCollider>();
     box->setPosition(coin->position());
     g.step(3);
-    EXPECT_FALSE(coin->destroyed());
+    EXPECT_TRUE(coinHandle);
     EXPECT_TRUE(images(g).empty());
 
     eng::Vec3 at = coin->position();
     putPlayer(g, {at.x, 0, at.z});
     g.step();
-    EXPECT_TRUE(coin->destroyed());
+    EXPECT_FALSE(coinHandle);
     auto imgs = images(g);
     ASSERT_EQ(imgs.size(), 1u);
     eng::Vec3 screen = g.world().mainCamera()->WorldToScreenPoint(at);
@@ -117,14 +118,14 @@ TEST(MoneyImage, CreditsTwentyOnArrivalAndNothingBefore) {
         GameFixture g(moneyScene(), dt);
         g.step();
         eng::Vec3 target = g.find("MoneyCanvas/Wallet")->position();
-        eng::Object* img = makeImage(g, target - eng::Vec3(c.distance, 0, 0), c.speed);
+        eng::ObjRef img(makeImage(g, target - eng::Vec3(c.distance, 0, 0), c.speed));
         int frames = 0;
-        while (!img->destroyed() && frames < 200) {
+        while (img && frames < 200) {
             EXPECT_EQ(wallet(g)->TotalMoney(), 0);
             g.step();
             ++frames;
         }
-        EXPECT_TRUE(img->destroyed());
+        EXPECT_FALSE(img);
         EXPECT_EQ(wallet(g)->TotalMoney(), 20);
         EXPECT_NEAR(frames * dt, c.arrivesBy + dt, 1.5 * dt);
         g.run(0.5f);
@@ -159,11 +160,11 @@ TEST(MoneyImage, TheOutboundImageStartsAtTheWalletAndEndsAtTheSpotAndCarriesNoMo
     g.step();
     auto* refs = g.get<mc::SceneReferences>("Registry");
     refs->moneyMoveImage2Target = eng::Vec3(100, 100, 0);
-    eng::Object* img = g.world().Instantiate(refs->moneyMoveImage2, refs->moneyMoveCanvas.get());
+    eng::ObjRef img(g.world().Instantiate(refs->moneyMoveImage2, refs->moneyMoveCanvas.get()));
     g.step();
     EXPECT_EQ(countLog("ME"), 1);
     g.run(2);
-    EXPECT_TRUE(img->destroyed());
+    EXPECT_FALSE(img);
     EXPECT_EQ(wallet(g)->TotalMoney(), 0);
 }
 

@@ -70,9 +70,8 @@ TEST(MoneyPile, HandsOverNewestFirstEvery003WhileThePlayerStaysAndNotAfterItLeav
     Pile* pile = pileOf(g);
     std::vector<mc::MoneyStackable*> bills;
     for (int i = 0; i < 3; ++i) bills.push_back(sendBill(g, pile, {0, 1, -3}));
-    eng::Object* third = bills[2]->gameObject();
-    eng::Object* second = bills[1]->gameObject();
-    eng::Object* first = bills[0]->gameObject();
+    // Handles, not pointers: they read empty once the pile has handed the bill over.
+    eng::ObjRef third(bills[2]->gameObject()), second(bills[1]->gameObject()), first(bills[0]->gameObject());
     // Something other than the player changes nothing.
     eng::Object* box = g.world().createObject("Box");
     box->AddComponent<eng::BoxCollider>();
@@ -84,28 +83,28 @@ TEST(MoneyPile, HandsOverNewestFirstEvery003WhileThePlayerStaysAndNotAfterItLeav
     putPlayer(g, {0, 0, 0});
     g.step();  // enters, and the timer has run out: the newest bill goes in this frame
     EXPECT_EQ(pile->_moneyStackEvents, Pile::MoneyStack::GivingMoney);
-    EXPECT_TRUE(third->destroyed());
-    EXPECT_FALSE(second->destroyed());
+    EXPECT_FALSE(third);
+    EXPECT_TRUE(second);
     EXPECT_EQ(liveImages(g), 1);
     int framesToSecond = 0;
-    while (!second->destroyed() && framesToSecond < 100) {
+    while (second && framesToSecond < 100) {
         g.step();
         ++framesToSecond;
     }
     EXPECT_GE(framesToSecond * dt, 0.03f - 1e-4f);
     EXPECT_LE(framesToSecond * dt, 0.03f + 2 * dt);
-    EXPECT_FALSE(first->destroyed());
+    EXPECT_TRUE(first);
 
     // Leaving stops the handover at once; the last bill stays for the next visit.
     putPlayer(g, {0, 0, -6});
     g.step(40);
     EXPECT_EQ(pile->_moneyStackEvents, Pile::MoneyStack::Idle);
-    EXPECT_FALSE(first->destroyed());
+    EXPECT_TRUE(first);
     EXPECT_EQ(pile->billCount(), 1u);
     // The countdown stood still while the player was away: the last bill comes once it has run out.
     putPlayer(g, {0, 0, 0});
     int framesToFirst = 0;
-    while (!first->destroyed() && framesToFirst < 100) {
+    while (first && framesToFirst < 100) {
         g.step();
         ++framesToFirst;
     }
