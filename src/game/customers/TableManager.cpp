@@ -79,9 +79,20 @@ void SeatData::validate(std::vector<std::string>& problems) const {
 
 void TableManager::OnEnable() { StartFromSaveLoadSystem(); }
 
+// A table shown in the scene file before the spawner posts its requests once every creation hook has run.
+void TableManager::Start() {
+    if (!postPending_) return;
+    postPending_ = false;
+    if (AIcreator* spawner = AIcreator::instance.get())
+        for (size_t i = 0; i < std::min(Seats.size(), size_t(kMaxSeats)); ++i)
+            if (eng::Object* seat = Seats[i].get())
+                if (auto* data = seat->GetComponent<SeatData>()) spawner->AddMeTolist(data);
+}
+
 void TableManager::StartFromSaveLoadSystem() {
     SaveLoadSystem::Load();
     AIcreator* spawner = AIcreator::instance.get();
+    postPending_ = !spawner;
     size_t n = std::min(Seats.size(), size_t(kMaxSeats));
     for (size_t i = 0; i < n; ++i) {
         eng::Object* seat = Seats[i].get();

@@ -68,11 +68,13 @@ public:
     bool MealGiven() override;
 
     void OnEnable() override;
+    void Start() override;
     void reflect(eng::FieldIO& io) override;
     void validate(std::vector<std::string>& problems) const override;
 
 private:
     int firstOrdered() const;
+    bool postPending_ = false;  // shown before the spawner was there to ask
     std::array<int, kMaxSeats> seatsCondition{kNoSeat, kNoSeat, kNoSeat, kNoSeat};
     int currentIndex = 0;
 };

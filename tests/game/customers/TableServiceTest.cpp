@@ -75,6 +75,23 @@ TEST(TableService, SeatsGoThroughOrderHandoverEatingAndTheNextCustomer) {
     EXPECT_GE(g.get<mc::MoneyCollectPlaces>("Pile")->billCount(), 1u);
 }
 
+// Shown in the scene file ahead of the spawner, a table would ask nobody for its customers.
+TEST(TableService, ATableBeforeTheSpawnerInTheSceneFileStillGetsItsCustomers) {
+    json scene = servingScene("Hotdog");
+    auto& objects = scene["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i]["name"] == "Table") {
+            json table = objects[i];
+            objects.erase(objects.begin() + long(i));
+            objects.insert(objects.begin(), table);
+            break;
+        }
+    GameFixture g(scene, 0.02f, kitchenTemplates());
+    g.run(1.5f);
+    EXPECT_EQ(g.get<mc::AIcreator>("Registry")->created(), 2);
+    EXPECT_EQ(conditions(g), (std::vector<int>{0, 0, -1, -1}));
+}
+
 TEST(TableService, OnlyTheMealTheTableWantsIsHandedOver) {
     GameFixture g(servingScene("Pizza"), 0.02f, kitchenTemplates());
     ASSERT_TRUE(g.stepUntil([&] { return conditions(g)[0] == 2; }, 2000));
