@@ -26,6 +26,7 @@
 #include "engine/Debug.h"
 #include "engine/World.h"
 #include "game/customers/AIcontroller.h"
+#include "game/customers/AIcreator.h"
 #include "game/customers/AItruckEat.h"
 #include "game/customers/TableManager.h"
 #include "game/money/MoneyStackable.h"
@@ -221,7 +222,8 @@ double quantile(std::vector<double>& v, double q) {
 }
 
 // The argument is the nominal number of customers: a table per five, a truck per twenty-five (at least
-// one), which the census then counts as they really are.
+// one), which the census then counts as they really are: about 0.7 of it are there at a time, as seats
+// wait for their next customer to walk in, so 280 makes the court of some 200 customers.
 void BM_Court(benchmark::State& state) {
     const int nominal = int(state.range(0));
     const CourtSize size{std::max(1, int(std::lround(nominal / 5.0))), std::max(1, int(std::lround(nominal / 25.0)))};
@@ -239,8 +241,15 @@ void BM_Court(benchmark::State& state) {
         state.SkipWithError("the warm-up did not fill the court's seats and lines");
         return;
     }
+    mc::AIcreator* spawner = mc::AIcreator::instance.get();
+    if (!spawner) {
+        state.SkipWithError("the scene has no spawner");
+        return;
+    }
     world.profileTotals().reset();
-    std::vector<double> us;
+    // Frames that build a customer from its template are told apart: they make the tail.
+    std::vector<double> us, spawnUs, quietUs;
+    int created = spawner->created();
     Census sum;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -248,6 +257,8 @@ void BM_Court(benchmark::State& state) {
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(s);
         us.push_back(s * 1e6);
+        (spawner->created() != created ? spawnUs : quietUs).push_back(s * 1e6);
+        created = spawner->created();
         serveTables(world);
         sum.add(world);
     }
@@ -269,6 +280,9 @@ void BM_Court(benchmark::State& state) {
     const double median = quantile(us, 0.5);
     state.counters["median_us"] = median;
     state.counters["p99_us"] = quantile(us, 0.99);
+    state.counters["spawn_frames"] = double(spawnUs.size()) / frames;
+    if (!spawnUs.empty()) state.counters["median_spawn_frame_us"] = quantile(spawnUs, 0.5);
+    if (!quietUs.empty()) state.counters["median_quiet_frame_us"] = quantile(quietUs, 0.5);
     state.counters["ns_per_customer"] = median * 1e3 / customers;
     state.counters["mean_ns_per_customer"] = mean * 1e3 / customers;
     reportPhases(state, world);
@@ -280,6 +294,7 @@ BENCHMARK(BM_Court)
     ->Arg(50)
     ->Arg(100)
     ->Arg(200)
+    ->Arg(280)
     ->Iterations(30 * 60)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
