@@ -320,11 +320,13 @@ void World::destroyNow(Object* o) {
             if (auto* col = componentCast<Collider>(c.get())) unregisterCollider(col);
             stopRoutines(c.get());
             c->dead_ = true;
+            ++deadListed_;
             for (size_t q = 0; q < pools_.size(); ++q)
                 if (pools_[q] && detail::castEntry(c->type().index, int(q)).state == 2)
                     pools_[q]->dirty = true;
         }
         componentsDirty_ = true;
+        ++deadListed_;
     }
     if (Object* p = (o->parent_.index < slots_.size() && slots_[o->parent_.index].serial == o->parent_.serial)
                         ? slots_[o->parent_.index].object.get()
@@ -562,6 +564,8 @@ void World::flushDestroyed() {
 
 void World::compactDestroyed() {
     if (!componentsDirty_) return;
+    constexpr size_t kDeadShare = 8;  // compact once one listed entry in this many is dead
+    if (deadListed_ * kDeadShare < components_.size() + creationOrder_.size()) return;
     auto dead = [](const Component* c) { return c->dead_; };
     std::erase_if(components_, dead);
     std::erase_if(updaters_, dead);
@@ -584,6 +588,7 @@ void World::compactDestroyed() {
     });
     graveyard_.clear();
     componentsDirty_ = false;
+    deadListed_ = 0;
 }
 
 void World::delayedDestroys() {

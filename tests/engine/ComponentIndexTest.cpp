@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Recorder.h"
 #include "engine/UI.h"
 
@@ -90,6 +92,53 @@ TEST(ComponentIndex, DestroyedComponentsLeaveTheIndexAndLateOnesJoinIt) {
     seen.clear();
     t.world.each<Server>([&](Server& s) { seen.push_back(s.n); });
     EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+}
+
+// Counts the updates of all its kind, so that none has to be read after its object is gone.
+class Ticker : public eng::Component {
+    ENG_COMPONENT(Ticker)
+public:
+    static inline int updates = 0;
+    void Update() override { ++updates; }
+};
+
+// A crowd where one leaves and one arrives every frame: the lists keep dead entries for a while before
+// they are compacted, and no walk, count or handle may see them meanwhile, nor a newcomer take their place.
+TEST(ComponentIndex, TheDeadStayUnseenWhileTheyWaitToBeCompacted) {
+    TestWorld t;
+    constexpr int kCrowd = 200;
+    std::vector<eng::ObjRef> crowd, gone;
+    int made = 0;
+    auto arrive = [&] {
+        eng::Object* o = t.make("P" + std::to_string(made));
+        o->AddComponent<Ticker>();
+        o->AddComponent<Server>()->n = made++;
+        crowd.emplace_back(o);
+    };
+    for (int i = 0; i < kCrowd; ++i) arrive();
+    t.step();
+    for (int frame = 0; frame < 300; ++frame) {
+        // The oldest leaves, its handle kept to check it reads empty from now on.
+        gone.push_back(crowd.front());
+        t.world.Destroy(crowd.front().get());
+        crowd.erase(crowd.begin());
+        arrive();
+        Ticker::updates = 0;
+        t.step();
+        ASSERT_EQ(Ticker::updates, kCrowd) << "frame " << frame;
+        ASSERT_EQ(t.world.count<Ticker>(), size_t(kCrowd));
+        ASSERT_EQ(t.world.objectCount(), size_t(kCrowd));
+        ASSERT_EQ(t.world.allObjects().size(), size_t(kCrowd));
+        int lowest = made, seen = 0;
+        t.world.each<Server, Ticker>([&](Server& s, Ticker&) {
+            lowest = std::min(lowest, s.n);
+            ++seen;
+        });
+        ASSERT_EQ(seen, kCrowd);
+        ASSERT_EQ(lowest, made - kCrowd) << "a destroyed server is still walked";
+        for (auto& g : gone) ASSERT_FALSE(g) << "a handle to a destroyed object reads as live";
+        for (auto& c : crowd) ASSERT_TRUE(c);
+    }
 }
 
 TEST(ComponentIndex, OnlyClassesWithAnUpdateAreUpdatedAndInheritedUpdatesCount) {
