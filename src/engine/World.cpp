@@ -448,9 +448,16 @@ void World::physicsStep() {
 }
 
 void World::layoutUI() {
-    each<UIRect>([](UIRect& r) {
-        if (r.anchored) r.layout();
-    });
+    // Most rectangles are placed by their transforms (bubbles over customers): look at the flag first, and
+    // at the object only for the few the layout places.
+    Pool& p = pool<UIRect>();
+    for (size_t i = 0, n = p.comps.size(); i < n; ++i) {
+        auto* r = static_cast<UIRect*>(p.ptrs[i]);
+        if (!r->anchored) continue;
+        Component* c = p.comps[i];
+        if (c->dead_ || c->object_->destroyed_) continue;
+        r->layout();
+    }
 }
 
 void World::updateStep() {
