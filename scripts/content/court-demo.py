@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes content/scenes/court-demo.json and the customer templates it uses. The layout is easier to keep
-in step as code: paths, seats and pads follow from a few positions. Run it after changing them."""
-import json, os
+"""Writes content/scenes/court-demo.json, the customer templates it uses and the scripted shift that plays it
+(tests/game/fixtures/court-play.jsonl). The layout is easier to keep in step as code: paths, seats, pads and
+the shift's walks follow from a few positions. Run it after changing them."""
+import json, math, os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..", "content")
+SHIFT = os.path.join(HERE, "..", "..", "tests", "game", "fixtures", "court-play.jsonl")
 
 def save(rel, obj):
     with open(os.path.join(ROOT, rel), "w") as f:
@@ -18,66 +21,98 @@ def world_label(name, pos, text, color, size=(252, 56), font=34):
                           "children": [{"name": "Text", "components": [{"type": "UIRect", "size": list(size)},
                                                                        {"type": "Text", "text": text, "fontSize": font, "color": [1, 1, 1, 1]}]}]}]}
 
-def pad(size, offset, color):
-    # A volume drawn on the floor, so a player sees where to stand.
-    return {"type": "Model", "mesh": "pad", "color": color, "offset": offset, "shadow": False}
-
 # ---------------------------------------------------------------- templates
 
 MEALS = [("Hotdog", "icon:hotdog"), ("Hamburger", "icon:burger"), ("Pizza", "icon:pizza"), ("Chicken", "icon:chicken")]
+VIP_GOLD = "#ffc928"
 
-def bubble(name, y, scale, active):
-    # Each picture carries its own bubble, so a display with no picture shown draws nothing.
+def bubble(name, y, scale, active, ring):
+    # Each picture carries its own bubble, so a display with no picture shown draws nothing. The ring in the
+    # customer's colour ties the wish to who made it when bubbles crowd over a line.
     return {"name": name, "active": active, "position": [0, y, 0], "scale": scale,
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
             "children": [{"name": "Face", "rotation": [0, 180, 0],
                           "children": [{"name": m, "active": False,
-                                        "components": [{"type": "UIRect", "size": [84, 84]}, {"type": "Image", "color": [1, 1, 1, 0.95], "sprite": "circle"}],
-                                        "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [62, 62]}, {"type": "Image", "sprite": icon}]}]}
+                                        "components": [{"type": "UIRect", "size": [100, 100]}, {"type": "Image", "color": ring, "sprite": "circle"}],
+                                        "children": [
+                                            {"name": "Fill", "components": [{"type": "UIRect", "size": [86, 86]}, {"type": "Image", "color": [1, 1, 1, 1], "sprite": "circle"}]},
+                                            {"name": "Icon", "components": [{"type": "UIRect", "size": [66, 66]}, {"type": "Image", "sprite": icon}]}]}
                                        for m, icon in MEALS]}]}
 
 def customer(name, mesh, vip):
     pics = lambda b: [f"{b}/Face/{m}" for m, _ in MEALS]
+    ring = VIP_GOLD if vip else [0.25, 0.27, 0.33, 0.9]
+    # VIPs dress in purple under their gold crown; everyone else keeps a plain light shirt.
     comps = [
-        {"type": "Model", "mesh": mesh},
+        {"type": "Model", "mesh": mesh, "color": "#8a4fe0" if vip else "#eef1f6"},
         {"type": "Animator"},
         {"type": "AIcontroller", "CustomerWantsImage": pics("Wants"), "CustomerWantsImageStand": pics("StandWants"), "wantedCanvas": "Wants"},
         {"type": "AIpathFollower"},
         {"type": "AIanimController", "anim": ""},
         {"type": "AImoneyDrop", "moneyStackable": "bill", "moneyToDrop": "coin", "VIP": vip},
     ]
-    children = [bubble("Wants", 2.2, 0.01, False), bubble("StandWants", 2.2, 0.008, True),
-                {"name": "FillBarCanvas", "active": False, "position": [0, 2.05, 0], "scale": 0.01,
+    children = [bubble("Wants", 2.45, 0.0115, False, ring), bubble("StandWants", 2.45, 0.0105, True, ring),
+                {"name": "FillBarCanvas", "active": False, "position": [0, 2.3, 0], "scale": 0.012,
                  "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
                  "children": [{"name": "Fill", "rotation": [0, 180, 0], "components": [
-                     {"type": "UIRect", "size": [100, 16]},
+                     {"type": "UIRect", "size": [100, 18]},
                      {"type": "Image", "color": "#5fd35f", "fillAmount": 0, "fillMethod": "Horizontal", "sprite": "rounded"}]},
                      {"name": "Back", "rotation": [0, 180, 0], "position": [0, 0, 0.5], "components": [
-                     {"type": "UIRect", "size": [108, 24]}, {"type": "Image", "color": [0.15, 0.15, 0.2, 0.8], "sprite": "rounded"}]}]}]
+                     {"type": "UIRect", "size": [110, 28]}, {"type": "Image", "color": [0.12, 0.12, 0.18, 0.85], "sprite": "rounded"}]}]}]
     if vip:
-        children.append({"name": "Crown", "position": [0, 1.75, 0], "scale": 0.006,
+        # A gold badge beside the head, clear of the wish bubble above it.
+        children.append({"name": "Crown", "position": [0.42, 1.95, 0], "scale": 0.008,
                          "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
-                         "children": [{"name": "Icon", "rotation": [0, 180, 0], "components": [{"type": "UIRect", "size": [70, 70]}, {"type": "Image", "sprite": "icon:crown"}]}]})
+                         "children": [{"name": "Badge", "rotation": [0, 180, 0],
+                                       "components": [{"type": "UIRect", "size": [64, 64]}, {"type": "Image", "color": VIP_GOLD, "sprite": "circle"}],
+                                       "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [46, 46]}, {"type": "Image", "sprite": "icon:crown"}]}]}]})
     return {"name": name, "components": comps, "children": children}
 
 save("templates/customer.json", customer("customer", "customer", False))
 save("templates/customer-vip.json", customer("customer-vip", "vip", True))
-save("templates/eating-puff.json", {"name": "eating-puff", "components": [
-    {"type": "ParticleSystem", "duration": 10, "color": [1, 0.93, 0.7, 1], "playOnAwake": True}]})
+# Spawned at the eater's feet facing the table: one quick soft puff over the plate.
+save("templates/eating-puff.json", {"name": "eating-puff", "children": [
+    {"name": "Puff", "position": [0, 1.15, 0.45], "components": [
+        {"type": "ParticleSystem", "duration": 1.1, "color": [1, 0.97, 0.9, 0.6], "playOnAwake": True}]}]})
 save("models/pad.json", {"footprint": 0, "parts": [
     {"shape": "box", "center": [0, 0.012, 0], "size": [1, 0.024, 1], "color": [1, 1, 1]}]})
+
+# ---------------------------------------------------------------- layout
+# A court one phone screen wide: stations and the truck along the back wall, the tables on the left, the
+# truck's line on the right, and an aisle between them from the door at the front.
+
+START = [0.0, 0, -5.2]
+ENTRANCE = [0.8, 0, -10.5]
+EXIT_LEFT = [-4.5, 0, -11]
+EXIT_RIGHT = [5.5, 0, -11]
+HOTDOG = (-3.3, 6.3)
+BURGER = (-0.8, 6.3)
+TRUCK = (2.8, 6.1)
+TABLE1 = (-2.3, 1.6)
+TABLE2 = (-2.3, -2.6)
+PILE_DX = -2.3          # each table's pile sits at its left end
+AISLE_X = 0.4
+CORRIDOR_Z = (TABLE1[1] + TABLE2[1]) / 2   # between the two tables
+LINE_X = TRUCK[0] + 0.5  # in front of the truck's window
+LINE_HEAD_Z = TRUCK[1] - 2.0
+TRUCK_PILE = (1.3, 2.9)
+CAM_HEIGHT, CAM_BACK, CAM_PITCH = 11, 4.0, 56
+PAD_DEPTH = 0.85        # a station's pad in front of its counter
 
 # ---------------------------------------------------------------- scene
 
 kitchen = json.load(open(os.path.join(ROOT, "scenes", "kitchen-demo.json")))
 byname = {o["name"]: o for o in kitchen["objects"]}
 player = json.loads(json.dumps(byname["Player"]))
-player["position"] = [0, 0, -4]
+player["position"] = START
 player["components"].append({"type": "CharacterMoneyInteractive"})
+for c in player["components"]:
+    if c["type"] == "CameraFollow":
+        c["hotDogLookPlace"] = "CameraSpots/HotDogLine"
 
-ENTRANCE = [0, 0, -11]
 objects = [
-    {"name": "Main Camera", "position": [0, 13, -11], "rotation": [55, 0, 0],
+    # The follow camera keeps this offset from the player.
+    {"name": "Main Camera", "position": [START[0], CAM_HEIGHT, START[2] - CAM_BACK], "rotation": [CAM_PITCH, 0, 0],
      "components": [{"type": "Camera", "fieldOfView": 50, "minHorizontalFieldOfView": 44}]},
     {"name": "SceneRegistry", "components": [
         {"type": "SceneData", "hotDogQueuWaitTimer": 4, "hotDogQueuMaxCount": 5,
@@ -93,14 +128,15 @@ objects = [
         {"type": "AIcreator", "allAI": ["customer", "customer-vip"], "AIstartPos": ["Entrance"], "VIPcustomerRatio": 3},
         {"type": "MoneyController", "allMoneyMove": [f"MoneyCanvas/Pool/M{i}" for i in range(6)]},
     ]},
-    {"name": "RestaurantUpgrade", "position": [11, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
+    {"name": "RestaurantUpgrade", "position": [7, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
     {"name": "Entrance", "position": ENTRANCE},
-    {"name": "Ground", "layer": 6, "position": [0, -0.5, -2], "components": [
-        {"type": "BoxCollider", "size": [28, 1, 22]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
-    {"name": "BackWall", "layer": 8, "position": [0, 2.5, 9.5], "components": [
-        {"type": "BoxCollider", "size": [28, 5, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+    {"name": "Ground", "layer": 6, "position": [0.6, -0.5, -2.5], "components": [
+        {"type": "BoxCollider", "size": [16, 1, 21]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+    {"name": "BackWall", "layer": 8, "position": [0.6, 2.5, 8.0], "components": [
+        {"type": "BoxCollider", "size": [16, 5, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
     player,
-    byname["CameraSpots"],
+    {"name": "CameraSpots", "children": [
+        {"name": "HotDogLine", "position": [LINE_X - 1.0, 10, LINE_HEAD_Z - 9.5], "rotation": [52, 0, 0]}]},
 ]
 
 def station(name, x, z, mesh, meal, tmpl, label, color):
@@ -108,25 +144,27 @@ def station(name, x, z, mesh, meal, tmpl, label, color):
     return {"name": name, "position": [x, 0, z], "components": [
         # A pad in front of the counter, shallow enough that a cook walking up to the counter is still
         # within a step of where they came in.
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -0.85], "size": [1.9, 2, 0.6]},
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -PAD_DEPTH], "size": [1.9, 2, 0.6]},
         {"type": "Model", "mesh": mesh},
         {"type": "HotDogCreator", "hotDogCreatePos": f"{name}/Spawn", "HotDogPlaces": places,
          "HotDogPlaceInfo": [0, 0, 0], "waitingMeals": [None, None, None], "HotDog": tmpl, "_mealType": meal,
          "collectSpeedMultiply": 1}],
         "children": [
             {"name": "Counter", "layer": 8, "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1.9, 1, 1.1]}]},
-            {"name": "Pad", "position": [0, 0, -0.85], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
+            {"name": "Pad", "position": [0, 0, -PAD_DEPTH], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
             {"name": "Spawn", "position": [0.8, 1.3, 0.3]},
             {"name": "Places", "children": [{"name": f"P{i}", "position": [-0.6 + 0.6 * i, 1.0, -0.2]} for i in range(3)]},
             world_label("Label", [0, 2.7, 0], label, color)]}
 
-objects.append(station("HotDogStation", -4, 6, "station-hotdog", "Hotdog", "hotdog", "HOT DOGS", "#e8483b"))
-objects.append(station("BurgerStation", 10, 6.5, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
+objects.append(station("HotDogStation", *HOTDOG, "station-hotdog", "Hotdog", "hotdog", "HOT DOGS", "#e8483b"))
+objects.append(station("BurgerStation", *BURGER, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
 
-def pile(name, x, z):
-    return {"name": name, "position": [x, 0, z], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0.23, 1, 0.24], "size": [1.6, 2, 1.6]},
-        {"type": "Model", "mesh": "pile", "offset": [0.23, 0, 0.24], "shadow": False, "color": "#7fd68a"},
+PILE_CENTER = (0.23, 0.24)  # the pile's volume, off its origin
+
+def pile(name, x, z, active=True):
+    return {"name": name, "active": active, "position": [x, 0, z], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [PILE_CENTER[0], 1, PILE_CENTER[1]], "size": [1.6, 2, 1.6]},
+        {"type": "Model", "mesh": "pile", "offset": [PILE_CENTER[0], 0, PILE_CENTER[1]], "shadow": False, "color": "#7fd68a"},
         {"type": "MoneyCollectPlaces", "width": 3, "length": 2, "height": 8, "model": "money-slot"}]}
 
 def path(name, points):
@@ -140,10 +178,14 @@ def table(name, tid, x, z, pile_name, active):
         sx = x + dx
         inn = f"Paths/{name}S{s}In"
         out = f"Paths/{name}S{s}Out"
-        side = -1 if dx < 0 else 1
-        paths.append(path(f"{name}S{s}In", [ENTRANCE, [sx + side * 0.6, 0, z - 3], [sx, 0, z - 0.01 - 0.0]]))
-        exit_x = -12 if x < 0 else 12
-        paths.append(path(f"{name}S{s}Out", [[sx + side * 0.6, 0, z - 3], [exit_x, 0, -11]]))
+        if z > CORRIDOR_Z:
+            # The back table: up the aisle, along the corridor between the tables, and in from the front.
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, CORRIDOR_Z], [sx, 0, CORRIDOR_Z], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, CORRIDOR_Z], [AISLE_X - 0.3, 0, CORRIDOR_Z - 0.3], [AISLE_X - 0.3, 0, ENTRANCE[2] + 4], EXIT_LEFT]))
+        else:
+            below = z - 2.1
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, [sx, 0, below], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], EXIT_LEFT]))
         seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
                       "components": [{"type": "Model", "mesh": "chair"},
                                      {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
@@ -156,29 +198,32 @@ def table(name, tid, x, z, pile_name, active):
             {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},
             {"name": "Pad", "scale": [3.4, 1, 2.6], "components": [{"type": "Model", "mesh": "pad", "color": "#c9b48a", "shadow": False}]}]}
 
-objects.append(table("Table1", 0, -4, 0.5, "Table1Pile", True))
-objects.append(pile("Table1Pile", -7.2, -1.2))
-objects.append(table("Table2", 1, 4, 0.5, "Table2Pile", False))
-objects.append(pile("Table2Pile", 6.7, -1.2))
-objects.append({"name": "UnlockSpot", "position": [4, 0, -2.6], "components": [
+objects.append(table("Table1", 0, *TABLE1, "Table1Pile", True))
+objects.append(pile("Table1Pile", TABLE1[0] + PILE_DX, TABLE1[1] - 0.4))
+objects.append(table("Table2", 1, *TABLE2, "Table2Pile", False))
+objects.append(pile("Table2Pile", TABLE2[0] + PILE_DX, TABLE2[1] - 0.4))
+# The spot stands where the table will appear; its mat and price go together once it is paid.
+objects.append({"name": "UnlockSpot", "position": [TABLE2[0], 0, TABLE2[1]], "components": [
     {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.7, 2, 1.7]},
-    {"type": "Model", "mesh": "unlock-spot", "shadow": False},
     {"type": "TableUnlock", "tableID": 1, "moneyToUnlock": 150, "realTable": "Table2",
-     "MoneyNeedUI": "UnlockSpot/Label", "MoneyNeedText": "UnlockSpot/Label/Face/Text"}],
-    "children": [world_label("Label", [0, 1.6, 0], "$150", "#2f9e44", (200, 64), 40)]})
+     "MoneyNeedUI": "UnlockSpot/Marker", "MoneyNeedText": "UnlockSpot/Marker/Label/Face/Text"}],
+    "children": [{"name": "Marker", "children": [
+        {"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
+        world_label("Label", [0, 1.25, 0], "$150", "#2f9e44", (210, 72), 46)]}]})
 
-LINE_X = 7.6
-line_places = [{"name": f"P{i}", "position": [LINE_X, 0, 4 - 1.1 * i], "rotation": [0, 90, 0]} for i in range(6)]
+line_places = [{"name": f"P{i}", "position": [LINE_X, 0, LINE_HEAD_Z - 1.1 * i]} for i in range(6)]
 objects.append({"name": "TruckLine", "children": line_places})
-paths.append(path("TruckIn", [ENTRANCE, [LINE_X, 0, -8], [LINE_X, 0, -4]]))
-paths.append(path("TruckOut", [[LINE_X - 1.2, 0, 4.5], [LINE_X - 1.6, 0, -6], [12, 0, -11]]))
-objects.append({"name": "Truck", "position": [10, 0, 3.6], "rotation": [0, -90, 0], "components": [
+paths.append(path("TruckIn", [ENTRANCE, [LINE_X, 0, -6.5], [LINE_X, 0, LINE_HEAD_Z - 1.1 * 5 - 1.0]]))
+# Served customers step out to the right of the line and leave by the front.
+paths.append(path("TruckOut", [[LINE_X + 1.3, 0, LINE_HEAD_Z - 0.4], [LINE_X + 1.6, 0, -6], EXIT_RIGHT]))
+# The truck faces the court: its window and awning towards the camera, its cab to the left.
+objects.append({"name": "Truck", "position": [TRUCK[0], 0, TRUCK[1]], "rotation": [0, 180, 0], "components": [
     {"type": "BoxCollider", "center": [0, 1.3, 0], "size": [4.4, 2.6, 2.2]},
     {"type": "Model", "mesh": "truck"},
     {"type": "HotDogQueuManager", "queuPlaceHolder": "TruckLine", "enterPath": "Paths/TruckIn", "exitPath": "Paths/TruckOut",
      "_moneyCollectPlaces": "TruckPile", "_mealType": "Hamburger", "_hotDogCreator": "BurgerStation",
      "MaxQueuPerUpgrade": [3, 4, 5, 6, 7]}], "layer": 8})
-objects.append(pile("TruckPile", 5.2, 4.2))
+objects.append(pile("TruckPile", *TRUCK_PILE))
 objects.append({"name": "Paths", "children": paths})
 ui = json.loads(json.dumps(byname["UI"]))
 money = json.loads(json.dumps(byname["MoneyCanvas"]))
@@ -187,3 +232,35 @@ money["children"].append({"name": "Pool", "children": [
                                      {"type": "MoneyMove", "moneyStartPlace": "MoneyCanvas/Wallet/Icon"}]} for i in range(6)]})
 objects += [ui, money]
 save("scenes/court-demo.json", {"objects": objects})
+
+# ---------------------------------------------------------------- the scripted shift
+# Cook at the hot-dog station, serve the first table, collect its pile, take 1000 from the C key and pay
+# the unlock spot. The player walks at a constant speed, so each walk is a direction held for a time.
+
+SPEED = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
+pile_of = lambda x, z: (x + PILE_CENTER[0], z + PILE_CENTER[1])
+STOPS = [  # (where to walk to, when to leave it); the walks start at 0.5
+    ((HOTDOG[0], HOTDOG[1] - PAD_DEPTH - 0.25), 8.439),
+    ((TABLE1[0], TABLE1[1] + 0.9), 11.152),
+    (pile_of(TABLE1[0] + PILE_DX, TABLE1[1] - 0.4), 19.5),
+    ((TABLE2[0], TABLE2[1]), None),
+]
+KEYS = [(19.0, "C")]
+
+events = []
+pos, t = (START[0], START[2]), 0.5
+for (x, z), leave in STOPS:
+    dx, dz = x - pos[0], z - pos[1]
+    d = math.hypot(dx, dz)
+    events.append({"t": round(t, 3), "joy": [round(dx / d, 4), round(dz / d, 4)]})
+    t += d / SPEED
+    events.append({"t": round(t, 3), "joy": [0, 0]})
+    assert leave is None or leave > t, f"the walk to {(x, z)} ends at {t:.2f}, after leaving at {leave}"
+    pos = (x, z)
+    if leave is not None:
+        t = leave
+events += [{"t": kt, "key": k} for kt, k in KEYS]
+events.sort(key=lambda e: e["t"])
+with open(SHIFT, "w") as f:
+    for e in events:
+        f.write(json.dumps(e) + "\n")
