@@ -73,7 +73,7 @@ save("templates/customer-vip.json", customer("customer-vip", "vip", True))
 # Spawned at the eater's feet facing the table: one quick soft puff over the plate.
 save("templates/eating-puff.json", {"name": "eating-puff", "children": [
     {"name": "Puff", "position": [0, 1.15, 0.45], "components": [
-        {"type": "ParticleSystem", "duration": 1.1, "color": [1, 0.97, 0.9, 0.6], "playOnAwake": True}]}]})
+        {"type": "ParticleSystem", "duration": 0.9, "color": [1, 0.97, 0.9, 0.4], "playOnAwake": True}]}]})
 save("models/pad.json", {"footprint": 0, "parts": [
     {"shape": "box", "center": [0, 0.012, 0], "size": [1, 0.024, 1], "color": [1, 1, 1]}]})
 
@@ -96,7 +96,9 @@ CORRIDOR_Z = (TABLE1[1] + TABLE2[1]) / 2   # between the two tables
 LINE_X = TRUCK[0] + 0.5  # in front of the truck's window
 LINE_HEAD_Z = TRUCK[1] - 2.0
 TRUCK_PILE = (1.3, 2.9)
-CAM_HEIGHT, CAM_BACK, CAM_PITCH = 11, 4.0, 56
+CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 7.0, 62
+CAM_FOV = (50, 44)
+WALL_HEIGHT = 10
 PAD_DEPTH = 0.85        # a station's pad in front of its counter
 
 # ---------------------------------------------------------------- scene
@@ -113,7 +115,7 @@ for c in player["components"]:
 objects = [
     # The follow camera keeps this offset from the player.
     {"name": "Main Camera", "position": [START[0], CAM_HEIGHT, START[2] - CAM_BACK], "rotation": [CAM_PITCH, 0, 0],
-     "components": [{"type": "Camera", "fieldOfView": 50, "minHorizontalFieldOfView": 44}]},
+     "components": [{"type": "Camera", "fieldOfView": CAM_FOV[0], "minHorizontalFieldOfView": CAM_FOV[1]}]},
     {"name": "SceneRegistry", "components": [
         {"type": "SceneData", "hotDogQueuWaitTimer": 4, "hotDogQueuMaxCount": 5,
          "tableEatTimePerUpgrade": [6, 5.5, 5, 4.5, 4], "customerMoveSpeedPerUpgrade": [2.5, 2.75, 3, 3.25, 3.5],
@@ -130,10 +132,24 @@ objects = [
     ]},
     {"name": "RestaurantUpgrade", "position": [7, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
     {"name": "Entrance", "position": ENTRANCE},
-    {"name": "Ground", "layer": 6, "position": [0.6, -0.5, -2.5], "components": [
-        {"type": "BoxCollider", "size": [16, 1, 21]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
-    {"name": "BackWall", "layer": 8, "position": [0.6, 2.5, 8.0], "components": [
-        {"type": "BoxCollider", "size": [16, 5, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+    # Floor and back wall reach past the screen's edges wherever the camera follows the player.
+    {"name": "Ground", "layer": 6, "position": [0.6, -0.5, -5], "components": [
+        {"type": "BoxCollider", "size": [34, 1, 26]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+    {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
+        {"type": "BoxCollider", "size": [34, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+    # The court's name over the counters, where the follow camera shows the wall above a cook at work.
+    {"name": "Sign", "position": [-1.0, 4.6, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
+     "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+     "children": [{"name": "Face", "rotation": [0, 180, 0],
+                   "components": [{"type": "UIRect", "size": [520, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
+                   "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [500, 100]},
+                                                                {"type": "Text", "text": "MEAL COURT", "fontSize": 64, "color": "#ffcf3f"}]}]}]},
+] + [
+    # Low walls keep the court to its floor and frame it; the front stays open to the street.
+    {"name": name, "layer": 8, "position": [x, 0.6, -3.5], "components": [
+        {"type": "BoxCollider", "size": [0.5, 1.2, 22]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
+    for name, x in (("LeftWall", -7.0), ("RightWall", 7.8))
+] + [
     player,
     {"name": "CameraSpots", "children": [
         {"name": "HotDogLine", "position": [LINE_X - 1.0, 10, LINE_HEAD_Z - 9.5], "rotation": [52, 0, 0]}]},
@@ -209,7 +225,7 @@ objects.append({"name": "UnlockSpot", "position": [TABLE2[0], 0, TABLE2[1]], "co
      "MoneyNeedUI": "UnlockSpot/Marker", "MoneyNeedText": "UnlockSpot/Marker/Label/Face/Text"}],
     "children": [{"name": "Marker", "children": [
         {"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
-        world_label("Label", [0, 1.25, 0], "$150", "#2f9e44", (210, 72), 46)]}]})
+        world_label("Label", [0, 2.0, 0], "$150", "#2f9e44", (210, 72), 46)]}]})
 
 line_places = [{"name": f"P{i}", "position": [LINE_X, 0, LINE_HEAD_Z - 1.1 * i]} for i in range(6)]
 objects.append({"name": "TruckLine", "children": line_places})
