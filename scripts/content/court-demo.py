@@ -51,14 +51,16 @@ def customer(name, mesh, vip):
         {"type": "AIanimController", "anim": ""},
         {"type": "AImoneyDrop", "moneyStackable": "bill", "moneyToDrop": "coin", "VIP": vip},
     ]
-    children = [bubble("Wants", 2.45, 0.0115, False, ring), bubble("StandWants", 2.45, 0.0105, True, ring),
-                {"name": "FillBarCanvas", "active": False, "position": [0, 2.3, 0], "scale": 0.012,
-                 "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
+    # The truck keeps a customer's wish on show while they eat. The fill bar goes above it and on the side
+    # away from the line (the head faces the truck), where neither that bubble nor the next one covers it.
+    children = [bubble("Wants", 2.45, 0.0115, False, ring), bubble("StandWants", 2.5, 0.0095, True, ring),
+                {"name": "FillBarCanvas", "active": False, "position": [0, 2.95, 0.6], "scale": 0.012,
+                 # The backing is the canvas's own image, drawn before the fill that lies on it.
+                 "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"},
+                                {"type": "UIRect", "size": [112, 30]}, {"type": "Image", "color": [0.12, 0.12, 0.18, 0.85], "sprite": "rounded"}],
                  "children": [{"name": "Fill", "rotation": [0, 180, 0], "components": [
                      {"type": "UIRect", "size": [100, 18]},
-                     {"type": "Image", "color": "#5fd35f", "fillAmount": 0, "fillMethod": "Horizontal", "sprite": "rounded"}]},
-                     {"name": "Back", "rotation": [0, 180, 0], "position": [0, 0, 0.5], "components": [
-                     {"type": "UIRect", "size": [110, 28]}, {"type": "Image", "color": [0.12, 0.12, 0.18, 0.85], "sprite": "rounded"}]}]}]
+                     {"type": "Image", "color": "#5fd35f", "fillAmount": 0, "fillMethod": "Horizontal", "sprite": "rounded"}]}]}]
     if vip:
         # A gold badge beside the head, clear of the wish bubble above it.
         children.append({"name": "Crown", "position": [0.42, 1.95, 0], "scale": 0.008,
@@ -82,9 +84,11 @@ save("models/pad.json", {"footprint": 0, "parts": [
 # truck's line on the right, and an aisle between them from the door at the front.
 
 START = [0.0, 0, -5.2]
-ENTRANCE = [0.8, 0, -10.5]
-EXIT_LEFT = [-4.5, 0, -11]
-EXIT_RIGHT = [5.5, 0, -11]
+FRONT_Z = -9.0          # the court's front wall, with its door on the aisle
+DOOR = (-0.5, 2.1)
+ENTRANCE = [0.8, 0, -12]
+EXIT_LEFT = [-5, 0, -13]
+EXIT_RIGHT = [6.5, 0, -13]
 HOTDOG = (-3.3, 6.3)
 BURGER = (-0.8, 6.3)
 TRUCK = (2.8, 6.1)
@@ -96,7 +100,7 @@ CORRIDOR_Z = (TABLE1[1] + TABLE2[1]) / 2   # between the two tables
 LINE_X = TRUCK[0] + 0.5  # in front of the truck's window
 LINE_HEAD_Z = TRUCK[1] - 2.0
 TRUCK_PILE = (1.3, 2.9)
-CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 7.0, 62
+CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
 CAM_FOV = (50, 44)
 WALL_HEIGHT = 10
 PAD_DEPTH = 0.85        # a station's pad in front of its counter
@@ -133,10 +137,15 @@ objects = [
     {"name": "RestaurantUpgrade", "position": [7, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
     {"name": "Entrance", "position": ENTRANCE},
     # Floor and back wall reach past the screen's edges wherever the camera follows the player.
-    {"name": "Ground", "layer": 6, "position": [0.6, -0.5, -5], "components": [
-        {"type": "BoxCollider", "size": [34, 1, 26]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+    {"name": "Ground", "layer": 6, "position": [0.6, -0.5, (FRONT_Z + 8) / 2], "components": [
+        {"type": "BoxCollider", "size": [60, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+    # The street in front: customers come and go over it; it is not walkable ground, so the cook stays in.
+    {"name": "Street", "position": [0.6, -0.51, FRONT_Z - 8], "components": [
+        {"type": "BoxCollider", "size": [60, 1, 16]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
+    {"name": "Doormat", "position": [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
+     "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
     {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
-        {"type": "BoxCollider", "size": [34, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+        {"type": "BoxCollider", "size": [60, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
     # The court's name over the counters, where the follow camera shows the wall above a cook at work.
     {"name": "Sign", "position": [-1.0, 4.6, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
      "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
@@ -146,9 +155,10 @@ objects = [
                                                                 {"type": "Text", "text": "MEAL COURT", "fontSize": 64, "color": "#ffcf3f"}]}]}]},
 ] + [
     # Low walls keep the court to its floor and frame it; the front stays open to the street.
-    {"name": name, "layer": 8, "position": [x, 0.6, -3.5], "components": [
-        {"type": "BoxCollider", "size": [0.5, 1.2, 22]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
-    for name, x in (("LeftWall", -7.0), ("RightWall", 7.8))
+    {"name": name, "layer": 8, "position": [(x0 + x1) / 2, 0.6, (z0 + z1) / 2], "components": [
+        {"type": "BoxCollider", "size": [max(0.5, x1 - x0), 1.2, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
+    for name, x0, x1, z0, z1 in (("LeftWall", -7.0, -7.0, FRONT_Z, 7.5), ("RightWall", 7.8, 7.8, FRONT_Z, 7.5),
+                                 ("FrontWallLeft", -7.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], 8.05, FRONT_Z, FRONT_Z))
 ] + [
     player,
     {"name": "CameraSpots", "children": [
@@ -187,6 +197,9 @@ def path(name, points):
     return {"name": name, "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(points)]}
 
 paths = []
+# In through the middle of the door, out along its left side.
+IN_AT_DOOR = [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z + 0.6]
+OUT_OF_DOOR = [[DOOR[0] + 0.6, 0, FRONT_Z + 1], [DOOR[0] + 0.6, 0, FRONT_Z - 1]]
 
 def table(name, tid, x, z, pile_name, active):
     seats = []
@@ -197,11 +210,11 @@ def table(name, tid, x, z, pile_name, active):
         if z > CORRIDOR_Z:
             # The back table: up the aisle, along the corridor between the tables, and in from the front.
             paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, CORRIDOR_Z], [sx, 0, CORRIDOR_Z], [sx, 0, z - 0.01]]))
-            paths.append(path(f"{name}S{s}Out", [[sx, 0, CORRIDOR_Z], [AISLE_X - 0.3, 0, CORRIDOR_Z - 0.3], [AISLE_X - 0.3, 0, ENTRANCE[2] + 4], EXIT_LEFT]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, CORRIDOR_Z], [AISLE_X - 0.3, 0, CORRIDOR_Z - 0.3], *OUT_OF_DOOR, EXIT_LEFT]))
         else:
             below = z - 2.1
-            paths.append(path(f"{name}S{s}In", [ENTRANCE, [sx, 0, below], [sx, 0, z - 0.01]]))
-            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], EXIT_LEFT]))
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, IN_AT_DOOR, [sx, 0, below], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], *OUT_OF_DOOR, EXIT_LEFT]))
         seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
                       "components": [{"type": "Model", "mesh": "chair"},
                                      {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
@@ -229,9 +242,9 @@ objects.append({"name": "UnlockSpot", "position": [TABLE2[0], 0, TABLE2[1]], "co
 
 line_places = [{"name": f"P{i}", "position": [LINE_X, 0, LINE_HEAD_Z - 1.1 * i]} for i in range(6)]
 objects.append({"name": "TruckLine", "children": line_places})
-paths.append(path("TruckIn", [ENTRANCE, [LINE_X, 0, -6.5], [LINE_X, 0, LINE_HEAD_Z - 1.1 * 5 - 1.0]]))
+paths.append(path("TruckIn", [ENTRANCE, [IN_AT_DOOR[0] + 0.6, 0, IN_AT_DOOR[2]], [LINE_X, 0, -6.5], [LINE_X, 0, LINE_HEAD_Z - 1.1 * 5 - 1.0]]))
 # Served customers step out to the right of the line and leave by the front.
-paths.append(path("TruckOut", [[LINE_X + 1.3, 0, LINE_HEAD_Z - 0.4], [LINE_X + 1.6, 0, -6], EXIT_RIGHT]))
+paths.append(path("TruckOut", [[LINE_X + 1.3, 0, LINE_HEAD_Z - 0.4], [LINE_X + 1.6, 0, -6], [DOOR[1] - 0.5, 0, FRONT_Z + 1], [DOOR[1] - 0.5, 0, FRONT_Z - 1], EXIT_RIGHT]))
 # The truck faces the court: its window and awning towards the camera, its cab to the left.
 objects.append({"name": "Truck", "position": [TRUCK[0], 0, TRUCK[1]], "rotation": [0, 180, 0], "components": [
     {"type": "BoxCollider", "center": [0, 1.3, 0], "size": [4.4, 2.6, 2.2]},
