@@ -86,6 +86,7 @@ save("models/pad.json", {"footprint": 0, "parts": [
 START = [0.0, 0, -5.2]
 FRONT_Z = -9.0          # the court's front wall, with its door on the aisle
 DOOR = (-0.5, 2.1)
+SIDE_X = (-7.0, 7.8)     # the low side walls
 ENTRANCE = [0.8, 0, -12]
 EXIT_LEFT = [-5, 0, -13]
 EXIT_RIGHT = [6.5, 0, -13]
@@ -101,7 +102,7 @@ LINE_X = TRUCK[0] + 0.5  # in front of the truck's window
 LINE_HEAD_Z = TRUCK[1] - 2.0
 TRUCK_PILE = (1.3, 2.9)
 CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
-CAM_FOV = (50, 44)
+CAM_FOV = (66, 44)  # (vertical, least horizontal): a landscape window sees the whole court too
 WALL_HEIGHT = 10
 PAD_DEPTH = 0.85        # a station's pad in front of its counter
 
@@ -136,18 +137,19 @@ objects = [
     ]},
     {"name": "RestaurantUpgrade", "position": [7, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
     {"name": "Entrance", "position": ENTRANCE},
-    # Floor and back wall reach past the screen's edges wherever the camera follows the player.
-    {"name": "Ground", "layer": 6, "position": [0.6, -0.5, (FRONT_Z + 8) / 2], "components": [
-        {"type": "BoxCollider", "size": [60, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
-    # The street in front: customers come and go over it; it is not walkable ground, so the cook stays in.
-    {"name": "Street", "position": [0.6, -0.51, FRONT_Z - 8], "components": [
-        {"type": "BoxCollider", "size": [60, 1, 16]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
+    # The court's floor, inside its walls.
+    {"name": "Ground", "layer": 6, "position": [(SIDE_X[0] + SIDE_X[1]) / 2, -0.5, (FRONT_Z + 8) / 2], "components": [
+        {"type": "BoxCollider", "size": [SIDE_X[1] - SIDE_X[0] + 0.5, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+    # The pavement around it, past the screen's edges wherever the camera follows the player. Customers
+    # come and go over it; it is not walkable ground, so the cook stays in.
+    {"name": "Street", "position": [0.6, -0.52, -5], "components": [
+        {"type": "BoxCollider", "size": [60, 1, 60]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
     {"name": "Doormat", "position": [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
      "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
     {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
         {"type": "BoxCollider", "size": [60, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
     # The court's name over the counters, where the follow camera shows the wall above a cook at work.
-    {"name": "Sign", "position": [-1.0, 4.6, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
+    {"name": "Sign", "position": [-1.0, 4.1, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
      "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
      "children": [{"name": "Face", "rotation": [0, 180, 0],
                    "components": [{"type": "UIRect", "size": [520, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
@@ -157,8 +159,8 @@ objects = [
     # Low walls keep the court to its floor and frame it; the front stays open to the street.
     {"name": name, "layer": 8, "position": [(x0 + x1) / 2, 0.6, (z0 + z1) / 2], "components": [
         {"type": "BoxCollider", "size": [max(0.5, x1 - x0), 1.2, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
-    for name, x0, x1, z0, z1 in (("LeftWall", -7.0, -7.0, FRONT_Z, 7.5), ("RightWall", 7.8, 7.8, FRONT_Z, 7.5),
-                                 ("FrontWallLeft", -7.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], 8.05, FRONT_Z, FRONT_Z))
+    for name, x0, x1, z0, z1 in (("LeftWall", SIDE_X[0], SIDE_X[0], FRONT_Z, 7.5), ("RightWall", SIDE_X[1], SIDE_X[1], FRONT_Z, 7.5),
+                                 ("FrontWallLeft", SIDE_X[0] - 0.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], SIDE_X[1] + 0.25, FRONT_Z, FRONT_Z))
 ] + [
     player,
     {"name": "CameraSpots", "children": [
