@@ -266,28 +266,68 @@ save("scenes/court-demo.json", {"objects": objects})
 
 # ---------------------------------------------------------------- the scripted shift
 # Cook at the hot-dog station, serve the first table, collect its pile, take 1000 from the C key and pay
-# the unlock spot. The player walks at a constant speed, so each walk is a direction held for a time.
+# the unlock spot. Each walk is a direction held for a time, played here as the game plays it: a step a
+# frame at the player's speed, and no step while the ground ray one unit ahead meets an obstacle. So a walk
+# up to a counter ends where the player stops, and the next walk starts from there.
 
+DT = 1 / 60  # the runner's frame time
 SPEED = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
+HALF = 0.4   # half the player's collider, across
+
+def boxes(objs, want, at=(0, 0), layer=0):
+    # The xz rectangles of the colliders `want` picks, in the world; obstacles are never turned but by half turns.
+    out = []
+    for o in objs:
+        x, z = at[0] + o.get("position", [0, 0, 0])[0], at[1] + o.get("position", [0, 0, 0])[2]
+        lay = o.get("layer", layer)
+        for c in o.get("components", []):
+            if c["type"] == "BoxCollider" and want(o, c, lay):
+                cx, cz = c.get("center", [0, 0, 0])[0], c.get("center", [0, 0, 0])[2]
+                sx, sz = c["size"][0], c["size"][2]
+                out.append((o["name"], x + cx - sx / 2, x + cx + sx / 2, z + cz - sz / 2, z + cz + sz / 2))
+        out += boxes(o.get("children", []), want, (x, z), lay)
+    return out
+
+OBSTACLES = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+VOLUMES = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
+
+def ahead_blocked(x, z):
+    return any(x0 <= x <= x1 and z0 <= z <= z1 for _, x0, x1, z0, z1 in OBSTACLES)
+
+def walk(start, target):
+    dx, dz = target[0] - start[0], target[1] - start[1]
+    d = math.hypot(dx, dz)
+    ux, uz = round(dx / d, 4), round(dz / d, 4)
+    x, z, frames, moving = start[0], start[1], 0, True
+    while moving and (target[0] - x) * ux + (target[1] - z) * uz > SPEED * DT / 2:
+        x, z, frames = x + ux * SPEED * DT, z + uz * SPEED * DT, frames + 1
+        moving = not ahead_blocked(x + ux, z + uz)
+    return (ux, uz), frames * DT, (x, z)
+
 pile_of = lambda x, z: (x + PILE_CENTER[0], z + PILE_CENTER[1])
-STOPS = [  # (where to walk to, when to leave it); the walks start at 0.5
-    ((HOTDOG[0], HOTDOG[1] - PAD_DEPTH - 0.25), 8.439),
-    ((TABLE1[0], TABLE1[1] + 0.9), 11.152),
-    (pile_of(TABLE1[0] + PILE_DX, TABLE1[1] - 0.4), 19.5),
-    ((TABLE2[0], TABLE2[1]), None),
+STOPS = [  # (where to walk to, the volume to end up in, when to leave it); the walks start at 0.5
+    # Onto the pad at a slant: walking straight at a counter stops a step short of its pad.
+    ((HOTDOG[0] + 1.2, HOTDOG[1] - PAD_DEPTH - 1.2), None, None),
+    ((HOTDOG[0], HOTDOG[1] - PAD_DEPTH), "HotDogStation", 8.439),
+    ((TABLE1[0], TABLE1[1] + 0.9), "Table1", 11.152),
+    (pile_of(TABLE1[0] + PILE_DX, TABLE1[1] - 0.4), "Table1Pile", 19.5),
+    ((TABLE2[0], TABLE2[1]), "UnlockSpot", None),
 ]
 KEYS = [(19.0, "C")]
 
 events = []
 pos, t = (START[0], START[2]), 0.5
-for (x, z), leave in STOPS:
-    dx, dz = x - pos[0], z - pos[1]
-    d = math.hypot(dx, dz)
-    events.append({"t": round(t, 3), "joy": [round(dx / d, 4), round(dz / d, 4)]})
-    t += d / SPEED
+for target, volume, leave in STOPS:
+    joy, took, pos = walk(pos, target)
+    events.append({"t": round(t, 3), "joy": list(joy)})
+    t += took
+    if volume is None:
+        continue  # on to the next point at once
     events.append({"t": round(t, 3), "joy": [0, 0]})
-    assert leave is None or leave > t, f"the walk to {(x, z)} ends at {t:.2f}, after leaving at {leave}"
-    pos = (x, z)
+    _, x0, x1, z0, z1 = VOLUMES[volume]
+    inside = min(pos[0] + HALF, x1) - max(pos[0] - HALF, x0), min(pos[1] + HALF, z1) - max(pos[1] - HALF, z0)
+    assert min(inside) > 0.1, f"the walk to {volume} ends at {pos}, outside it"
+    assert leave is None or leave > t, f"the walk to {volume} ends at {t:.2f}, after leaving at {leave}"
     if leave is not None:
         t = leave
 events += [{"t": kt, "key": k} for kt, k in KEYS]
