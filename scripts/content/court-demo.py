@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes content/scenes/court-demo.json and the customer templates it uses. The layout is easier to keep
-in step as code: paths, seats and pads follow from a few positions. Run it after changing them."""
-import json, os
+"""Writes content/scenes/court-demo.json, the customer templates it uses and the scripted shift that plays it
+(tests/game/fixtures/court-play.jsonl). The layout is easier to keep in step as code: paths, seats, pads and
+the shift's walks follow from a few positions. Run it after changing them."""
+import json, math, os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..", "content")
+SHIFT = os.path.join(HERE, "..", "..", "tests", "game", "fixtures", "court-play.jsonl")
 
 def save(rel, obj):
     with open(os.path.join(ROOT, rel), "w") as f:
@@ -18,67 +21,106 @@ def world_label(name, pos, text, color, size=(252, 56), font=34):
                           "children": [{"name": "Text", "components": [{"type": "UIRect", "size": list(size)},
                                                                        {"type": "Text", "text": text, "fontSize": font, "color": [1, 1, 1, 1]}]}]}]}
 
-def pad(size, offset, color):
-    # A volume drawn on the floor, so a player sees where to stand.
-    return {"type": "Model", "mesh": "pad", "color": color, "offset": offset, "shadow": False}
-
 # ---------------------------------------------------------------- templates
 
 MEALS = [("Hotdog", "icon:hotdog"), ("Hamburger", "icon:burger"), ("Pizza", "icon:pizza"), ("Chicken", "icon:chicken")]
+VIP_GOLD = "#ffc928"
 
-def bubble(name, y, scale, active):
-    # Each picture carries its own bubble, so a display with no picture shown draws nothing.
+def bubble(name, y, scale, active, ring):
+    # Each picture carries its own bubble, so a display with no picture shown draws nothing. The ring in the
+    # customer's colour ties the wish to who made it when bubbles crowd over a line.
     return {"name": name, "active": active, "position": [0, y, 0], "scale": scale,
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
             "children": [{"name": "Face", "rotation": [0, 180, 0],
                           "children": [{"name": m, "active": False,
-                                        "components": [{"type": "UIRect", "size": [84, 84]}, {"type": "Image", "color": [1, 1, 1, 0.95], "sprite": "circle"}],
-                                        "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [62, 62]}, {"type": "Image", "sprite": icon}]}]}
+                                        "components": [{"type": "UIRect", "size": [100, 100]}, {"type": "Image", "color": ring, "sprite": "circle"}],
+                                        "children": [
+                                            {"name": "Fill", "components": [{"type": "UIRect", "size": [86, 86]}, {"type": "Image", "color": [1, 1, 1, 1], "sprite": "circle"}]},
+                                            {"name": "Icon", "components": [{"type": "UIRect", "size": [66, 66]}, {"type": "Image", "sprite": icon}]}]}
                                        for m, icon in MEALS]}]}
 
 def customer(name, mesh, vip):
     pics = lambda b: [f"{b}/Face/{m}" for m, _ in MEALS]
+    ring = VIP_GOLD if vip else [0.25, 0.27, 0.33, 0.9]
+    # VIPs dress in purple under their gold crown; everyone else keeps a plain light shirt.
     comps = [
-        {"type": "Model", "mesh": mesh},
+        {"type": "Model", "mesh": mesh, "color": "#8a4fe0" if vip else "#eef1f6"},
         {"type": "Animator"},
         {"type": "AIcontroller", "CustomerWantsImage": pics("Wants"), "CustomerWantsImageStand": pics("StandWants"), "wantedCanvas": "Wants"},
         {"type": "AIpathFollower"},
         {"type": "AIanimController", "anim": ""},
         {"type": "AImoneyDrop", "moneyStackable": "bill", "moneyToDrop": "coin", "VIP": vip},
     ]
-    children = [bubble("Wants", 2.2, 0.01, False), bubble("StandWants", 2.2, 0.008, True),
-                {"name": "FillBarCanvas", "active": False, "position": [0, 2.05, 0], "scale": 0.01,
-                 "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
+    # The truck keeps a customer's wish on show while they eat. The fill bar goes above it and on the side
+    # away from the line (the head faces the truck), where neither that bubble nor the next one covers it.
+    children = [bubble("Wants", 2.45, 0.0115, False, ring), bubble("StandWants", 2.5, 0.0095, True, ring),
+                {"name": "FillBarCanvas", "active": False, "position": [0, 2.95, 0.6], "scale": 0.012,
+                 # The backing is the canvas's own image, drawn before the fill that lies on it.
+                 "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"},
+                                {"type": "UIRect", "size": [112, 30]}, {"type": "Image", "color": [0.12, 0.12, 0.18, 0.85], "sprite": "rounded"}],
                  "children": [{"name": "Fill", "rotation": [0, 180, 0], "components": [
-                     {"type": "UIRect", "size": [100, 16]},
-                     {"type": "Image", "color": "#5fd35f", "fillAmount": 0, "fillMethod": "Horizontal", "sprite": "rounded"}]},
-                     {"name": "Back", "rotation": [0, 180, 0], "position": [0, 0, 0.5], "components": [
-                     {"type": "UIRect", "size": [108, 24]}, {"type": "Image", "color": [0.15, 0.15, 0.2, 0.8], "sprite": "rounded"}]}]}]
+                     {"type": "UIRect", "size": [100, 18]},
+                     {"type": "Image", "color": "#5fd35f", "fillAmount": 0, "fillMethod": "Horizontal", "sprite": "rounded"}]}]}]
     if vip:
-        children.append({"name": "Crown", "position": [0, 1.75, 0], "scale": 0.006,
+        # A gold badge beside the head, clear of the wish bubble above it.
+        children.append({"name": "Crown", "position": [0.42, 1.95, 0], "scale": 0.008,
                          "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
-                         "children": [{"name": "Icon", "rotation": [0, 180, 0], "components": [{"type": "UIRect", "size": [70, 70]}, {"type": "Image", "sprite": "icon:crown"}]}]})
+                         "children": [{"name": "Badge", "rotation": [0, 180, 0],
+                                       "components": [{"type": "UIRect", "size": [64, 64]}, {"type": "Image", "color": VIP_GOLD, "sprite": "circle"}],
+                                       "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [46, 46]}, {"type": "Image", "sprite": "icon:crown"}]}]}]})
     return {"name": name, "components": comps, "children": children}
 
 save("templates/customer.json", customer("customer", "customer", False))
 save("templates/customer-vip.json", customer("customer-vip", "vip", True))
-save("templates/eating-puff.json", {"name": "eating-puff", "components": [
-    {"type": "ParticleSystem", "duration": 10, "color": [1, 0.93, 0.7, 1], "playOnAwake": True}]})
+# Spawned at the eater's feet facing the table: one quick soft puff over the plate.
+save("templates/eating-puff.json", {"name": "eating-puff", "children": [
+    {"name": "Puff", "position": [0, 1.15, 0.45], "components": [
+        {"type": "ParticleSystem", "duration": 0.9, "color": [1, 0.97, 0.9, 0.4], "playOnAwake": True}]}]})
 save("models/pad.json", {"footprint": 0, "parts": [
     {"shape": "box", "center": [0, 0.012, 0], "size": [1, 0.024, 1], "color": [1, 1, 1]}]})
+
+# ---------------------------------------------------------------- layout
+# A court one phone screen wide: stations and the truck along the back wall, the tables on the left, the
+# truck's line on the right, and an aisle between them from the door at the front.
+
+START = [0.0, 0, -5.2]
+FRONT_Z = -9.0          # the court's front wall, with its door on the aisle
+DOOR = (-0.5, 2.1)
+SIDE_X = (-7.0, 7.8)     # the low side walls
+ENTRANCE = [0.8, 0, -12]
+EXIT_LEFT = [-5, 0, -13]
+EXIT_RIGHT = [6.5, 0, -13]
+HOTDOG = (-3.3, 6.3)
+BURGER = (-0.8, 6.3)
+TRUCK = (2.8, 6.1)
+TABLE1 = (-2.3, 1.6)
+TABLE2 = (-2.3, -2.6)
+PILE_DX = -2.3          # each table's pile sits at its left end
+AISLE_X = 0.4
+CORRIDOR_Z = (TABLE1[1] + TABLE2[1]) / 2   # between the two tables
+LINE_X = TRUCK[0] + 0.5  # in front of the truck's window
+LINE_HEAD_Z = TRUCK[1] - 2.0
+TRUCK_PILE = (1.3, 2.9)
+CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
+CAM_FOV = (66, 44)  # (vertical, least horizontal): a landscape window sees the whole court too
+WALL_HEIGHT = 10
+PAD_DEPTH = 0.85        # a station's pad in front of its counter
 
 # ---------------------------------------------------------------- scene
 
 kitchen = json.load(open(os.path.join(ROOT, "scenes", "kitchen-demo.json")))
 byname = {o["name"]: o for o in kitchen["objects"]}
 player = json.loads(json.dumps(byname["Player"]))
-player["position"] = [0, 0, -4]
+player["position"] = START
 player["components"].append({"type": "CharacterMoneyInteractive"})
+for c in player["components"]:
+    if c["type"] == "CameraFollow":
+        c["hotDogLookPlace"] = "CameraSpots/HotDogLine"
 
-ENTRANCE = [0, 0, -11]
 objects = [
-    {"name": "Main Camera", "position": [0, 13, -11], "rotation": [55, 0, 0],
-     "components": [{"type": "Camera", "fieldOfView": 50, "minHorizontalFieldOfView": 44}]},
+    # The follow camera keeps this offset from the player.
+    {"name": "Main Camera", "position": [START[0], CAM_HEIGHT, START[2] - CAM_BACK], "rotation": [CAM_PITCH, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": CAM_FOV[0], "minHorizontalFieldOfView": CAM_FOV[1]}]},
     {"name": "SceneRegistry", "components": [
         {"type": "SceneData", "hotDogQueuWaitTimer": 4, "hotDogQueuMaxCount": 5,
          "tableEatTimePerUpgrade": [6, 5.5, 5, 4.5, 4], "customerMoveSpeedPerUpgrade": [2.5, 2.75, 3, 3.25, 3.5],
@@ -93,14 +135,36 @@ objects = [
         {"type": "AIcreator", "allAI": ["customer", "customer-vip"], "AIstartPos": ["Entrance"], "VIPcustomerRatio": 3},
         {"type": "MoneyController", "allMoneyMove": [f"MoneyCanvas/Pool/M{i}" for i in range(6)]},
     ]},
-    {"name": "RestaurantUpgrade", "position": [11, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
+    {"name": "RestaurantUpgrade", "position": [7, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
     {"name": "Entrance", "position": ENTRANCE},
-    {"name": "Ground", "layer": 6, "position": [0, -0.5, -2], "components": [
-        {"type": "BoxCollider", "size": [28, 1, 22]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
-    {"name": "BackWall", "layer": 8, "position": [0, 2.5, 9.5], "components": [
-        {"type": "BoxCollider", "size": [28, 5, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+    # The court's floor, inside its walls.
+    {"name": "Ground", "layer": 6, "position": [(SIDE_X[0] + SIDE_X[1]) / 2, -0.5, (FRONT_Z + 8) / 2], "components": [
+        {"type": "BoxCollider", "size": [SIDE_X[1] - SIDE_X[0] + 0.5, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+    # The pavement around it, past the screen's edges wherever the camera follows the player. Customers
+    # come and go over it; it is not walkable ground, so the cook stays in.
+    {"name": "Street", "position": [0.6, -0.52, -5], "components": [
+        {"type": "BoxCollider", "size": [60, 1, 60]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
+    {"name": "Doormat", "position": [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
+     "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
+    {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
+        {"type": "BoxCollider", "size": [60, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+    # The court's name over the counters, where the follow camera shows the wall above a cook at work.
+    {"name": "Sign", "position": [-1.0, 4.1, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
+     "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+     "children": [{"name": "Face", "rotation": [0, 180, 0],
+                   "components": [{"type": "UIRect", "size": [520, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
+                   "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [500, 100]},
+                                                                {"type": "Text", "text": "MEAL COURT", "fontSize": 64, "color": "#ffcf3f"}]}]}]},
+] + [
+    # Low walls keep the court to its floor and frame it; the front stays open to the street.
+    {"name": name, "layer": 8, "position": [(x0 + x1) / 2, 0.6, (z0 + z1) / 2], "components": [
+        {"type": "BoxCollider", "size": [max(0.5, x1 - x0), 1.2, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
+    for name, x0, x1, z0, z1 in (("LeftWall", SIDE_X[0], SIDE_X[0], FRONT_Z, 7.5), ("RightWall", SIDE_X[1], SIDE_X[1], FRONT_Z, 7.5),
+                                 ("FrontWallLeft", SIDE_X[0] - 0.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], SIDE_X[1] + 0.25, FRONT_Z, FRONT_Z))
+] + [
     player,
-    byname["CameraSpots"],
+    {"name": "CameraSpots", "children": [
+        {"name": "HotDogLine", "position": [LINE_X - 1.0, 10, LINE_HEAD_Z - 9.5], "rotation": [52, 0, 0]}]},
 ]
 
 def station(name, x, z, mesh, meal, tmpl, label, color):
@@ -108,31 +172,36 @@ def station(name, x, z, mesh, meal, tmpl, label, color):
     return {"name": name, "position": [x, 0, z], "components": [
         # A pad in front of the counter, shallow enough that a cook walking up to the counter is still
         # within a step of where they came in.
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -0.85], "size": [1.9, 2, 0.6]},
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -PAD_DEPTH], "size": [1.9, 2, 0.6]},
         {"type": "Model", "mesh": mesh},
         {"type": "HotDogCreator", "hotDogCreatePos": f"{name}/Spawn", "HotDogPlaces": places,
          "HotDogPlaceInfo": [0, 0, 0], "waitingMeals": [None, None, None], "HotDog": tmpl, "_mealType": meal,
          "collectSpeedMultiply": 1}],
         "children": [
             {"name": "Counter", "layer": 8, "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1.9, 1, 1.1]}]},
-            {"name": "Pad", "position": [0, 0, -0.85], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
+            {"name": "Pad", "position": [0, 0, -PAD_DEPTH], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
             {"name": "Spawn", "position": [0.8, 1.3, 0.3]},
             {"name": "Places", "children": [{"name": f"P{i}", "position": [-0.6 + 0.6 * i, 1.0, -0.2]} for i in range(3)]},
             world_label("Label", [0, 2.7, 0], label, color)]}
 
-objects.append(station("HotDogStation", -4, 6, "station-hotdog", "Hotdog", "hotdog", "HOT DOGS", "#e8483b"))
-objects.append(station("BurgerStation", 10, 6.5, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
+objects.append(station("HotDogStation", *HOTDOG, "station-hotdog", "Hotdog", "hotdog", "HOT DOGS", "#e8483b"))
+objects.append(station("BurgerStation", *BURGER, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
 
-def pile(name, x, z):
-    return {"name": name, "position": [x, 0, z], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0.23, 1, 0.24], "size": [1.6, 2, 1.6]},
-        {"type": "Model", "mesh": "pile", "offset": [0.23, 0, 0.24], "shadow": False, "color": "#7fd68a"},
+PILE_CENTER = (0.23, 0.24)  # the pile's volume, off its origin
+
+def pile(name, x, z, active=True):
+    return {"name": name, "active": active, "position": [x, 0, z], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [PILE_CENTER[0], 1, PILE_CENTER[1]], "size": [1.6, 2, 1.6]},
+        {"type": "Model", "mesh": "pile", "offset": [PILE_CENTER[0], 0, PILE_CENTER[1]], "shadow": False, "color": "#7fd68a"},
         {"type": "MoneyCollectPlaces", "width": 3, "length": 2, "height": 8, "model": "money-slot"}]}
 
 def path(name, points):
     return {"name": name, "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(points)]}
 
 paths = []
+# In through the middle of the door, out along its left side.
+IN_AT_DOOR = [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z + 0.6]
+OUT_OF_DOOR = [[DOOR[0] + 0.6, 0, FRONT_Z + 1], [DOOR[0] + 0.6, 0, FRONT_Z - 1]]
 
 def table(name, tid, x, z, pile_name, active):
     seats = []
@@ -140,10 +209,14 @@ def table(name, tid, x, z, pile_name, active):
         sx = x + dx
         inn = f"Paths/{name}S{s}In"
         out = f"Paths/{name}S{s}Out"
-        side = -1 if dx < 0 else 1
-        paths.append(path(f"{name}S{s}In", [ENTRANCE, [sx + side * 0.6, 0, z - 3], [sx, 0, z - 0.01 - 0.0]]))
-        exit_x = -12 if x < 0 else 12
-        paths.append(path(f"{name}S{s}Out", [[sx + side * 0.6, 0, z - 3], [exit_x, 0, -11]]))
+        if z > CORRIDOR_Z:
+            # The back table: up the aisle, along the corridor between the tables, and in from the front.
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, CORRIDOR_Z], [sx, 0, CORRIDOR_Z], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, CORRIDOR_Z], [AISLE_X - 0.3, 0, CORRIDOR_Z - 0.3], *OUT_OF_DOOR, EXIT_LEFT]))
+        else:
+            below = z - 2.1
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, IN_AT_DOOR, [sx, 0, below], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], *OUT_OF_DOOR, EXIT_LEFT]))
         seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
                       "components": [{"type": "Model", "mesh": "chair"},
                                      {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
@@ -156,29 +229,32 @@ def table(name, tid, x, z, pile_name, active):
             {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},
             {"name": "Pad", "scale": [3.4, 1, 2.6], "components": [{"type": "Model", "mesh": "pad", "color": "#c9b48a", "shadow": False}]}]}
 
-objects.append(table("Table1", 0, -4, 0.5, "Table1Pile", True))
-objects.append(pile("Table1Pile", -7.2, -1.2))
-objects.append(table("Table2", 1, 4, 0.5, "Table2Pile", False))
-objects.append(pile("Table2Pile", 6.7, -1.2))
-objects.append({"name": "UnlockSpot", "position": [4, 0, -2.6], "components": [
+objects.append(table("Table1", 0, *TABLE1, "Table1Pile", True))
+objects.append(pile("Table1Pile", TABLE1[0] + PILE_DX, TABLE1[1] - 0.4))
+objects.append(table("Table2", 1, *TABLE2, "Table2Pile", False))
+objects.append(pile("Table2Pile", TABLE2[0] + PILE_DX, TABLE2[1] - 0.4))
+# The spot stands where the table will appear; its mat and price go together once it is paid.
+objects.append({"name": "UnlockSpot", "position": [TABLE2[0], 0, TABLE2[1]], "components": [
     {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.7, 2, 1.7]},
-    {"type": "Model", "mesh": "unlock-spot", "shadow": False},
     {"type": "TableUnlock", "tableID": 1, "moneyToUnlock": 150, "realTable": "Table2",
-     "MoneyNeedUI": "UnlockSpot/Label", "MoneyNeedText": "UnlockSpot/Label/Face/Text"}],
-    "children": [world_label("Label", [0, 1.6, 0], "$150", "#2f9e44", (200, 64), 40)]})
+     "MoneyNeedUI": "UnlockSpot/Marker", "MoneyNeedText": "UnlockSpot/Marker/Label/Face/Text"}],
+    "children": [{"name": "Marker", "children": [
+        {"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
+        world_label("Label", [0, 2.0, 0], "$150", "#2f9e44", (210, 72), 46)]}]})
 
-LINE_X = 7.6
-line_places = [{"name": f"P{i}", "position": [LINE_X, 0, 4 - 1.1 * i], "rotation": [0, 90, 0]} for i in range(6)]
+line_places = [{"name": f"P{i}", "position": [LINE_X, 0, LINE_HEAD_Z - 1.1 * i]} for i in range(6)]
 objects.append({"name": "TruckLine", "children": line_places})
-paths.append(path("TruckIn", [ENTRANCE, [LINE_X, 0, -8], [LINE_X, 0, -4]]))
-paths.append(path("TruckOut", [[LINE_X - 1.2, 0, 4.5], [LINE_X - 1.6, 0, -6], [12, 0, -11]]))
-objects.append({"name": "Truck", "position": [10, 0, 3.6], "rotation": [0, -90, 0], "components": [
+paths.append(path("TruckIn", [ENTRANCE, [IN_AT_DOOR[0] + 0.6, 0, IN_AT_DOOR[2]], [LINE_X, 0, -6.5], [LINE_X, 0, LINE_HEAD_Z - 1.1 * 5 - 1.0]]))
+# Served customers step out to the right of the line and leave by the front.
+paths.append(path("TruckOut", [[LINE_X + 1.3, 0, LINE_HEAD_Z - 0.4], [LINE_X + 1.6, 0, -6], [DOOR[1] - 0.5, 0, FRONT_Z + 1], [DOOR[1] - 0.5, 0, FRONT_Z - 1], EXIT_RIGHT]))
+# The truck faces the court: its window and awning towards the camera, its cab to the left.
+objects.append({"name": "Truck", "position": [TRUCK[0], 0, TRUCK[1]], "rotation": [0, 180, 0], "components": [
     {"type": "BoxCollider", "center": [0, 1.3, 0], "size": [4.4, 2.6, 2.2]},
     {"type": "Model", "mesh": "truck"},
     {"type": "HotDogQueuManager", "queuPlaceHolder": "TruckLine", "enterPath": "Paths/TruckIn", "exitPath": "Paths/TruckOut",
      "_moneyCollectPlaces": "TruckPile", "_mealType": "Hamburger", "_hotDogCreator": "BurgerStation",
      "MaxQueuPerUpgrade": [3, 4, 5, 6, 7]}], "layer": 8})
-objects.append(pile("TruckPile", 5.2, 4.2))
+objects.append(pile("TruckPile", *TRUCK_PILE))
 objects.append({"name": "Paths", "children": paths})
 ui = json.loads(json.dumps(byname["UI"]))
 money = json.loads(json.dumps(byname["MoneyCanvas"]))
@@ -187,3 +263,75 @@ money["children"].append({"name": "Pool", "children": [
                                      {"type": "MoneyMove", "moneyStartPlace": "MoneyCanvas/Wallet/Icon"}]} for i in range(6)]})
 objects += [ui, money]
 save("scenes/court-demo.json", {"objects": objects})
+
+# ---------------------------------------------------------------- the scripted shift
+# Cook at the hot-dog station, serve the first table, collect its pile, take 1000 from the C key and pay
+# the unlock spot. Each walk is a direction held for a time, played here as the game plays it: a step a
+# frame at the player's speed, and no step while the ground ray one unit ahead meets an obstacle. So a walk
+# up to a counter ends where the player stops, and the next walk starts from there.
+
+DT = 1 / 60  # the runner's frame time
+SPEED = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
+HALF = 0.4   # half the player's collider, across
+
+def boxes(objs, want, at=(0, 0), layer=0):
+    # The xz rectangles of the colliders `want` picks, in the world; obstacles are never turned but by half turns.
+    out = []
+    for o in objs:
+        x, z = at[0] + o.get("position", [0, 0, 0])[0], at[1] + o.get("position", [0, 0, 0])[2]
+        lay = o.get("layer", layer)
+        for c in o.get("components", []):
+            if c["type"] == "BoxCollider" and want(o, c, lay):
+                cx, cz = c.get("center", [0, 0, 0])[0], c.get("center", [0, 0, 0])[2]
+                sx, sz = c["size"][0], c["size"][2]
+                out.append((o["name"], x + cx - sx / 2, x + cx + sx / 2, z + cz - sz / 2, z + cz + sz / 2))
+        out += boxes(o.get("children", []), want, (x, z), lay)
+    return out
+
+OBSTACLES = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+VOLUMES = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
+
+def ahead_blocked(x, z):
+    return any(x0 <= x <= x1 and z0 <= z <= z1 for _, x0, x1, z0, z1 in OBSTACLES)
+
+def walk(start, target):
+    dx, dz = target[0] - start[0], target[1] - start[1]
+    d = math.hypot(dx, dz)
+    ux, uz = round(dx / d, 4), round(dz / d, 4)
+    x, z, frames, moving = start[0], start[1], 0, True
+    while moving and (target[0] - x) * ux + (target[1] - z) * uz > SPEED * DT / 2:
+        x, z, frames = x + ux * SPEED * DT, z + uz * SPEED * DT, frames + 1
+        moving = not ahead_blocked(x + ux, z + uz)
+    return (ux, uz), frames * DT, (x, z)
+
+pile_of = lambda x, z: (x + PILE_CENTER[0], z + PILE_CENTER[1])
+STOPS = [  # (where to walk to, the volume to end up in, when to leave it); the walks start at 0.5
+    # Onto the pad at a slant: walking straight at a counter stops a step short of its pad.
+    ((HOTDOG[0] + 1.2, HOTDOG[1] - PAD_DEPTH - 1.2), None, None),
+    ((HOTDOG[0], HOTDOG[1] - PAD_DEPTH), "HotDogStation", 8.439),
+    ((TABLE1[0], TABLE1[1] + 0.9), "Table1", 11.152),
+    (pile_of(TABLE1[0] + PILE_DX, TABLE1[1] - 0.4), "Table1Pile", 19.5),
+    ((TABLE2[0], TABLE2[1]), "UnlockSpot", None),
+]
+KEYS = [(19.0, "C")]
+
+events = []
+pos, t = (START[0], START[2]), 0.5
+for target, volume, leave in STOPS:
+    joy, took, pos = walk(pos, target)
+    events.append({"t": round(t, 3), "joy": list(joy)})
+    t += took
+    if volume is None:
+        continue  # on to the next point at once
+    events.append({"t": round(t, 3), "joy": [0, 0]})
+    _, x0, x1, z0, z1 = VOLUMES[volume]
+    inside = min(pos[0] + HALF, x1) - max(pos[0] - HALF, x0), min(pos[1] + HALF, z1) - max(pos[1] - HALF, z0)
+    assert min(inside) > 0.1, f"the walk to {volume} ends at {pos}, outside it"
+    assert leave is None or leave > t, f"the walk to {volume} ends at {t:.2f}, after leaving at {leave}"
+    if leave is not None:
+        t = leave
+events += [{"t": kt, "key": k} for kt, k in KEYS]
+events.sort(key=lambda e: e["t"])
+with open(SHIFT, "w") as f:
+    for e in events:
+        f.write(json.dumps(e) + "\n")

@@ -248,6 +248,7 @@ await check('court demo: customers walk in, sit down and order', async () => {
   const c = await court.evaluate(() => window.mealcourt.dump().court);
   results.courtCustomers = c.customers.length;
   assert.ok(c.customers.some((x) => x.behaviour === 'AItruckEat'));
+  if (process.env.MC_WEB_SHOT4) await court.screenshot({ path: process.env.MC_WEB_SHOT4 });
   await court.close();
   assert.deepEqual(errors, []);
 });

@@ -8,6 +8,7 @@
 #include "engine/Content.h"
 #include "game/customers/AIcreator.h"
 #include "game/customers/HotDogQueuManager.h"
+#include "game/customers/TableManager.h"
 #include "game/support/GameFixture.h"
 
 using namespace gametest;
@@ -137,6 +138,86 @@ TEST(CustomerContent, TheLoaderRefusesEachMistakeWithTheSameMessage) {
             EXPECT_NE(what.find(c.problem), std::string::npos) << what;
             EXPECT_NE(what.find(std::string("object \"") + c.object + "\""), std::string::npos) << what;
         }
+    }
+}
+
+// Counters, walls and the truck: what the court's scene puts on its obstacle layer.
+constexpr std::uint32_t kObstacles = 1u << 8;
+
+std::vector<eng::Vec3> waypoints(const eng::Object* path) {
+    std::vector<eng::Vec3> points;
+    if (path)
+        for (int i = 0; i < path->childCount(); ++i) points.push_back(path->child(i)->position());
+    return points;
+}
+
+// Customers walk in straight lines from point to point: along each path, between a path and the seat it
+// leads to, and up the truck's line place by place. Each walk that would cross an obstacle, with a
+// customer's width and at knee and chest height, named with what it runs into.
+std::vector<std::string> walksThroughObstacles(GameFixture& g) {
+    std::vector<std::pair<std::string, std::vector<eng::Vec3>>> walks;
+    for (const char* seatPath : {"Table1/Seat0", "Table1/Seat1", "Table2/Seat0", "Table2/Seat1"}) {
+        eng::Object* seat = g.find(seatPath);
+        auto* data = seat->GetComponent<mc::SeatData>();
+        auto in = waypoints(data->enterPath.get()), out = waypoints(data->exitPath.get());
+        in.push_back(seat->position());
+        out.insert(out.begin(), seat->position());
+        walks.push_back({std::string(seatPath) + " in", in});
+        walks.push_back({std::string(seatPath) + " out", out});
+    }
+    auto* truck = g.get<mc::HotDogQueuManager>("Truck");
+    const eng::Object* line = truck->queuPlaceHolder.get();
+    auto in = waypoints(truck->enterPath.get()), out = waypoints(truck->exitPath.get());
+    for (int i = line->childCount() - 1; i >= 0; --i) in.push_back(line->child(i)->position());
+    out.insert(out.begin(), line->child(0)->position());
+    walks.push_back({"Truck in", in});
+    walks.push_back({"Truck out", out});
+
+    std::vector<std::string> problems;
+    for (auto& [what, points] : walks)
+        for (size_t i = 1; i < points.size(); ++i) {
+            eng::Vec3 d = points[i] - points[i - 1];
+            d.y = 0;
+            float length = glm::length(d);
+            if (length < 1e-3f) continue;
+            eng::Vec3 dir = d / length, side(-dir.z, 0, dir.x);
+            eng::RaycastHit hit;
+            bool blocked = false;
+            for (float height : {0.4f, 1.2f})
+                for (float offset : {-0.25f, 0.0f, 0.25f})
+                    if (!blocked && g.world().Raycast(points[i - 1] + side * offset + eng::Vec3(0, height, 0), dir,
+                                                      hit, length, kObstacles))
+                        blocked = true;
+            if (blocked) problems.push_back(what + " step " + std::to_string(i) + " runs into " + hit.object()->path());
+        }
+    return problems;
+}
+
+TEST(CourtDemoLayout, CustomersWalkAroundCountersWallsAndTheTruck) {
+    GameFixture g(courtDemo(), 0.02f);
+    auto problems = walksThroughObstacles(g);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST(CourtDemoLayout, APathBentThroughAnObstacleIsFound) {
+    struct Bend {
+        const char* path;
+        int waypoint;
+        json to;
+        const char* walk;  // the first walk reported, and what it runs into
+        const char* obstacle;
+    };
+    for (const Bend& b : {Bend{"TruckOut", 0, {3.0, 0, 7.0}, "Truck out step 1", "Truck"},
+                          Bend{"Table1S0Out", 0, {-3.3, 0, 6.3}, "Table1/Seat0 out step 1", "HotDogStation/Counter"},
+                          Bend{"TruckIn", 1, {4.5, 0, -8.4}, "Truck in step 1", "FrontWallRight"}}) {
+        SCOPED_TRACE(b.path);
+        json s = courtDemo();
+        object(s, b.path)["children"][b.waypoint]["position"] = b.to;
+        GameFixture g(s, 0.02f);
+        auto problems = walksThroughObstacles(g);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find(b.walk), std::string::npos) << problems.front();
+        EXPECT_NE(problems.front().find(b.obstacle), std::string::npos) << problems.front();
     }
 }
 
