@@ -39,6 +39,20 @@ def bubble(name, y, scale, active, ring):
                                             {"name": "Icon", "components": [{"type": "UIRect", "size": [66, 66]}, {"type": "Image", "sprite": icon}]}]}
                                        for m, icon in MEALS]}]}
 
+def standing_bubbles(name, y, scale, ring):
+    # Each picture is a canvas of its own that turns to the camera only while it is shown: a seated customer
+    # never shows one, and a court of them would otherwise turn empty bubbles every frame.
+    return {"name": name, "position": [0, y, 0],
+            "children": [{"name": "Face",
+                          "children": [{"name": m, "active": False, "scale": scale,
+                                        "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"}],
+                                        "children": [{"name": "Bubble", "rotation": [0, 180, 0],
+                                                      "components": [{"type": "UIRect", "size": [100, 100]}, {"type": "Image", "color": ring, "sprite": "circle"}],
+                                                      "children": [
+                                                          {"name": "Fill", "components": [{"type": "UIRect", "size": [86, 86]}, {"type": "Image", "color": [1, 1, 1, 1], "sprite": "circle"}]},
+                                                          {"name": "Icon", "components": [{"type": "UIRect", "size": [66, 66]}, {"type": "Image", "sprite": icon}]}]}]}
+                                       for m, icon in MEALS]}]}
+
 def customer(name, mesh, vip):
     pics = lambda b: [f"{b}/Face/{m}" for m, _ in MEALS]
     ring = VIP_GOLD if vip else [0.25, 0.27, 0.33, 0.9]
@@ -53,7 +67,7 @@ def customer(name, mesh, vip):
     ]
     # The truck keeps a customer's wish on show while they eat. The fill bar goes above it and on the side
     # away from the line (the head faces the truck), where neither that bubble nor the next one covers it.
-    children = [bubble("Wants", 2.45, 0.0115, False, ring), bubble("StandWants", 2.5, 0.0095, True, ring),
+    children = [bubble("Wants", 2.45, 0.0115, False, ring), standing_bubbles("StandWants", 2.5, 0.0095, ring),
                 {"name": "FillBarCanvas", "active": False, "position": [0, 2.95, 0.6], "scale": 0.012,
                  # The backing is the canvas's own image, drawn before the fill that lies on it.
                  "components": [{"type": "Canvas", "renderMode": "WorldSpace"}, {"type": "LookAtCamera"},
