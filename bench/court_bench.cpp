@@ -82,8 +82,9 @@ struct CourtSize {
 // The court demo with its table and its truck copied into `size` cells.
 json courtScene(const fs::path& content, CourtSize size) {
     json demo = readJson(content / "scenes" / "court-demo.json");
-    const std::set<std::string> kept = {"Main Camera", "SceneRegistry", "RestaurantUpgrade", "Entrance", "Ground",
-                                        "CameraSpots", "UI",           "MoneyCanvas"};
+    const std::set<std::string> kept = {"Main Camera", "SceneRegistry", "RestaurantUpgrade",
+                                        "Entrance",    "Ground",        "CameraSpots",
+                                        "UI",          "MoneyCanvas"};
     json objects = json::array(), table, tablePile, truck, truckLine, truckPile, station, paths;
     for (auto& o : demo["objects"]) {
         const std::string name = o.value("name", "");
@@ -130,7 +131,8 @@ json courtScene(const fs::path& content, CourtSize size) {
         float dx, dz;
         nextCell(dx, dz);
         const std::string n = "K" + std::to_string(k);
-        const std::vector<std::pair<std::string, std::string>> names = {{"Truck", n}, {"BurgerStation", n + "Station"}};
+        const std::vector<std::pair<std::string, std::string>> names = {{"Truck", n},
+                                                                        {"BurgerStation", n + "Station"}};
         for (const json* part : {&truck, &truckLine, &truckPile, &station}) {
             json o = renamed(*part, names);
             shift(o, dx, dz);
@@ -155,7 +157,8 @@ public:
         fs::create_directories(root_ / "scenes");
         fs::create_directories(root_ / "data");
         fs::copy(game / "templates", root_ / "templates", fs::copy_options::recursive);
-        if (fs::exists(game / "models")) fs::copy(game / "models", root_ / "models", fs::copy_options::recursive);
+        if (fs::exists(game / "models"))
+            fs::copy(game / "models", root_ / "models", fs::copy_options::recursive);
         json build = readJson(game / "build.json");
         build["scenes"] = {"bench"};
         std::ofstream(root_ / "build.json") << build.dump();
@@ -226,7 +229,8 @@ double quantile(std::vector<double>& v, double q) {
 // wait for their next customer to walk in, so 280 makes the court of some 200 customers.
 void BM_Court(benchmark::State& state) {
     const int nominal = int(state.range(0));
-    const CourtSize size{std::max(1, int(std::lround(nominal / 5.0))), std::max(1, int(std::lround(nominal / 25.0)))};
+    const CourtSize size{std::max(1, int(std::lround(nominal / 5.0))),
+                         std::max(1, int(std::lround(nominal / 25.0)))};
     BenchContent bench(courtScene(MC_DEFAULT_CONTENT_DIR, size));
     eng::SceneManager& scenes = bench.scenes();
     eng::World& world = scenes.world();

@@ -49,7 +49,7 @@ json readJson(const fs::path& p) {
 // feet, and a thrower per pile a few metres out.
 json busyMoneyScene(const fs::path& content, float throwInterval, int billsPerThrow) {
     json demo = readJson(content / "scenes" / "money-demo.json");
-    const std::set<std::string> payers = {"Pile",     "PileLabel", "Thrower", "Table",
+    const std::set<std::string> payers = {"Pile",      "PileLabel", "Thrower",   "Table",
                                           "TablePile", "Diner",     "DinerExit", "CoinThrower"};
     json pile, thrower, kept = json::array();
     for (auto& o : demo["objects"]) {
@@ -58,7 +58,8 @@ json busyMoneyScene(const fs::path& content, float throwInterval, int billsPerTh
         if (name == "Thrower") thrower = o;
         if (!payers.count(name)) kept.push_back(o);
     }
-    if (pile.is_null() || thrower.is_null()) throw std::runtime_error("the money demo has no Pile or Thrower");
+    if (pile.is_null() || thrower.is_null())
+        throw std::runtime_error("the money demo has no Pile or Thrower");
     // The pile's volume is centred off its origin; the piles ring that centre round the player at the origin.
     const json& c = pile["components"][0]["center"];
     const float cx = c[0].get<float>(), cz = c[2].get<float>();

@@ -538,7 +538,8 @@ std::vector<std::string> Content::check(std::vector<std::string>* warnings) {
             buildScene(w, s, &found);
             problems.insert(problems.end(), found.begin(), found.end());
             if (warnings)
-                for (auto& a : SceneChecks::advise(w)) warnings->push_back(dir_ + "/scenes/" + s + ".json: " + a);
+                for (auto& a : SceneChecks::advise(w))
+                    warnings->push_back(dir_ + "/scenes/" + s + ".json: " + a);
         } catch (const ContentError& e) {
             problems.push_back(e.what());
         }

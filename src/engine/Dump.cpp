@@ -66,10 +66,10 @@ json dumpWorld(World& world) {
 
 json dumpProfile(const ProfileTotals& t) {
     auto fields = [](const FrameProfile& p, double per) {
-        return json{{"input", 1e3 * p.input / per},       {"start", 1e3 * p.start / per},
-                    {"triggers", 1e3 * p.triggers / per}, {"updates", 1e3 * p.updates / per},
-                    {"routines", 1e3 * p.routines / per}, {"destroy", 1e3 * p.destroy / per},
-                    {"drawList", 1e3 * p.drawList / per}, {"drawCalls", double(p.drawCalls) / per},
+        return json{{"input", 1e3 * p.input / per},          {"start", 1e3 * p.start / per},
+                    {"triggers", 1e3 * p.triggers / per},    {"updates", 1e3 * p.updates / per},
+                    {"routines", 1e3 * p.routines / per},    {"destroy", 1e3 * p.destroy / per},
+                    {"drawList", 1e3 * p.drawList / per},    {"drawCalls", double(p.drawCalls) / per},
                     {"triangles", double(p.triangles) / per}};
     };
     double n = t.frames ? double(t.frames) : 1.0;

@@ -222,9 +222,7 @@ Quat lookRotation(const Vec3& forwardIn, const Vec3& upIn) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Quat slerpClamped(const Quat& a, const Quat& b, float t) {
-    return glm::normalize(slerp(a, b, clamp01(t)));
-}
+Quat slerpClamped(const Quat& a, const Quat& b, float t) { return glm::normalize(slerp(a, b, clamp01(t))); }
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 
 Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxDistance) {

@@ -225,8 +225,9 @@ private:
     std::unordered_map<std::uint32_t, Collider*> colliderById_;
     std::unique_ptr<TriggerGrid> triggerGrid_;
     bool componentsDirty_ = false;
-    // Dead components and objects still listed. Compacting walks every list, so it waits until they are a fair share
-    // of them: a court where something leaves most frames would otherwise pay for the whole world each time.
+    // Dead components and objects still listed. Compacting walks every list, so it waits until they are a
+    // fair share of them: a court where something leaves most frames would otherwise pay for the whole world
+    // each time.
     size_t deadListed_ = 0;
 
     Input input_;

@@ -24,10 +24,11 @@ std::string formatProfile(const eng::ProfileTotals& t) {
         const char* name;
         double eng::FrameProfile::*field;
     };
-    static const Row rows[] = {{"input", &eng::FrameProfile::input},       {"start", &eng::FrameProfile::start},
-                               {"triggers", &eng::FrameProfile::triggers}, {"updates", &eng::FrameProfile::updates},
-                               {"routines", &eng::FrameProfile::routines}, {"destroy", &eng::FrameProfile::destroy},
-                               {"drawList", &eng::FrameProfile::drawList}};
+    static const Row rows[] = {
+        {"input", &eng::FrameProfile::input},       {"start", &eng::FrameProfile::start},
+        {"triggers", &eng::FrameProfile::triggers}, {"updates", &eng::FrameProfile::updates},
+        {"routines", &eng::FrameProfile::routines}, {"destroy", &eng::FrameProfile::destroy},
+        {"drawList", &eng::FrameProfile::drawList}};
     double n = t.frames ? double(t.frames) : 1.0;
     std::string out = "profile over " + std::to_string(t.frames) + " frames\n";
     char line[96];
@@ -86,8 +87,10 @@ int runSimCommand(int argc, char** argv) {
     }
     reportSaves();
     if (o.profile) {
-        // The whole run as a clock on the wall sees it, scene loading included (what wasm-vs-native.sh compares).
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // The whole run as a clock on the wall sees it, scene loading included (what wasm-vs-native.sh
+        // compares).
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         char line[96];
         std::snprintf(line, sizeof line, "run        %10.1f ms on the wall\n", ms);
         std::cerr << formatProfile(profile) << line;

@@ -21,8 +21,9 @@ void AIcontroller::showPicture(std::vector<eng::ObjRef>& pictures, int index) {
     if (eng::Object* p = pictures[size_t(index)].get()) p->SetActive(true);
 }
 
-void AIcontroller::SetAIAgent(eng::Object* enter, eng::Object* exit, AIevent _ievent, ICreatableAI* creatableAI,
-                              eng::Object* sandwichPlace, int customerWantsImageIndex) {
+void AIcontroller::SetAIAgent(eng::Object* enter, eng::Object* exit, AIevent _ievent,
+                              ICreatableAI* creatableAI, eng::Object* sandwichPlace,
+                              int customerWantsImageIndex) {
     _creatableAI.reset(creatableAI);
     _aIpathFollower.reset(gameObject()->GetComponent<AIpathFollower>());
     enterPath.reset(enter);
@@ -83,9 +84,10 @@ void AIcontroller::reflect(eng::FieldIO& io) {
 void AIcontroller::validate(std::vector<std::string>& problems) const {
     for (auto* list : {&CustomerWantsImage, &CustomerWantsImageStand})
         if (list->size() < size_t(kPictures))
-            problems.push_back(std::string(list == &CustomerWantsImage ? "CustomerWantsImage" : "CustomerWantsImageStand") +
-                               " has " + std::to_string(list->size()) +
-                               " pictures: it needs one per meal (hot dog, hamburger, pizza, fried chicken), 4");
+            problems.push_back(
+                std::string(list == &CustomerWantsImage ? "CustomerWantsImage" : "CustomerWantsImageStand") +
+                " has " + std::to_string(list->size()) +
+                " pictures: it needs one per meal (hot dog, hamburger, pizza, fried chicken), 4");
     for (const char* needed : {"AIpathFollower", "AIanimController", "AImoneyDrop"}) {
         bool has = false;
         for (auto& c : gameObject()->components()) has = has || std::string(c->typeName()) == needed;

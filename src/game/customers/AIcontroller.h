@@ -26,11 +26,11 @@ public:
     eng::ObjRef wantedCanvas;
 
     // A seated customer.
-    void SetAIAgent(eng::Object* enterPath, eng::Object* exitPath, AIevent _ievent, ICreatableAI* _creatableAI,
-                    eng::Object* sandwichPlace, int customerWantsImageIndex);
+    void SetAIAgent(eng::Object* enterPath, eng::Object* exitPath, AIevent _ievent,
+                    ICreatableAI* _creatableAI, eng::Object* sandwichPlace, int customerWantsImageIndex);
     // A queued customer.
-    void SetAIAgent(eng::Object* enterPath, eng::Object* exitPath, AIevent _aIevent, ICreatableAI* _creatableAI,
-                    int customerWantsImageIndex);
+    void SetAIAgent(eng::Object* enterPath, eng::Object* exitPath, AIevent _aIevent,
+                    ICreatableAI* _creatableAI, int customerWantsImageIndex);
     void AIarrivedDestination();
     void SendAItoFinish();
     void AIfinished();

@@ -2,7 +2,7 @@
 
 #include "engine/World.h"
 #include "game/customers/AIcontroller.h"
-#include "game/customers/TableManager.h"
+#include "game/customers/SeatData.h"
 
 namespace mc {
 
@@ -45,10 +45,12 @@ eng::Object* AIcreator::spawnCustomer() {
     const eng::Prefab& t = pickRandomAI();
     eng::Object* start = AIstartPos.empty() ? nullptr : AIstartPos[0].get();
     if (!t) {
-        world()->programmingError("no customer template", "AIcreator.allAI needs the ordinary and the VIP customer");
+        world()->programmingError("no customer template",
+                                  "AIcreator.allAI needs the ordinary and the VIP customer");
         return nullptr;
     }
-    eng::Object* o = world()->Instantiate(t, start ? start->position() : gameObject()->position(), eng::Quat(1, 0, 0, 0));
+    eng::Object* o =
+        world()->Instantiate(t, start ? start->position() : gameObject()->position(), eng::Quat(1, 0, 0, 0));
     ++created_;
     return o;
 }
@@ -58,7 +60,8 @@ void AIcreator::CreateTableAI(eng::Object* enterPath, eng::Object* exitPath, eng
     eng::Object* o = spawnCustomer();
     AIcontroller* c = o ? o->GetComponent<AIcontroller>() : nullptr;
     if (!c) return;
-    c->SetAIAgent(enterPath, exitPath, AIcontroller::AIevent::TableEat, _creatableAI, sandwichPlace, _MealType);
+    c->SetAIAgent(enterPath, exitPath, AIcontroller::AIevent::TableEat, _creatableAI, sandwichPlace,
+                  _MealType);
     if (_seatData) _seatData->currentAI.reset(c);
 }
 
@@ -67,14 +70,16 @@ void AIcreator::CreateTruckQueuAI(eng::Object* enterPath, eng::Object* exitPath,
     eng::Object* o = spawnCustomer();
     AIcontroller* c = o ? o->GetComponent<AIcontroller>() : nullptr;
     if (!c) return;
-    c->SetAIAgent(enterPath, exitPath, AIcontroller::AIevent::StandEat, _creatableAI, customerWantsImageIndex);
+    c->SetAIAgent(enterPath, exitPath, AIcontroller::AIevent::StandEat, _creatableAI,
+                  customerWantsImageIndex);
 }
 
 void AIcreator::reflect(eng::FieldIO& io) {
     io("allAI", allAI)("AIstartPos", AIstartPos)("VIPcustomerRatio", VIPcustomerRatio, {0, 1000000});
     if (!io.reading()) {
         int waiting = int(AIcreateWaitingList.size());
-        io("waiting", waiting)("currentVIPratio", currentVIPratio)("tableAIcreateWaitTime", tableAIcreateWaitTime);
+        io("waiting", waiting)("currentVIPratio", currentVIPratio)("tableAIcreateWaitTime",
+                                                                   tableAIcreateWaitTime);
         io("VIPalways", VIPalways)("created", created_);
     }
 }
@@ -109,7 +114,8 @@ void AIcreator::validate(std::vector<std::string>& problems) const {
         for (const char* needed : {"AIcontroller", "AIpathFollower", "AIanimController", "AImoneyDrop"}) {
             bool has = false;
             for (auto& c : t.rootComponents) has = has || c == needed;
-            if (!has) problems.push_back(which + ": template \"" + t.name + "\" has no " + needed + " on its root");
+            if (!has)
+                problems.push_back(which + ": template \"" + t.name + "\" has no " + needed + " on its root");
         }
         for (const char* field : {"CustomerWantsImage", "CustomerWantsImageStand"}) {
             int n = picturesIn(t, field);

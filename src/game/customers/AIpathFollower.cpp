@@ -44,7 +44,8 @@ void AIpathFollower::Update() {
         default:
             eng::throwEnumOutOfRange("pathEvent", int(_pathEvent));
     }
-    eng::Object* to = size_t(currentPathIndex) < pathes.size() ? pathes[size_t(currentPathIndex)].get() : nullptr;
+    eng::Object* to =
+        size_t(currentPathIndex) < pathes.size() ? pathes[size_t(currentPathIndex)].get() : nullptr;
     if (!to) {
         currentPathIndex = int(pathes.size());
         NextPath();
@@ -58,7 +59,8 @@ void AIpathFollower::Update() {
 void AIpathFollower::NextPath() {
     if (currentPathIndex + 1 < int(pathes.size())) {
         ++currentPathIndex;
-        if (eng::Object* next = pathes[size_t(currentPathIndex)].get()) gameObject()->lookAt(next->position());
+        if (eng::Object* next = pathes[size_t(currentPathIndex)].get())
+            gameObject()->lookAt(next->position());
         return;
     }
     // End first: arriving may start the next path at once.
@@ -69,6 +71,15 @@ void AIpathFollower::NextPath() {
         else
             c->AIfinished();
     }
+}
+
+void AIpathFollower::checkPath(std::vector<std::string>& problems, const char* field,
+                               const eng::ObjRef& pathParent) {
+    eng::Object* p = pathParent.get();
+    if (!p)
+        problems.push_back(std::string(field) + " names no path");
+    else if (p->childCount() == 0)
+        problems.push_back(std::string(field) + " \"" + p->path() + "\" has no waypoints (children)");
 }
 
 void AIpathFollower::reflect(eng::FieldIO& io) {

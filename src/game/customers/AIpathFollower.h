@@ -19,6 +19,9 @@ public:
     eng::ObjRef test;
 
     void SetPathAndMove(eng::Object* pathParent, bool entrance);
+    // A content problem when the field names no path parent, or one without waypoints.
+    static void checkPath(std::vector<std::string>& problems, const char* field,
+                          const eng::ObjRef& pathParent);
     void NextPath();
     float speed() const { return moveSpeed; }
 

@@ -7,7 +7,6 @@
 #include "game/customers/AIcontroller.h"
 #include "game/staff/PlayerAIdatabase.h"
 
-
 namespace mc {
 
 ENG_REGISTER_COMPONENT(AItableEat);
@@ -40,7 +39,8 @@ void AItableEat::Update() {
             if (turnSpeed > 1) _tableEvent = TableEvent::OrderRequested;
             return;
         case TableEvent::OrderRequested:
-            if (PlayerAIdatabase* db = PlayerAIdatabase::instance.get()) db->AddMeToDictionary(this, MyTableID, botIndex);
+            if (PlayerAIdatabase* db = PlayerAIdatabase::instance.get())
+                db->AddMeToDictionary(this, MyTableID, botIndex);
             if (ICreatableAI* seat = _creatableAI.get()) seat->CustomerOrderRequested();
             _tableEvent = TableEvent::Idle;
             return;
@@ -74,8 +74,8 @@ eng::Routine AItableEat::StartEatingDelay() {
     if (auto* a = self->GetComponent<AIanimController>()) a->playAnimWithName("eat", 3);
     SceneReferences* refs = SceneReferences::instance.get();
     if (refs && refs->eatingParticle) {
-        eng::Object* effect = world()->Instantiate(refs->eatingParticle, self->position() + 0.1f * self->forward(),
-                                                   eng::Quat(1, 0, 0, 0));
+        eng::Object* effect = world()->Instantiate(
+            refs->eatingParticle, self->position() + 0.1f * self->forward(), eng::Quat(1, 0, 0, 0));
         effect->setRotation(self->rotation());
         world()->Destroy(effect, eatTime);
     }

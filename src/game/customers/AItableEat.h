@@ -9,7 +9,15 @@ namespace mc {
 class AItableEat : public eng::Component {
     ENG_COMPONENT(AItableEat)
 public:
-    enum class TableEvent { Idle = 0, Placing = 1, OrderRequested = 2, Eating = 3, StandingUp = 4, FollowExit = 5, End = 6 };
+    enum class TableEvent {
+        Idle = 0,
+        Placing = 1,
+        OrderRequested = 2,
+        Eating = 3,
+        StandingUp = 4,
+        FollowExit = 5,
+        End = 6
+    };
     static constexpr float kEatDelay = 0.5f;
 
     TableEvent _tableEvent = TableEvent::Idle;

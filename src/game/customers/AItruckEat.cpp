@@ -6,7 +6,6 @@
 #include "game/customers/AIcontroller.h"
 #include "game/customers/HotDogQueuManager.h"
 
-
 namespace mc {
 
 ENG_REGISTER_COMPONENT(AItruckEat);
@@ -102,7 +101,8 @@ void AItruckEat::MoveNext() {
 void AItruckEat::reflect(eng::FieldIO& io) {
     io("_aItruckEatEvents", _aItruckEatEvents)("moveSpeed", moveSpeed)("eatTime", eatTime);
     io("hotDogTakeCanvas", hotDogTakeCanvas)("hotDogTakeFillImage", hotDogTakeFillImage);
-    if (!io.reading()) io("currentQueuIndex", currentQueuIndex)("target", target)("eatTimeDefault", eatTimeDefault);
+    if (!io.reading())
+        io("currentQueuIndex", currentQueuIndex)("target", target)("eatTimeDefault", eatTimeDefault);
 }
 
 }  // namespace mc

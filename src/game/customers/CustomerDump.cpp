@@ -6,6 +6,7 @@
 #include "game/customers/AImoneyDrop.h"
 #include "game/customers/AItableEat.h"
 #include "game/customers/AItruckEat.h"
+#include "game/customers/SeatData.h"
 #include "game/customers/TableManager.h"
 #include "game/money/TableUnlock.h"
 
@@ -40,7 +41,8 @@ eng::json courtSummary(eng::World& w) {
     w.each<TableManager>([&](TableManager& t) {
         for (size_t i = 0; i < t.Seats.size() && i < size_t(TableManager::kMaxSeats); ++i) {
             eng::Object* s = t.Seats[i].get();
-            seats.push_back({{"seat", s ? s->path() : ""}, {"table", t.TableID}, {"condition", t.conditions()[i]}});
+            seats.push_back(
+                {{"seat", s ? s->path() : ""}, {"table", t.TableID}, {"condition", t.conditions()[i]}});
         }
     });
     w.each<TableUnlock>([&](TableUnlock& u) {

@@ -5,6 +5,7 @@
 #include "game/core/SceneRules.h"
 #include "game/core/Tables.h"
 #include "game/customers/AIcreator.h"
+#include "game/customers/AIpathFollower.h"
 #include "game/customers/AItruckEat.h"
 #include "game/food/HotDogCreator.h"
 #include "game/money/MoneyCollectPlaces.h"
@@ -22,7 +23,8 @@ void HotDogQueuManager::Awake() { instance.claim(this); }
 
 void HotDogQueuManager::Start() {
     SaveLoadSystem::Load();
-    int level = upgradeLevel(SaveLoadSystem::instance->upgrades2, UpgradeController2::sceneSlot(kLineCapacitySlot));
+    int level =
+        upgradeLevel(SaveLoadSystem::instance->upgrades2, UpgradeController2::sceneSlot(kLineCapacitySlot));
     MaxQueu = atLevel(MaxQueuPerUpgrade, level, MaxQueu);
     queuPlaces.clear();
     if (eng::Object* holder = queuPlaceHolder.get())
@@ -59,7 +61,8 @@ eng::Object* HotDogQueuManager::placeAt(int index) {
     if (!last) return holder;
     eng::Vec3 step = -last->forward();
     if (queuPlaces.size() >= 2)
-        if (eng::Object* before = queuPlaces[queuPlaces.size() - 2].get()) step = last->position() - before->position();
+        if (eng::Object* before = queuPlaces[queuPlaces.size() - 2].get())
+            step = last->position() - before->position();
     while (queuPlaces.size() <= size_t(index)) {
         eng::Object* extra = world()->createObject("ExtraPlace" + std::to_string(extraPlaces_++), holder);
         extra->setPosition(queuPlaces.back()->position() + step);
@@ -71,17 +74,20 @@ eng::Object* HotDogQueuManager::placeAt(int index) {
 
 void HotDogQueuManager::SendData() {
     if (AIcreator* spawner = AIcreator::instance.get())
-        spawner->CreateTruckQueuAI(enterPath.get(), exitPath.get(), this, MoveAbleMeal::displayIndex(_mealType));
+        spawner->CreateTruckQueuAI(enterPath.get(), exitPath.get(), this,
+                                   MoveAbleMeal::displayIndex(_mealType));
 }
 
 void HotDogQueuManager::CustomerEatAlready() {
-    throw NotImplemented("HotDogQueuManager.CustomerEatAlready: a truck line has no seats; its customers leave "
-                         "through NextOne");
+    throw NotImplemented(
+        "HotDogQueuManager.CustomerEatAlready: a truck line has no seats; its customers leave "
+        "through NextOne");
 }
 
 void HotDogQueuManager::CustomerOrderRequested() {
-    throw NotImplemented("HotDogQueuManager.CustomerOrderRequested: a truck line takes no orders; its head "
-                         "customer eats when the station has a meal");
+    throw NotImplemented(
+        "HotDogQueuManager.CustomerOrderRequested: a truck line takes no orders; its head "
+        "customer eats when the station has a meal");
 }
 
 MoneyCollectPlaces* HotDogQueuManager::GiveMeMoneyCollectPlaceData() { return _moneyCollectPlaces.get(); }
@@ -100,14 +106,10 @@ void HotDogQueuManager::reflect(eng::FieldIO& io) {
 
 void HotDogQueuManager::validate(std::vector<std::string>& problems) const {
     if (_mealType == MoveAbleMeal::MealType::SupplyBox)
-        problems.push_back("_mealType SupplyBox: a truck's customers eat meals (Hotdog, Pizza, Hamburger or KFC)");
-    for (auto [name, ref] : {std::pair{"enterPath", &enterPath}, {"exitPath", &exitPath}}) {
-        eng::Object* p = ref->get();
-        if (!p)
-            problems.push_back(std::string(name) + " names no path");
-        else if (p->childCount() == 0)
-            problems.push_back(std::string(name) + " \"" + p->path() + "\" has no waypoints (children)");
-    }
+        problems.push_back(
+            "_mealType SupplyBox: a truck's customers eat meals (Hotdog, Pizza, Hamburger or KFC)");
+    AIpathFollower::checkPath(problems, "enterPath", enterPath);
+    AIpathFollower::checkPath(problems, "exitPath", exitPath);
     if (!queuPlaceHolder || queuPlaceHolder->childCount() == 0)
         problems.push_back("queuPlaceHolder needs at least one place (a child)");
     if (!_moneyCollectPlaces) problems.push_back("_moneyCollectPlaces names no money pile");

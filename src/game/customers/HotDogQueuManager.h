@@ -5,9 +5,9 @@
 #include "engine/Component.h"
 #include "engine/Instance.h"
 #include "engine/Reflect.h"
-#include "game/player/Interfaces.h"
 #include "game/food/HotDogCreator.h"
 #include "game/money/MoneyCollectPlaces.h"
+#include "game/player/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
 
 namespace mc {

@@ -8,7 +8,7 @@
 #include "game/core/SceneData.h"
 #include "game/customers/AImoneyDrop.h"
 #include "game/customers/HotDogQueuManager.h"
-#include "game/customers/TableManager.h"
+#include "game/customers/SeatData.h"
 #include "game/money/MoneyCollectPlaces.h"
 
 ENG_ENUM_NAMES(mc::PaymentStandIn::StandInEvent, "Resting", "Walking");

@@ -4,78 +4,17 @@
 #include "game/customers/AIcontroller.h"
 #include "game/customers/AIcreator.h"
 #include "game/customers/AItableEat.h"
+#include "game/customers/SeatData.h"
 #include "game/player/CharacterStackManager.h"
 #include "game/save/SaveLoadSystem.h"
 
 namespace mc {
 
-ENG_REGISTER_COMPONENT(SeatData);
 ENG_REGISTER_COMPONENT(TableManager);
-ENG_REGISTER_COMPONENT(MainTableManager);
 
 namespace {
-void needsPath(std::vector<std::string>& problems, const char* name, const eng::ObjRef& ref) {
-    eng::Object* p = ref.get();
-    if (!p)
-        problems.push_back(std::string(name) + " names no path");
-    else if (p->childCount() == 0)
-        problems.push_back(std::string(name) + " \"" + p->path() + "\" has no waypoints (children)");
-}
 bool isMeal(MoveAbleMeal::MealType t) { return t != MoveAbleMeal::MealType::SupplyBox; }
 }  // namespace
-
-// ---------------------------------------------------------------- seat
-
-TableManager* SeatData::parentTable() const {
-    eng::Object* p = gameObject()->parent();
-    return p ? p->GetComponent<TableManager>() : nullptr;
-}
-
-void SeatData::SendData() {
-    TableManager* table = parentTable();
-    if (table) _mealType = table->_mealType;
-    _mealTypeIndex = MoveAbleMeal::displayIndex(_mealType);
-    if (AIcreator* spawner = AIcreator::instance.get())
-        spawner->CreateTableAI(enterPath.get(), exitPath.get(), sandwichPlace.get(), this, this, _mealTypeIndex);
-}
-
-void SeatData::CustomerEatAlready() {
-    if (TableManager* t = _tableManager.get()) t->CustomerEatCallNextOne(SeatID);
-}
-
-void SeatData::CustomerOrderRequested() {
-    if (TableManager* t = _tableManager.get()) t->OrderRequested(SeatID);
-}
-
-MoneyCollectPlaces* SeatData::GiveMeMoneyCollectPlaceData() {
-    TableManager* t = parentTable();
-    return t ? t->_moneyCollectPlaces.get() : nullptr;
-}
-
-int SeatData::GetSeatID() {
-    TableManager* t = parentTable();
-    return t ? t->TableID : 0;
-}
-
-int SeatData::GetBotIndex() {
-    TableManager* t = parentTable();
-    return t ? t->botIndex : 0;
-}
-
-void SeatData::reflect(eng::FieldIO& io) {
-    io("_mealType", _mealType)("SeatID", SeatID)("enterPath", enterPath)("exitPath", exitPath);
-    io("sandwichPlace", sandwichPlace)("_tableManager", _tableManager)("currentAI", currentAI);
-    if (!io.reading()) io("_mealTypeIndex", _mealTypeIndex);
-}
-
-void SeatData::validate(std::vector<std::string>& problems) const {
-    needsPath(problems, "enterPath", enterPath);
-    needsPath(problems, "exitPath", exitPath);
-    if (!sandwichPlace) problems.push_back("sandwichPlace names no meal spot");
-    if (!parentTable()) problems.push_back("a seat belongs to the TableManager on its parent object");
-}
-
-// ---------------------------------------------------------------- table
 
 void TableManager::OnEnable() { StartFromSaveLoadSystem(); }
 
@@ -162,7 +101,8 @@ void TableManager::validate(std::vector<std::string>& problems) const {
     if (Seats.empty() || Seats.size() > size_t(kMaxSeats))
         problems.push_back("Seats has " + std::to_string(Seats.size()) + " seats: a table has one to four");
     if (!isMeal(_mealType))
-        problems.push_back("_mealType SupplyBox: a table's customers eat meals (Hotdog, Pizza, Hamburger or KFC)");
+        problems.push_back(
+            "_mealType SupplyBox: a table's customers eat meals (Hotdog, Pizza, Hamburger or KFC)");
     for (size_t i = 0; i < Seats.size(); ++i) {
         eng::Object* s = Seats[i].get();
         if (!s) continue;

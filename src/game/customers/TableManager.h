@@ -4,8 +4,8 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
-#include "game/player/Interfaces.h"
 #include "game/money/MoneyCollectPlaces.h"
+#include "game/player/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
 
 namespace mc {
@@ -13,33 +13,6 @@ namespace mc {
 class AIcontroller;
 class MoneyCollectPlaces;
 class TableManager;
-
-// A seat: asks the spawner for one customer at a time and gives it its paths and meal spot.
-class SeatData : public eng::Component, public ICreatableAI {
-    ENG_COMPONENT(SeatData)
-public:
-    MoveAbleMeal::MealType _mealType = MoveAbleMeal::MealType::Hotdog;
-    int SeatID = 0;
-    eng::ObjRef enterPath, exitPath, sandwichPlace;
-    eng::Ref<TableManager> _tableManager;
-    eng::Ref<AIcontroller> currentAI;
-
-    void SendData() override;
-    void CustomerEatAlready() override;
-    void CustomerOrderRequested() override;
-    MoneyCollectPlaces* GiveMeMoneyCollectPlaceData() override;
-    int GetSeatID() override;
-    int GetBotIndex() override;
-    HotDogQueuManager* sendMeHotDogQueuManagerData() override { return nullptr; }
-    bool IsThereAnyMeal() override { return false; }
-
-    void reflect(eng::FieldIO& io) override;
-    void validate(std::vector<std::string>& problems) const override;
-
-private:
-    TableManager* parentTable() const;
-    int _mealTypeIndex = 0;
-};
 
 // A table of up to four seats: puts them into service when shown, and takes meals from a carrier for the
 // lowest-numbered seat whose customer has ordered.
@@ -77,11 +50,6 @@ private:
     bool postPending_ = false;  // shown before the spawner was there to ask
     std::array<int, kMaxSeats> seatsCondition{kNoSeat, kNoSeat, kNoSeat, kNoSeat};
     int currentIndex = 0;
-};
-
-// Marks a group of tables; it has no behaviour.
-class MainTableManager : public eng::Component {
-    ENG_COMPONENT(MainTableManager)
 };
 
 }  // namespace mc

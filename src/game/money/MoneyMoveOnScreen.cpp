@@ -9,9 +9,7 @@
 namespace mc {
 
 ENG_REGISTER_COMPONENT(MoneyMoveOnScreen);
-ENG_REGISTER_COMPONENT(MoneyMoveOnScreen1);
 MC_READS_SCENE_REGISTRY(MoneyMoveOnScreen);
-MC_READS_SCENE_REGISTRY(MoneyMoveOnScreen1);
 
 namespace {
 constexpr float kArrived = 0.1f;
@@ -53,29 +51,6 @@ void MoneyMoveOnScreen::OnDestroy() {
 void MoneyMoveOnScreen::reflect(eng::FieldIO& io) {
     io("moveSpeed", moveSpeed, {0, 1000000});
     if (!io.reading()) io("target", target)("credited", credited_);
-}
-
-void MoneyMoveOnScreen1::Start() {
-    eng::Debug::Log("ME");
-    if (SceneReferences* refs = SceneReferences::instance.get()) {
-        if (eng::Object* wallet = refs->moneyTargetMoveImage.get()) gameObject()->setPosition(wallet->position());
-        target = refs->moneyMoveImage2Target;
-    }
-}
-
-void MoneyMoveOnScreen1::Update() {
-    eng::Object* self = gameObject();
-    eng::Vec3 at = self->position();
-    if (glm::length(target - at) <= kArrived) {
-        world()->Destroy(self);
-        return;
-    }
-    self->setPosition(eng::moveTowards(at, target, moveSpeed * eng::Time::deltaTime()));
-}
-
-void MoneyMoveOnScreen1::reflect(eng::FieldIO& io) {
-    io("moveSpeed", moveSpeed, {0, 1000000});
-    if (!io.reading()) io("target", target);
 }
 
 }  // namespace mc

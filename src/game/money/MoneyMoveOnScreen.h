@@ -25,18 +25,4 @@ private:
     bool credited_ = false;
 };
 
-// An image flying from the wallet icon to the unlock spot last stepped on; carries no money.
-class MoneyMoveOnScreen1 : public eng::Component {
-    ENG_COMPONENT(MoneyMoveOnScreen1)
-public:
-    float moveSpeed = 0;
-
-    void Start() override;
-    void Update() override;
-    void reflect(eng::FieldIO& io) override;
-
-private:
-    eng::Vec3 target{0, 0, 0};
-};
-
 }  // namespace mc

@@ -53,6 +53,17 @@ void MoneyStackable::reflect(eng::FieldIO& io) {
     }
 }
 
+void checkBillTemplate(const eng::Prefab& p, std::vector<std::string>& problems) {
+    if (!p) {
+        problems.push_back("moneyStackable names no template");
+        return;
+    }
+    for (const auto& type : p.rootComponents)
+        if (type == MoneyStackable::kTypeName) return;
+    problems.push_back("moneyStackable: template \"" + p.name +
+                       "\" has no MoneyStackable on its root object, so it makes no bills");
+}
+
 MoneyStackable* createBill(eng::Component* owner, const eng::Prefab& bill) {
     eng::World* w = owner->world();
     eng::Object* o =

@@ -41,5 +41,7 @@ private:
 // template makes no bill.
 MoneyStackable* createBill(eng::Component* owner, const eng::Prefab& bill);
 inline constexpr float kBillInterval = 0.05f;
+// A content problem when `bill` names no template or one whose root is no bill.
+void checkBillTemplate(const eng::Prefab& bill, std::vector<std::string>& problems);
 
 }  // namespace mc

@@ -59,7 +59,8 @@ void PlayerMoneyData::credit(std::int64_t amount) {
         return;
     }
     SaveLoadSystem::Load();
-    SaveLoadSystem::instance->TotalMoney = saturate(std::int64_t(SaveLoadSystem::instance->TotalMoney) + amount);
+    SaveLoadSystem::instance->TotalMoney =
+        saturate(std::int64_t(SaveLoadSystem::instance->TotalMoney) + amount);
     SaveLoadSystem::Save();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/World.h"
 #include "game/core/SceneReferences.h"
 #include "game/core/SceneRules.h"
+#include "game/money/MoneyController.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/save/SaveLoadSystem.h"
 
@@ -13,70 +14,17 @@ ENG_ENUM_NAMES(mc::TableUnlock::MoneyState, "Idle", "MoneyRequesting");
 
 namespace mc {
 
-ENG_REGISTER_COMPONENT(MoneyMove);
-ENG_REGISTER_COMPONENT(MoneyController);
 ENG_REGISTER_COMPONENT(TableUnlock);
-ENG_REGISTER_COMPONENT(CharacterMoneyInteractive);
 MC_READS_SCENE_REGISTRY(TableUnlock);
-
-eng::Instance<MoneyController> MoneyController::instance;
-
-// ---------------------------------------------------------------- coin images
-
-void MoneyMove::Start() { gameObject()->setLocalScale(eng::Vec3(0)); }
-
-void MoneyMove::setParametersAndMove(eng::Object* _target) {
-    eng::Object* self = gameObject();
-    self->setLocalScale(eng::Vec3(0.8f));
-    if (eng::Object* from = moneyStartPlace.get()) self->setPosition(from->position());
-    lerpMove = 0;
-    moveAble = true;
-    eng::Camera* cam = world()->mainCamera();
-    screenPos = cam && _target ? cam->WorldToScreenPoint(_target->position()) : self->position();
-    auto& r = world()->random();
-    float dx = r.Range(-100.0f, 100.0f), dy = r.Range(-100.0f, 100.0f);
-    self->setPosition(self->position() + eng::Vec3(dx, dy, 0));
-}
-
-void MoneyMove::Update() {
-    if (!moveAble) return;
-    lerpMove += 2 * eng::Time::deltaTime();
-    eng::Object* self = gameObject();
-    self->setPosition(eng::lerpClamped(self->position(), screenPos, lerpMove));
-    if (lerpMove > 1) {
-        moveAble = false;
-        self->setLocalScale(eng::Vec3(0));
-    }
-}
-
-void MoneyMove::reflect(eng::FieldIO& io) {
-    io("moneyStartPlace", moneyStartPlace);
-    if (!io.reading()) io("moveAble", moveAble)("lerpMove", lerpMove)("screenPos", screenPos);
-}
-
-void MoneyController::Awake() { instance.claim(this); }
-
-void MoneyController::CreateMoneyToUnlock(eng::Object* targetPoint) {
-    if (allMoneyMove.empty()) return;
-    if (size_t(currentMoneyMove) >= allMoneyMove.size()) currentMoneyMove = 0;
-    if (MoneyMove* m = allMoneyMove[size_t(currentMoneyMove)].get()) m->setParametersAndMove(targetPoint);
-    ++flights_;
-    currentMoneyMove = (currentMoneyMove + 1) % int(allMoneyMove.size());
-}
-
-void MoneyController::reflect(eng::FieldIO& io) {
-    io("allMoneyMove", allMoneyMove);
-    if (!io.reading()) io("currentMoneyMove", currentMoneyMove)("flights", flights_);
-}
-
-// ---------------------------------------------------------------- unlock spot
 
 void TableUnlock::Start() {
     SaveLoadSystem::Load();
     _moneyController.reset(MoneyController::instance.get());
     _playerMoneyData.reset(PlayerMoneyData::instance.get());
     const SaveLoadSystem& r = *SaveLoadSystem::instance;
-    auto at = [&](const std::vector<std::int32_t>& a) { return size_t(tableID) < a.size() ? a[size_t(tableID)] : -1; };
+    auto at = [&](const std::vector<std::int32_t>& a) {
+        return size_t(tableID) < a.size() ? a[size_t(tableID)] : -1;
+    };
     if (at(r.TableUnlock) == 1) {
         if (eng::Object* t = realTable.get()) t->SetActive(true);
         if (auto* box = gameObject()->GetComponent<eng::BoxCollider>()) box->setEnabled(false);
@@ -92,7 +40,8 @@ void TableUnlock::Start() {
 }
 
 void TableUnlock::showRemaining() {
-    if (eng::Text* t = MoneyNeedText.get()) t->text = "$" + std::to_string(std::max(0, moneyToUnlock - currentMoneyTaken));
+    if (eng::Text* t = MoneyNeedText.get())
+        t->text = "$" + std::to_string(std::max(0, moneyToUnlock - currentMoneyTaken));
 }
 
 void TableUnlock::startMoneyDrop() {
@@ -114,7 +63,8 @@ void TableUnlock::stopMoneyDrop() {
 void TableUnlock::rememberPaid(bool unlocked) {
     SaveLoadSystem::Load();
     SaveLoadSystem& r = *SaveLoadSystem::instance;
-    if (size_t(tableID) < r.TableUnlockRemainMoney.size()) r.TableUnlockRemainMoney[size_t(tableID)] = currentMoneyTaken;
+    if (size_t(tableID) < r.TableUnlockRemainMoney.size())
+        r.TableUnlockRemainMoney[size_t(tableID)] = currentMoneyTaken;
     if (unlocked && size_t(tableID) < r.TableUnlock.size()) r.TableUnlock[size_t(tableID)] = 1;
 }
 
@@ -174,7 +124,7 @@ void TableUnlock::reflect(eng::FieldIO& io) {
     io("_moneyState", _moneyState);
     if (!io.reading()) {
         io("moneyRequest", moneyRequest)("currentMoneyTaken", currentMoneyTaken)("moneyRequestTimer",
-                                                                                  moneyRequestTimer);
+                                                                                 moneyRequestTimer);
         io("moneyValue", moneyValue)("vibratorTime", vibratorTime);
     }
 }
@@ -183,16 +133,6 @@ void TableUnlock::validate(std::vector<std::string>& problems) const {
     if (!realTable) problems.push_back("realTable names no table to show");
     if (!gameObject()->GetComponent<eng::BoxCollider>())
         problems.push_back("an unlock spot needs a box collider for the player to step on");
-}
-
-// ---------------------------------------------------------------- player side
-
-void CharacterMoneyInteractive::OnTriggerEnter(eng::Collider* other) {
-    if (IUnlockable* spot = other->gameObject()->GetComponent<IUnlockable>()) spot->startMoneyDrop();
-}
-
-void CharacterMoneyInteractive::OnTriggerExit(eng::Collider* other) {
-    if (IUnlockable* spot = other->gameObject()->GetComponent<IUnlockable>()) spot->stopMoneyDrop();
 }
 
 }  // namespace mc

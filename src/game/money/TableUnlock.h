@@ -9,43 +9,8 @@
 
 namespace mc {
 
+class MoneyController;
 class PlayerMoneyData;
-
-// A pooled coin image flying from the wallet to an unlock spot on screen.
-class MoneyMove : public eng::Component {
-    ENG_COMPONENT(MoneyMove)
-public:
-    eng::ObjRef moneyStartPlace;
-    void setParametersAndMove(eng::Object* _target);
-    bool flying() const { return moveAble; }
-
-    void Start() override;
-    void Update() override;
-    void reflect(eng::FieldIO& io) override;
-
-private:
-    bool moveAble = false;
-    float lerpMove = 0;
-    eng::Vec3 screenPos{0, 0, 0};
-};
-
-// The scene's pool of coin images for unlock payments.
-class MoneyController : public eng::Component {
-    ENG_COMPONENT(MoneyController)
-public:
-    static eng::Instance<MoneyController> instance;
-    std::vector<eng::Ref<MoneyMove>> allMoneyMove;
-
-    void CreateMoneyToUnlock(eng::Object* targetPoint);
-    int flights() const { return flights_; }
-
-    void Awake() override;
-    void reflect(eng::FieldIO& io) override;
-
-private:
-    int currentMoneyMove = 0;
-    int flights_ = 0;
-};
 
 // An unlock spot: while the player stands on it, money moves from the wallet into it in steps until its
 // price is paid, and then its table is shown. What was paid is kept across runs.
@@ -86,14 +51,6 @@ private:
     float vibratorTime = 0.5f;
     eng::Ref<MoneyController> _moneyController;
     eng::Ref<PlayerMoneyData> _playerMoneyData;
-};
-
-// On the player: starts and stops the payment of the unlock spot it steps on.
-class CharacterMoneyInteractive : public eng::Component {
-    ENG_COMPONENT(CharacterMoneyInteractive)
-public:
-    void OnTriggerEnter(eng::Collider* other) override;
-    void OnTriggerExit(eng::Collider* other) override;
 };
 
 }  // namespace mc

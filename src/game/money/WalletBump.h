@@ -13,7 +13,7 @@ class WalletBump : public eng::Component {
     ENG_COMPONENT(WalletBump)
 public:
     eng::Ref<eng::Text> amount;
-    float bumpScale = 1.3f;   // peak size, times the resting size
+    float bumpScale = 1.3f;  // peak size, times the resting size
     float bumpSeconds = 0.16f;
 
     void Start() override;

@@ -47,7 +47,9 @@ TEST(MoneyDemoRun, AWalkOntoThePileEndsWithTwentyPerBillInTheWalletAndTheSaveFil
     const json* player = find(scene["objects"], "Player");
     const json* pile = find(scene["objects"], "Pile");
     ASSERT_TRUE(player && pile);
-    auto vec = [](const json& j) { return eng::Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()); };
+    auto vec = [](const json& j) {
+        return eng::Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    };
     eng::Vec3 from = vec((*player)["position"]);
     eng::Vec3 to = vec((*pile)["position"]) + vec((*component(*pile, "BoxCollider"))["center"]);
     float speed = (*component(*player, "CharacterMover"))["moveSpeed"].get<float>();
@@ -91,8 +93,8 @@ TEST(CourtDemoRun, AScriptedShiftServesCollectsAndUnlocksTheSecondTable) {
     testsupport::TempDir tmp("courtdemo");
     std::string dumpFile = (tmp.path / "d.json").string(), data = (tmp.path / "data").string();
     ASSERT_EQ(runTool(mc::runSimCommand, {"sim", "--scene", "court-demo", "--seconds", "28", "--input",
-                                          MC_SOURCE_DIR "/tests/game/fixtures/court-play.jsonl", "--dump", dumpFile,
-                                          "--data-dir", data}),
+                                          MC_SOURCE_DIR "/tests/game/fixtures/court-play.jsonl", "--dump",
+                                          dumpFile, "--data-dir", data}),
               0);
     json dump = json::parse(std::ifstream(dumpFile));
     EXPECT_EQ(dump["hookExceptions"], 0);

@@ -8,6 +8,7 @@
 #include "engine/Content.h"
 #include "game/customers/AIcreator.h"
 #include "game/customers/HotDogQueuManager.h"
+#include "game/customers/SeatData.h"
 #include "game/customers/TableManager.h"
 #include "game/support/GameFixture.h"
 
@@ -185,10 +186,12 @@ std::vector<std::string> walksThroughObstacles(GameFixture& g) {
             bool blocked = false;
             for (float height : {0.4f, 1.2f})
                 for (float offset : {-0.25f, 0.0f, 0.25f})
-                    if (!blocked && g.world().Raycast(points[i - 1] + side * offset + eng::Vec3(0, height, 0), dir,
-                                                      hit, length, kObstacles))
+                    if (!blocked && g.world().Raycast(points[i - 1] + side * offset + eng::Vec3(0, height, 0),
+                                                      dir, hit, length, kObstacles))
                         blocked = true;
-            if (blocked) problems.push_back(what + " step " + std::to_string(i) + " runs into " + hit.object()->path());
+            if (blocked)
+                problems.push_back(what + " step " + std::to_string(i) + " runs into " +
+                                   hit.object()->path());
         }
     return problems;
 }
@@ -207,9 +210,10 @@ TEST(CourtDemoLayout, APathBentThroughAnObstacleIsFound) {
         const char* walk;  // the first walk reported, and what it runs into
         const char* obstacle;
     };
-    for (const Bend& b : {Bend{"TruckOut", 0, {3.0, 0, 7.0}, "Truck out step 1", "Truck"},
-                          Bend{"Table1S0Out", 0, {-3.3, 0, 6.3}, "Table1/Seat0 out step 1", "HotDogStation/Counter"},
-                          Bend{"TruckIn", 1, {4.5, 0, -8.4}, "Truck in step 1", "FrontWallRight"}}) {
+    for (const Bend& b :
+         {Bend{"TruckOut", 0, {3.0, 0, 7.0}, "Truck out step 1", "Truck"},
+          Bend{"Table1S0Out", 0, {-3.3, 0, 6.3}, "Table1/Seat0 out step 1", "HotDogStation/Counter"},
+          Bend{"TruckIn", 1, {4.5, 0, -8.4}, "Truck in step 1", "FrontWallRight"}}) {
         SCOPED_TRACE(b.path);
         json s = courtDemo();
         object(s, b.path)["children"][b.waypoint]["position"] = b.to;

@@ -6,9 +6,10 @@
 #include "game/customers/AIanimController.h"
 #include "game/customers/AIcontroller.h"
 #include "game/customers/AIcreator.h"
-#include "game/customers/AIpathFollower.h"
 #include "game/customers/AImoneyDrop.h"
+#include "game/customers/AIpathFollower.h"
 #include "game/customers/AItableEat.h"
+#include "game/customers/SeatData.h"
 #include "game/customers/TableManager.h"
 #include "game/support/CourtScene.h"
 

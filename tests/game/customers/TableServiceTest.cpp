@@ -4,6 +4,7 @@
 #include "game/customers/AIcontroller.h"
 #include "game/customers/AIcreator.h"
 #include "game/customers/AItableEat.h"
+#include "game/customers/SeatData.h"
 #include "game/customers/TableManager.h"
 #include "game/player/CharacterStackManager.h"
 #include "game/support/CourtScene.h"
@@ -18,13 +19,20 @@ namespace {
 json servingScene(const std::string& meal) {
     json scene = kitchenScene();
     json& reg = object(scene, "Registry");
-    reg["components"].push_back(
-        {{"type", "AIcreator"}, {"allAI", {"customer", "customer-vip"}}, {"AIstartPos", {"Entrance"}}, {"VIPcustomerRatio", 3}});
+    reg["components"].push_back({{"type", "AIcreator"},
+                                 {"allAI", {"customer", "customer-vip"}},
+                                 {"AIstartPos", {"Entrance"}},
+                                 {"VIPcustomerRatio", 3}});
     scene["objects"].push_back({{"name", "Entrance"}, {"position", {0, 0, -10}}});
     scene["objects"].push_back({{"name", "Paths"}, {"children", json::array()}});
     scene["objects"].push_back({{"name", "Pile"},
                                 {"position", {10, 0, -10}},
-                                {"components", {{{"type", "MoneyCollectPlaces"}, {"width", 3}, {"length", 3}, {"height", 3}, {"model", "money-slot"}}}}});
+                                {"components",
+                                 {{{"type", "MoneyCollectPlaces"},
+                                   {"width", 3},
+                                   {"length", 3},
+                                   {"height", 3},
+                                   {"model", "money-slot"}}}}});
     addTable(scene, "Table", 6, -8, 2, meal);
     component(scene, "Registry", "SceneData")["sittingEatMoneyDropAmount"] = 2;
     return scene;
@@ -46,7 +54,9 @@ TEST(TableService, SeatsGoThroughOrderHandoverEatingAndTheNextCustomer) {
     g.step();
     EXPECT_EQ(conditions(g), (std::vector<int>{0, 0, -1, -1}));  // both requested on show, the rest no seats
     // Until the customer has turned to the table it cannot be served.
-    ASSERT_TRUE(g.stepUntil([&] { return eaterOf(g, 0) && eaterOf(g, 0)->_tableEvent == mc::AItableEat::TableEvent::Placing; }, 1000));
+    ASSERT_TRUE(g.stepUntil(
+        [&] { return eaterOf(g, 0) && eaterOf(g, 0)->_tableEvent == mc::AItableEat::TableEvent::Placing; },
+        1000));
     EXPECT_EQ(conditions(g)[0], 0);
     EXPECT_FALSE(g.get<Table>("Table")->isMealNeed() && conditions(g)[0] == 2);
     ASSERT_TRUE(g.stepUntil([&] { return conditions(g) == std::vector<int>{2, 2, -1, -1}; }, 1000));
@@ -68,7 +78,8 @@ TEST(TableService, SeatsGoThroughOrderHandoverEatingAndTheNextCustomer) {
     eng::ObjRef leavingObject(leaving->gameObject());
     ASSERT_TRUE(g.stepUntil([&] { return conditions(g)[0] == 1; }, 1000));
     EXPECT_TRUE(leaving->leaving());
-    ASSERT_TRUE(g.stepUntil([&] { return g.get<mc::SeatData>("Table/Seat0")->currentAI.get() != leaving; }, 200));
+    ASSERT_TRUE(
+        g.stepUntil([&] { return g.get<mc::SeatData>("Table/Seat0")->currentAI.get() != leaving; }, 200));
     EXPECT_TRUE(leavingObject);  // two customers of one seat at once
     ASSERT_TRUE(g.stepUntil([&] { return conditions(g)[0] == 2; }, 1000));
     EXPECT_FALSE(leavingObject);  // gone at the end of its exit path

@@ -18,7 +18,9 @@ std::vector<mc::AItruckEat*> line(GameFixture& g) {
     return out;
 }
 
-void stock(GameFixture& g, bool meal) { g.get<mc::HotDogCreator>("Grill")->HotDogPlaceInfo[0] = meal ? 1 : 0; }
+void stock(GameFixture& g, bool meal) {
+    g.get<mc::HotDogCreator>("Grill")->HotDogPlaceInfo[0] = meal ? 1 : 0;
+}
 
 TEST(TruckLine, FillsInOrderAndTheHeadEatsOnlyWhileTheStationHasAMealWhichItLeaves) {
     json scene = courtScene();
@@ -26,14 +28,19 @@ TEST(TruckLine, FillsInOrderAndTheHeadEatsOnlyWhileTheStationHasAMealWhichItLeav
     GameFixture g(scene, 0.02f);
     g.step();
     stock(g, false);
-    ASSERT_TRUE(g.stepUntil([&] {
-        auto l = line(g);
-        return l.size() == 3 && l[2]->_aItruckEatEvents == Ev::Walkable && l[1]->_aItruckEatEvents == Ev::Walkable;
-    }, 3000));
+    ASSERT_TRUE(g.stepUntil(
+        [&] {
+            auto l = line(g);
+            return l.size() == 3 && l[2]->_aItruckEatEvents == Ev::Walkable &&
+                   l[1]->_aItruckEatEvents == Ev::Walkable;
+        },
+        3000));
     auto l = line(g);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(l[size_t(i)]->queueIndex(), i);
-        EXPECT_NEAR(glm::length(l[size_t(i)]->gameObject()->position() - g.find("Line/P" + std::to_string(i))->position()), 0, 0.1);
+        EXPECT_NEAR(glm::length(l[size_t(i)]->gameObject()->position() -
+                                g.find("Line/P" + std::to_string(i))->position()),
+                    0, 0.1);
     }
     g.run(2);
     EXPECT_EQ(l[0]->_aItruckEatEvents, Ev::Moving);  // waiting at the head, no meal
@@ -67,17 +74,20 @@ TEST(TruckLine, ACustomerStillWalkingInMovesUpBeforeItArrives) {
     GameFixture g(scene, 0.02f);
     g.step();
     stock(g, true);
-    ASSERT_TRUE(g.stepUntil([&] { return line(g).size() == 3 && line(g)[0]->_aItruckEatEvents == Ev::Eating; }, 3000));
+    ASSERT_TRUE(g.stepUntil(
+        [&] { return line(g).size() == 3 && line(g)[0]->_aItruckEatEvents == Ev::Eating; }, 3000));
     mc::AItruckEat* third = line(g)[2];
     ASSERT_EQ(third->_aItruckEatEvents, Ev::Idle);  // still on its entrance path
     ASSERT_TRUE(g.stepUntil([&] { return third->queueIndex() == 1; }, 3000));
     EXPECT_EQ(third->_aItruckEatEvents, Ev::Idle);
     eng::Vec3 place2 = g.find("Line/P2")->position();
     float closest = 1e9f;
-    ASSERT_TRUE(g.stepUntil([&] {
-        closest = std::min(closest, glm::length(third->gameObject()->position() - place2));
-        return third->_aItruckEatEvents == Ev::Walkable || third->queueIndex() == 0;
-    }, 3000));
+    ASSERT_TRUE(g.stepUntil(
+        [&] {
+            closest = std::min(closest, glm::length(third->gameObject()->position() - place2));
+            return third->_aItruckEatEvents == Ev::Walkable || third->queueIndex() == 0;
+        },
+        3000));
     EXPECT_GT(closest, 0.5f);  // never went to place 2
 }
 
@@ -101,16 +111,19 @@ TEST(TruckLine, CustomersBeyondTheLastPlaceWaitBehindItAndMoveUp) {
     GameFixture g(scene, 0.02f);
     g.step();
     stock(g, false);
-    ASSERT_TRUE(g.stepUntil([&] {
-        auto l = line(g);
-        return l.size() == 4 && l[3]->_aItruckEatEvents == Ev::Walkable;
-    }, 4000));
+    ASSERT_TRUE(g.stepUntil(
+        [&] {
+            auto l = line(g);
+            return l.size() == 4 && l[3]->_aItruckEatEvents == Ev::Walkable;
+        },
+        4000));
     auto l = line(g);
     // Places 0 and 1 are one unit apart along -z: places 2 and 3 go on at that spacing.
     EXPECT_NEAR(l[2]->gameObject()->position().z, 2, 0.1);
     EXPECT_NEAR(l[3]->gameObject()->position().z, 1, 0.1);
     stock(g, true);
-    ASSERT_TRUE(g.stepUntil([&] { return l[3]->queueIndex() == 2 && l[3]->_aItruckEatEvents == Ev::Walkable; }, 4000));
+    ASSERT_TRUE(g.stepUntil(
+        [&] { return l[3]->queueIndex() == 2 && l[3]->_aItruckEatEvents == Ev::Walkable; }, 4000));
     EXPECT_NEAR(l[3]->gameObject()->position().z, 2, 0.1);
     EXPECT_EQ(g.world().hookExceptions(), 0u);
 }

@@ -19,8 +19,8 @@ struct Checked {
 
 Checked check(const json& scene, const std::string& build = R"({"scenes": ["m"], "layers": {"Ground": 6}})") {
     static int n = 0;
-    fs::path dir =
-        fs::temp_directory_path() / ("mc-moneycheck-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::path dir = fs::temp_directory_path() /
+                   ("mc-moneycheck-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     fs::copy(fs::path(MC_SOURCE_DIR) / "content" / "templates", dir / "templates");
@@ -42,7 +42,10 @@ json standIn(json path, float speed) {
     return {{"name", "Customer"},
             {"components",
              {{{"type", "AImoneyDrop"}, {"moneyStackable", "bill"}},
-              {{"type", "PaymentStandIn"}, {"_moneyCollectPlaces", "Pile"}, {"exitPath", path}, {"speed", speed}}}}};
+              {{"type", "PaymentStandIn"},
+               {"_moneyCollectPlaces", "Pile"},
+               {"exitPath", path},
+               {"speed", speed}}}}};
 }
 
 TEST(MoneyContent, RefusesPilesThrowersAndPayersThatCouldNotWork) {
@@ -53,9 +56,11 @@ TEST(MoneyContent, RefusesPilesThrowersAndPayersThatCouldNotWork) {
     } cases[] = {
         {"the test scene", [](json&) {}, ""},
         {"a pile of more slots than one pile may build",
-         [](json& s) { component(s, "Pile", "MoneyCollectPlaces")["height"] = 1000; }, "6000 slots, more than 4096"},
+         [](json& s) { component(s, "Pile", "MoneyCollectPlaces")["height"] = 1000; },
+         "6000 slots, more than 4096"},
         {"a pile with slots but no marker",
-         [](json& s) { component(s, "Pile", "MoneyCollectPlaces").erase("model"); }, "the pile has no slot markers"},
+         [](json& s) { component(s, "Pile", "MoneyCollectPlaces").erase("model"); },
+         "the pile has no slot markers"},
         {"a thrower of hot dogs",
          [](json& s) {
              s["objects"].push_back({{"name", "T"},
@@ -73,8 +78,9 @@ TEST(MoneyContent, RefusesPilesThrowersAndPayersThatCouldNotWork) {
          "_moneyCollectPlaces names no money pile"},
         {"a paying stand-in without its payment",
          [](json& s) {
-             s["objects"].push_back({{"name", "C"},
-                                     {"components", {{{"type", "PaymentStandIn"}, {"_moneyCollectPlaces", "Pile"}}}}});
+             s["objects"].push_back(
+                 {{"name", "C"},
+                  {"components", {{{"type", "PaymentStandIn"}, {"_moneyCollectPlaces", "Pile"}}}}});
          },
          "needs an AImoneyDrop"},
     };
@@ -94,7 +100,7 @@ TEST(MoneyContent, WarnsWhenAnExitPathEndsBeforeThePaymentIsMade) {
     json s = moneyScene();
     s["objects"].push_back({{"name", "Door"}, {"position", {0, 0, 1}}});
     component(s, "Registry", "SceneData")["sittingEatMoneyDropAmount"] = 40;  // 2 s of bills
-    s["objects"].push_back(standIn({"Door"}, 2));                               // 1 unit: half a second
+    s["objects"].push_back(standIn({"Door"}, 2));                             // 1 unit: half a second
     auto c = check(s);
     EXPECT_TRUE(c.problems.empty()) << (c.problems.empty() ? "" : c.problems.front());
     ASSERT_EQ(c.warnings.size(), 1u);

@@ -41,8 +41,8 @@ TEST(MoneyPile, BuildsItsGridAlongXThenZThenUpAndReplacesItsChildren) {
     struct Slot {
         int index;
         eng::Vec3 offset;
-    } slots[] = {{0, {0, 0, 0}}, {1, {s.x, 0, 0}}, {2, {2 * s.x, 0, 0}}, {3, {0, 0, s.z}}, {6, {0, s.y, 0}},
-                 {11, {2 * s.x, s.y, s.z}}};
+    } slots[] = {{0, {0, 0, 0}},   {1, {s.x, 0, 0}}, {2, {2 * s.x, 0, 0}},
+                 {3, {0, 0, s.z}}, {6, {0, s.y, 0}}, {11, {2 * s.x, s.y, s.z}}};
     for (auto& sl : slots) {
         SCOPED_TRACE(sl.index);
         EXPECT_NEAR(glm::length(at(sl.index) - (o + sl.offset)), 0, 1e-4);

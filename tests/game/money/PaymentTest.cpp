@@ -4,6 +4,7 @@
 #include "game/core/SceneData.h"
 #include "game/customers/AImoneyDrop.h"
 #include "game/customers/PaymentStandIn.h"
+#include "game/money/MoneyCreateForTutorial.h"
 #include "game/money/MoneyDrop.h"
 #include "game/money/MoneyThrower.h"
 #include "game/money/PlayerMoneyData.h"
@@ -17,15 +18,16 @@ namespace {
 // A customer standing at (3, 0, 3) that pays onto the pile; it rests `rest` seconds, then walks away.
 json payingScene(float rest, bool vip = false, json path = json::array()) {
     json scene = moneyScene(4, 4, 4);
-    scene["objects"].push_back({{"name", "Customer"},
-                                {"position", {3, 0, 3}},
-                                {"components",
-                                 {{{"type", "AImoneyDrop"}, {"moneyStackable", "bill"}, {"moneyToDrop", "coin"}, {"VIP", vip}},
-                                  {{"type", "PaymentStandIn"},
-                                   {"_moneyCollectPlaces", "Pile"},
-                                   {"exitPath", path},
-                                   {"restTime", rest},
-                                   {"speed", 2}}}}});
+    scene["objects"].push_back(
+        {{"name", "Customer"},
+         {"position", {3, 0, 3}},
+         {"components",
+          {{{"type", "AImoneyDrop"}, {"moneyStackable", "bill"}, {"moneyToDrop", "coin"}, {"VIP", vip}},
+           {{"type", "PaymentStandIn"},
+            {"_moneyCollectPlaces", "Pile"},
+            {"exitPath", path},
+            {"restTime", rest},
+            {"speed", 2}}}}});
     return scene;
 }
 
@@ -120,7 +122,7 @@ TEST(Payment, TheCoinVariantThrowsThemAllAtOnce) {
 
 TEST(Payment, AdviceWhenTheExitPathEndsBeforeTheLastBill) {
     using mc::AImoneyDrop;
-    std::vector<eng::Vec3> path{{0, 0, 0}, {3, 0, 4}};  // 5 units
+    std::vector<eng::Vec3> path{{0, 0, 0}, {3, 0, 4}};           // 5 units
     EXPECT_FALSE(AImoneyDrop::paymentCutShort(path, 2.5f, 40));  // 2 s of walking, 2 s of bills
     auto why = AImoneyDrop::paymentCutShort(path, 2.5f, 41);
     ASSERT_TRUE(why);

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/Physics.h"
+#include "game/money/CharacterMoneyInteractive.h"
+#include "game/money/MoneyController.h"
+#include "game/money/MoneyMove.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/money/TableUnlock.h"
 #include "game/save/SaveFile.h"

@@ -17,7 +17,9 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 PlayerMoneyData* wallet(GameFixture& g) { return g.get<PlayerMoneyData>("Registry"); }
-std::string shown(GameFixture& g) { return g.find("MoneyCanvas/Wallet/Amount")->GetComponent<eng::Text>()->text; }
+std::string shown(GameFixture& g) {
+    return g.find("MoneyCanvas/Wallet/Amount")->GetComponent<eng::Text>()->text;
+}
 
 int moneyOnDisk(const std::string& dataDir) {
     mc::savefile::waitForDurability();
@@ -73,8 +75,11 @@ TEST(Wallet, EveryWriteSaturatesAtTheInt32Range) {
     struct Case {
         std::int64_t write;
         std::int32_t kept;
-    } cases[] = {{std::int64_t(kMax) + 1, kMax}, {std::int64_t(kMax) * 4, kMax}, {std::int64_t(kMin) - 1, kMin},
-                 {-5, -5}, {kMax, kMax}};
+    } cases[] = {{std::int64_t(kMax) + 1, kMax},
+                 {std::int64_t(kMax) * 4, kMax},
+                 {std::int64_t(kMin) - 1, kMin},
+                 {-5, -5},
+                 {kMax, kMax}};
     for (auto c : cases) {
         w->setTotalMoney(c.write);
         EXPECT_EQ(w->TotalMoney(), c.kept);

@@ -76,8 +76,8 @@ TEST_F(MoneyDemo, WalkingOntoThePileHandsEveryBillToTheWalletAndTheIconPopsAndSe
 
     // The pile is a short walk to the right of the player's start.
     world().input().setJoystick(1, 0);
-    ASSERT_TRUE(stepUntil([&] { return pile->_moneyStackEvents == mc::MoneyCollectPlaces::MoneyStack::GivingMoney; },
-                          60 * 2));
+    ASSERT_TRUE(stepUntil(
+        [&] { return pile->_moneyStackEvents == mc::MoneyCollectPlaces::MoneyStack::GivingMoney; }, 60 * 2));
     world().input().setJoystick(0, 0);
     float biggest = 1, last = 1, jump = 0;
     ASSERT_TRUE(stepUntil(

@@ -25,21 +25,24 @@ inline json courtScene(int vipRatio = 3) {
 inline std::string addPath(json& scene, const std::string& name, const std::vector<eng::Vec3>& points) {
     json children = json::array();
     for (size_t i = 0; i < points.size(); ++i)
-        children.push_back({{"name", "W" + std::to_string(i)}, {"position", {points[i].x, points[i].y, points[i].z}}});
+        children.push_back(
+            {{"name", "W" + std::to_string(i)}, {"position", {points[i].x, points[i].y, points[i].z}}});
     object(scene, "Paths")["children"].push_back({{"name", name}, {"children", children}});
     return "Paths/" + name;
 }
 
 // A table at (x, 0, z) with `seats` seats (left and right, then front and back), each with its own paths
 // from the entrance and out to (x, 0, -12); shown unless `hidden`. Its pile is the scene's "Pile".
-inline void addTable(json& scene, const std::string& name, float x, float z, int seats, const std::string& meal = "Hotdog",
-                     bool hidden = false) {
+inline void addTable(json& scene, const std::string& name, float x, float z, int seats,
+                     const std::string& meal = "Hotdog", bool hidden = false) {
     const eng::Vec3 offsets[] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 0, 2}};
     json children = json::array(), seatPaths = json::array();
     for (int s = 0; s < seats; ++s) {
         eng::Vec3 at = eng::Vec3(x, 0, z) + offsets[s % 5];
-        std::string in = addPath(scene, name + "S" + std::to_string(s) + "In", {{0, 0, -10}, {at.x, 0, at.z - 3}, at});
-        std::string out = addPath(scene, name + "S" + std::to_string(s) + "Out", {{at.x, 0, at.z - 3}, {x, 0, -12}});
+        std::string in =
+            addPath(scene, name + "S" + std::to_string(s) + "In", {{0, 0, -10}, {at.x, 0, at.z - 3}, at});
+        std::string out =
+            addPath(scene, name + "S" + std::to_string(s) + "Out", {{at.x, 0, at.z - 3}, {x, 0, -12}});
         eng::Vec3 spot = offsets[s % 5] * 0.35f + eng::Vec3(0, 0.8f, 0);
         children.push_back({{"name", "Seat" + std::to_string(s)},
                             {"position", {offsets[s % 5].x, 0, offsets[s % 5].z}},
@@ -51,17 +54,18 @@ inline void addTable(json& scene, const std::string& name, float x, float z, int
         children.push_back({{"name", "Spot" + std::to_string(s)}, {"position", {spot.x, spot.y, spot.z}}});
         seatPaths.push_back(name + "/Seat" + std::to_string(s));
     }
-    scene["objects"].push_back({{"name", name},
-                                {"active", !hidden},
-                                {"position", {x, 0, z}},
-                                {"components",
-                                 {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {3.4, 2, 2.6}}},
-                                  {{"type", "TableManager"},
-                                   {"Seats", seatPaths},
-                                   {"TableID", 0},
-                                   {"_moneyCollectPlaces", "Pile"},
-                                   {"_mealType", meal}}}},
-                                {"children", children}});
+    scene["objects"].push_back(
+        {{"name", name},
+         {"active", !hidden},
+         {"position", {x, 0, z}},
+         {"components",
+          {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {3.4, 2, 2.6}}},
+           {{"type", "TableManager"},
+            {"Seats", seatPaths},
+            {"TableID", 0},
+            {"_moneyCollectPlaces", "Pile"},
+            {"_mealType", meal}}}},
+         {"children", children}});
 }
 
 // A hamburger truck "Truck" whose line holds `places` places along -z from (8, 0, 4), a station "Grill"
@@ -69,7 +73,8 @@ inline void addTable(json& scene, const std::string& name, float x, float z, int
 inline void addTruck(json& scene, int places, std::vector<int> capacity = {3, 4, 5}) {
     json line = json::array();
     for (int i = 0; i < places; ++i)
-        line.push_back({{"name", "P" + std::to_string(i)}, {"position", {8, 0, 4 - 1.0 * i}}, {"rotation", {0, 90, 0}}});
+        line.push_back(
+            {{"name", "P" + std::to_string(i)}, {"position", {8, 0, 4 - 1.0 * i}}, {"rotation", {0, 90, 0}}});
     scene["objects"].push_back({{"name", "Line"}, {"children", line}});
     std::string in = addPath(scene, "TruckIn", {{0, 0, -10}, {8, 0, -8}});
     std::string out = addPath(scene, "TruckOut", {{6, 0, 4}, {6, 0, -12}});
@@ -84,10 +89,14 @@ inline void addTruck(json& scene, int places, std::vector<int> capacity = {3, 4,
                                    {"_mealType", "Hamburger"},
                                    {"collectSpeedMultiply", 0}}}},
                                 {"children", {{{"name", "P0"}, {"position", {0, 1, 0}}}}}});
-    scene["objects"].push_back(
-        {{"name", "TruckPile"},
-         {"position", {5, 0, 4}},
-         {"components", {{{"type", "MoneyCollectPlaces"}, {"width", 3}, {"length", 3}, {"height", 3}, {"model", "money-slot"}}}}});
+    scene["objects"].push_back({{"name", "TruckPile"},
+                                {"position", {5, 0, 4}},
+                                {"components",
+                                 {{{"type", "MoneyCollectPlaces"},
+                                   {"width", 3},
+                                   {"length", 3},
+                                   {"height", 3},
+                                   {"model", "money-slot"}}}}});
     scene["objects"].push_back({{"name", "Truck"},
                                 {"components",
                                  {{{"type", "HotDogQueuManager"},

@@ -50,7 +50,9 @@ inline std::uint64_t savesSoFar() {
     return eng::Application::filesWritten();
 }
 
-inline eng::Prefab templateNamed(const std::string& name) { return eng::Content::shared().loadTemplate(name); }
+inline eng::Prefab templateNamed(const std::string& name) {
+    return eng::Content::shared().loadTemplate(name);
+}
 
 // A bill made at `at` and sent to the pile, as a thrower sends one.
 inline mc::MoneyStackable* sendBill(GameFixture& g, mc::MoneyCollectPlaces* pile, eng::Vec3 at) {
