@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/UI.h"
+#include "game/money/PlayerMoneyData.h"
 #include "game/save/SaveLoadSystem.h"
 
 namespace mc::platform {
@@ -97,6 +98,16 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         frame_.hasCamera = false;
     }
     gl_.render(frame_, width_, height_);
+}
+
+}  // namespace mc::platform
+
+namespace mc::platform {
+
+void GameLoop::suspend() {
+    if (!started_ || !scenes_.hasWorld()) return;
+    scenes_.world().makeCurrent();
+    if (PlayerMoneyData* wallet = PlayerMoneyData::instance.get()) wallet->OnApplicationPause();
 }
 
 }  // namespace mc::platform

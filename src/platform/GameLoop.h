@@ -32,6 +32,8 @@ public:
     void pointerUp(int id);
     void setKeyAxes(float h, float v) { keyAxes_ = {h, v}; }
     void pressKey(const std::string& key);
+    // The page or app is hidden: the platform may end it there without another frame.
+    void suspend();
 
     eng::SceneManager& scenes() { return scenes_; }
     render::GLRenderer& renderer() { return gl_; }

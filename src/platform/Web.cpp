@@ -116,6 +116,8 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     g.hidden = e->hidden;
     if (!g.hidden) g.last = emscripten_get_now();
+    // A phone ends a hidden page without warning: what the player collected must be in the save by then.
+    if (g.hidden && g.loop->started()) g.loop->suspend();
     // A released thumb is not seen while hidden; do not walk on by itself afterwards.
     g.loop->pointerUp(0);
     g.held.clear();
@@ -202,8 +204,9 @@ EMSCRIPTEN_KEEPALIVE const char* mc_texts() {
 // renderer's draw list), draw calls and triangles per frame.
 EMSCRIPTEN_KEEPALIVE const char* mc_profile() {
     static std::string s;
-    s = g.loop && g.loop->scenes().hasWorld() ? eng::dumpProfile(g.loop->scenes().world().profileTotals()).dump()
-                                               : std::string("null");
+    s = g.loop && g.loop->scenes().hasWorld()
+            ? eng::dumpProfile(g.loop->scenes().world().profileTotals()).dump()
+            : std::string("null");
     return s.c_str();
 }
 

@@ -70,6 +70,8 @@ void PlayerMoneyData::OnApplicationQuit() {
     SaveLoadSystem::Save();
 }
 
+void PlayerMoneyData::OnApplicationPause() { OnApplicationQuit(); }
+
 // A scene change ends the world without a quit hook.
 void PlayerMoneyData::OnDestroy() { creditFlyingImages(); }
 

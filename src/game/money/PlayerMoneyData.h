@@ -37,6 +37,9 @@ public:
     void Start() override;
     void Update() override;
     void OnApplicationQuit() override;
+    // The app goes to the background, where it may be ended without a word: what is on its way to the
+    // wallet is credited now (each image still flies, and counts once), and the record is saved.
+    void OnApplicationPause();
     void OnDestroy() override;
     void reflect(eng::FieldIO& io) override;
     bool invoke(const std::string& method, const std::vector<float>& args) override;

@@ -131,4 +131,23 @@ TEST(Wallet, ImagesStillFlyingAreCreditedOnceInOneSaveWhenTheSceneEndsOrTheGameQ
     }
 }
 
+// A phone may end a hidden page without another frame: going to the background credits what is flying.
+TEST(Wallet, GoingToTheBackgroundCreditsImagesInFlightOnceAndTheyStillLand) {
+    GameFixture g(moneyScene(), 0.01f);
+    g.step();
+    std::vector<eng::ObjRef> images;
+    for (int i = 0; i < 2; ++i) {
+        images.emplace_back(flyingImage(g));
+        images.back()->GetComponent<mc::MoneyMoveOnScreen>()->moveSpeed = 3000;
+    }
+    std::uint64_t saves = savesSoFar();
+    wallet(g)->OnApplicationPause();
+    EXPECT_EQ(wallet(g)->TotalMoney(), 40);
+    EXPECT_EQ(moneyOnDisk(g.dataDir()), 40);
+    EXPECT_GE(savesSoFar() - saves, 1u);
+    g.run(2);  // back in front: the images fly on and land without paying twice
+    for (auto& i : images) EXPECT_FALSE(i);
+    EXPECT_EQ(wallet(g)->TotalMoney(), 40);
+}
+
 }  // namespace
