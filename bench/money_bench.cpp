@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchContent.h"
 #include "BenchProfile.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
@@ -33,17 +34,14 @@
 
 namespace {
 
+using benchcontent::BenchContent;
+using benchcontent::readJson;
+
 namespace fs = std::filesystem;
 using eng::json;
 
 constexpr int kPiles = 5;
 constexpr float kDt = 1.0f / 60.0f;
-
-json readJson(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
-    return json::parse(in);
-}
 
 // The money demo with kPiles piles around the player, the trigger volume of each one over the player's
 // feet, and a thrower per pile a few metres out.
@@ -85,50 +83,6 @@ json busyMoneyScene(const fs::path& content, float throwInterval, int billsPerTh
     demo["objects"] = kept;
     return demo;
 }
-
-// A content folder holding the one scene plus the game's templates, shared while it lives so that
-// templates instantiated at run time come from it, and a private data folder for the saves.
-class BenchContent {
-public:
-    explicit BenchContent(const json& scene) {
-        const fs::path game = MC_DEFAULT_CONTENT_DIR;
-        std::string tmpl = (fs::temp_directory_path() / "mc-money-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        root_ = tmpl;
-        fs::create_directories(root_ / "scenes");
-        fs::create_directories(root_ / "data");
-        fs::copy(game / "templates", root_ / "templates", fs::copy_options::recursive);
-        json build = readJson(game / "build.json");
-        build["scenes"] = {"bench"};
-        std::ofstream(root_ / "build.json") << build.dump();
-        std::ofstream(root_ / "scenes" / "bench.json") << scene.dump();
-        eng::Application::setPersistentDataPath((root_ / "data").string());
-        mc::SaveLoadSystem::instance.reset();
-        eng::Debug::clear();
-        eng::Haptics::reset();
-        eng::Application::resetCounters();
-        auto content = std::make_unique<eng::Content>(root_.string());
-        content_ = content.get();
-        eng::Content::setShared(std::move(content));
-        scenes_ = std::make_unique<eng::SceneManager>(*content_);
-        scenes_->loadScene("bench");
-        scenes_->world().rethrowExceptions = true;
-    }
-    ~BenchContent() {
-        scenes_.reset();
-        eng::Content::setShared(nullptr);
-        mc::savefile::waitForDurability();
-        mc::SaveLoadSystem::instance.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    eng::SceneManager& scenes() { return *scenes_; }
-
-private:
-    fs::path root_;
-    eng::Content* content_ = nullptr;
-    std::unique_ptr<eng::SceneManager> scenes_;
-};
 
 struct InFlight {
     double bills = 0, resting = 0, images = 0;
