@@ -39,3 +39,4 @@ target_link_libraries(scene_loader_fuzz PRIVATE nlohmann_json::nlohmann_json)
 target_compile_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                                                  -fno-omit-frame-pointer)
 target_link_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+mc_precompile(scene_loader_fuzz)

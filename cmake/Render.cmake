@@ -13,6 +13,7 @@ add_library(mc_render_core OBJECT
   src/render/Mesh.cpp src/render/Pose.cpp src/render/Font.cpp src/render/Icons.cpp src/render/DrawList.cpp
   src/platform/FloatingJoystick.cpp)
 target_link_libraries(mc_render_core PUBLIC mc_engine mc_model)
+mc_precompile(mc_render_core)
 target_include_directories(mc_render_core PUBLIC ${MC_STB_DIR})
 
 set(MC_RENDER_GL_SOURCES src/render/GLRenderer.cpp src/platform/GameLoop.cpp src/audio/Audio.cpp)

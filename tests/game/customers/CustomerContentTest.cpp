@@ -63,12 +63,6 @@ void addSeats(json& s, int total) {
     }
 }
 
-json seatData(json& s) {
-    for (auto& c : object(s, "Table2")["children"][0]["components"])
-        if (c["type"] == "SeatData") return c;
-    return nullptr;
-}
-
 // A customer template showing only three of the four wished meals.
 json threePictureCustomer() {
     json t = gameTemplate("customer");
