@@ -36,7 +36,8 @@ target_compile_definitions(scene_loader_fuzz PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENA
                                                      MC_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                                      MC_DEFAULT_CONTENT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/content")
 target_link_libraries(scene_loader_fuzz PRIVATE nlohmann_json::nlohmann_json)
+# -O1 and line tables: it compiles the whole engine and game, and a fuzzer needs no more to report a finding.
 target_compile_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-                                                 -fno-omit-frame-pointer)
+                                                 -fno-omit-frame-pointer -O1 -gline-tables-only)
 target_link_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 mc_precompile(scene_loader_fuzz)
