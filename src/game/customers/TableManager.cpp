@@ -18,20 +18,26 @@ bool isMeal(MoveAbleMeal::MealType t) { return t != MoveAbleMeal::MealType::Supp
 
 void TableManager::OnEnable() { StartFromSaveLoadSystem(); }
 
+SeatData* TableManager::seatAt(size_t i) const {
+    eng::Object* seat = i < Seats.size() ? Seats[i].get() : nullptr;
+    return seat ? seat->GetComponent<SeatData>() : nullptr;
+}
+
+void TableManager::requestCustomer(size_t i) {
+    if (SeatData* data = seatAt(i))
+        if (AIcreator* spawner = AIcreator::instance.get()) spawner->AddMeTolist(data);
+}
+
 // A table shown in the scene file before the spawner posts its requests once every creation hook has run.
 void TableManager::Start() {
     if (!postPending_) return;
     postPending_ = false;
-    if (AIcreator* spawner = AIcreator::instance.get())
-        for (size_t i = 0; i < std::min(Seats.size(), size_t(kMaxSeats)); ++i)
-            if (eng::Object* seat = Seats[i].get())
-                if (auto* data = seat->GetComponent<SeatData>()) spawner->AddMeTolist(data);
+    for (size_t i = 0; i < std::min(Seats.size(), size_t(kMaxSeats)); ++i) requestCustomer(i);
 }
 
 void TableManager::StartFromSaveLoadSystem() {
     SaveLoadSystem::Load();
-    AIcreator* spawner = AIcreator::instance.get();
-    postPending_ = !spawner;
+    postPending_ = !AIcreator::instance.get();
     size_t n = std::min(Seats.size(), size_t(kMaxSeats));
     for (size_t i = 0; i < n; ++i) {
         eng::Object* seat = Seats[i].get();
@@ -40,7 +46,7 @@ void TableManager::StartFromSaveLoadSystem() {
         seatsCondition[i] = kRequested;
         SeatData* data = seat->GetComponent<SeatData>();
         if (!data) continue;
-        if (spawner) spawner->AddMeTolist(data);
+        requestCustomer(i);
         data->SeatID = int(i);
         data->_tableManager.reset(this);
     }
@@ -48,9 +54,7 @@ void TableManager::StartFromSaveLoadSystem() {
 
 void TableManager::CustomerEatCallNextOne(int seatID) {
     if (seatID < 0 || seatID >= kMaxSeats || size_t(seatID) >= Seats.size()) return;
-    if (eng::Object* seat = Seats[size_t(seatID)].get())
-        if (auto* data = seat->GetComponent<SeatData>())
-            if (AIcreator* spawner = AIcreator::instance.get()) spawner->AddMeTolist(data);
+    requestCustomer(size_t(seatID));
     seatsCondition[size_t(seatID)] = kNextRequested;
 }
 
@@ -72,18 +76,15 @@ bool TableManager::isMealNeed() {
 bool TableManager::MealGiven() {
     currentIndex = firstOrdered();
     if (currentIndex < 0) return false;
-    if (eng::Object* seat = Seats[size_t(currentIndex)].get())
-        if (auto* data = seat->GetComponent<SeatData>())
-            if (AIcontroller* c = data->currentAI.get())
-                if (AItableEat* eat = c->tableEat()) eat->StartEating();
+    if (SeatData* data = seatAt(size_t(currentIndex)))
+        if (AIcontroller* c = data->currentAI.get())
+            if (AItableEat* eat = c->tableEat()) eat->StartEating();
     seatsCondition[size_t(currentIndex)] = kEating;
     return true;
 }
 
 void TableManager::VereyimAbime(CharacterStackManager* _characterStackManager) {
-    if (currentIndex < 0 || size_t(currentIndex) >= Seats.size()) return;
-    eng::Object* seat = Seats[size_t(currentIndex)].get();
-    SeatData* data = seat ? seat->GetComponent<SeatData>() : nullptr;
+    SeatData* data = currentIndex < 0 ? nullptr : seatAt(size_t(currentIndex));
     if (!data || !_characterStackManager) return;
     _characterStackManager->mealGiven(data->sandwichPlace.get(), _mealType, this);
 }

@@ -10,6 +10,8 @@
 
 namespace mc {
 
+class SeatData;
+
 class AIcontroller;
 class MoneyCollectPlaces;
 class TableManager;
@@ -47,6 +49,9 @@ public:
 
 private:
     int firstOrdered() const;
+    SeatData* seatAt(size_t i) const;
+    // One customer for seat i from the spawner.
+    void requestCustomer(size_t i);
     bool postPending_ = false;  // shown before the spawner was there to ask
     std::array<int, kMaxSeats> seatsCondition{kNoSeat, kNoSeat, kNoSeat, kNoSeat};
     int currentIndex = 0;

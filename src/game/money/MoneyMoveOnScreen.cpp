@@ -35,17 +35,16 @@ void MoneyMoveOnScreen::Update() {
             return;
         }
     }
-    if (takeCredit()) {
-        PlayerMoneyData::credit(PlayerMoneyData::kImageValue);
-    }
+    creditOnce();
     world()->Destroy(self);
 }
 
 // Money that was collected counts even if its image never arrives (its canvas went, the scene changed
 // and no wallet was left to sweep it up).
-void MoneyMoveOnScreen::OnDestroy() {
-    if (!takeCredit()) return;
-    PlayerMoneyData::credit(PlayerMoneyData::kImageValue);
+void MoneyMoveOnScreen::OnDestroy() { creditOnce(); }
+
+void MoneyMoveOnScreen::creditOnce() {
+    if (takeCredit()) PlayerMoneyData::credit(PlayerMoneyData::kImageValue);
 }
 
 void MoneyMoveOnScreen::reflect(eng::FieldIO& io) {

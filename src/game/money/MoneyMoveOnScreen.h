@@ -21,6 +21,7 @@ public:
     void reflect(eng::FieldIO& io) override;
 
 private:
+    void creditOnce();
     eng::ObjRef target;
     bool credited_ = false;
 };
