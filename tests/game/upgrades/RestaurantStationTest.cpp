@@ -136,7 +136,7 @@ TEST(RestaurantStation, AWalletShortOfThePriceShowsOneNoticePerPressAndChangesNo
     s.press(1);
     s.press(1);
     EXPECT_EQ(s.noMoneyNotices(), 2);
-    EXPECT_EQ(s.find("NoMoney")->parent(), s.find("UpgradeCanvas"));
+    EXPECT_TRUE(s.find("UpgradeCanvas/NoMoney"));
     EXPECT_EQ(s.wallet(), 49);
     EXPECT_EQ(s.level(1), 0);
     EXPECT_EQ(s.label(1), "$50");
