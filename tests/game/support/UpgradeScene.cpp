@@ -98,6 +98,7 @@ json upgradeScene(int sceneIndex) {
             {"StuffMoveSpeedCost", {70}}}}}});
     s["objects"].push_back(stationCanvas("StaffCanvas", "Staff", "UpgradeController",
                                          {"EnableHotDogAI", "IncreaseMaxCapacity", "IncreaseMoveSpeed"}));
+    s["objects"].back()["active"] = false;  // the staff station only shows it
     json list = json::array();
     for (int i = 0; i < 4; ++i) {
         std::string name = "Bot" + std::to_string(i);
