@@ -222,6 +222,9 @@ TEST(WaiterBot, ContentABotCouldNotWorkWithIsRefused) {
         {"a table without a serving point",
          [](json& s) { component(s, "T0", "TableManager")["TableID"] = 6; },
          "PlayerAISendTable.MovePaths has no entry 7"},
+        {"an agent that stops short",
+         [](json& s) { component(s, "Bot0", "NavMeshAgent")["stoppingDistance"] = 0.1; },
+         "stoppingDistance is 0.1: a waiter bot's must be below 0.1"},
         {"a bot without an agent",
          [](json& s) {
              auto& comps = object(s, "Bot0")["components"];
