@@ -3,9 +3,10 @@
 // The shift: one or two wings of twenty tables (two to four seats each, a solid top in the middle that the
 // walkable grid keeps clear of), each wing with its hot-dog station (a solid counter behind it) and four
 // bots, one per row of tables, with a serving point in front of every table of the court. The spawner
-// fills the seats, the bots are hired after the first frame as the staff station hires them, and from then
-// on nothing is helped along: the bots fetch, wait for orders and serve on their own. Timed: game logic
-// (SceneManager::frame at 1/60 s) after a warm-up long enough for every bot to have served.
+// fills the seats, the walkable grid is laid and the bots are hired (as the staff station hires them) after
+// the first frame, and from then on nothing is helped along: the bots fetch, wait for orders and serve on
+// their own. Timed: game logic (SceneManager::frame at 1/60 s) after a warm-up of a minute, in which every
+// bot has had time to fetch and serve.
 //
 // The queries: NavSurface::findPath between random pairs of walkable points, and
 // NavMeshAgent::SetDestination to a new goal (one re-plan each), per call. Scene 0 is a court of the court
@@ -25,7 +26,7 @@
 
 #include "BenchContent.h"
 #include "BenchProfile.h"
-#include "engine/Dump.h"
+#include "engine/Debug.h"
 #include "engine/Nav.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
@@ -199,6 +200,7 @@ void BM_StaffShift(benchmark::State& state) {
         return;
     }
     world.profileTotals().reset();
+    eng::Debug::clear();
     Deliveries deliveries;
     deliveries.last = warmDeliveries.last;
     ShiftCensus sum;
@@ -225,6 +227,10 @@ void BM_StaffShift(benchmark::State& state) {
     state.counters["seats_ordered"] = sum.seatsOrdered / frames;
     state.counters["bills_resting"] = sum.billsResting / frames;
     state.counters["meals_served_per_s"] = double(deliveries.served) / (frames * kDt);
+    // Walks a bot gave up on as unreachable (the log keeps the latest lines only; enough for a sign).
+    double unreachable = 0;
+    for (const std::string& line : eng::Debug::lines()) unreachable += line.find("no way to") != std::string::npos;
+    state.counters["walks_given_up"] = unreachable;
     state.counters["median_us"] = quantile(us, 0.5);
     state.counters["p99_us"] = quantile(us, 0.99);
     reportPhases(state, world);
