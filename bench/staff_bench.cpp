@@ -51,15 +51,18 @@ constexpr int kTablesPerWing = 20, kColumns = 5, kBotsPerWing = 4;
 constexpr float kTableSpacing = 4;
 
 json solidBox(const std::string& name, eng::Vec3 at, eng::Vec3 size) {
-    return {{"name", name},
-            {"position", {at.x, at.y, at.z}},
-            {"components", {{{"type", "BoxCollider"}, {"center", {0, size.y / 2, 0}}, {"size", {size.x, size.y, size.z}}}}}};
+    return {
+        {"name", name},
+        {"position", {at.x, at.y, at.z}},
+        {"components",
+         {{{"type", "BoxCollider"}, {"center", {0, size.y / 2, 0}}, {"size", {size.x, size.y, size.z}}}}}};
 }
 
 float wingCentre(int wing) { return wing == 0 ? -11.0f : 11.0f; }
 
 eng::Vec3 tableAt(int wing, int i) {
-    return {wingCentre(wing) + kTableSpacing * float(i % kColumns - 2), 0, -4 + kTableSpacing * float(i / kColumns)};
+    return {wingCentre(wing) + kTableSpacing * float(i % kColumns - 2), 0,
+            -4 + kTableSpacing * float(i / kColumns)};
 }
 
 // In the table's volume (x ±1.7, z ±1.3) on its entrance side, clear of its top and the grid's margin.
@@ -109,7 +112,8 @@ json shiftScene(int wings) {
     json bots = json::array();
     for (int w = 0; w < wings; ++w) {
         const float cx = wingCentre(w);
-        json station = gametest::stationObject("W" + std::to_string(w) + "Station", {cx, 0, 15}, "Hotdog", "hotdog", 3);
+        json station =
+            gametest::stationObject("W" + std::to_string(w) + "Station", {cx, 0, 15}, "Hotdog", "hotdog", 3);
         station["children"].push_back(solidBox("Counter", {0, 0, 1.2f}, {3, 1, 0.8f}));
         scene["objects"].push_back(station);
         for (int b = 0; b < kBotsPerWing; ++b) {
@@ -143,14 +147,22 @@ struct ShiftCensus {
 // Meals the bots handed over: their stacks only shrink by serving.
 struct Deliveries {
     std::vector<int> last;
+    std::vector<long> byBot;
     long served = 0;
     void observe(const std::vector<mc::CharacterStackManager*>& stacks) {
         last.resize(stacks.size(), 0);
+        byBot.resize(stacks.size(), 0);
         for (size_t i = 0; i < stacks.size(); ++i) {
             const int now = stacks[i]->currentStack;
-            if (now < last[i]) served += last[i] - now;
+            if (now < last[i]) {
+                served += last[i] - now;
+                byBot[i] += last[i] - now;
+            }
             last[i] = now;
         }
+    }
+    int botsServing() const {
+        return int(std::count_if(byBot.begin(), byBot.end(), [](long n) { return n > 0; }));
     }
 };
 
@@ -189,8 +201,8 @@ void BM_StaffShift(benchmark::State& state) {
     }
     const std::vector<mc::CharacterStackManager*> stacks = botStacks(world);
     Deliveries warmDeliveries;
-    // Every bot has fetched a full stack (four bots share a station cooking one item per two seconds) and
-    // been to its tables at least once by then.
+    // Four bots share a station cooking one item per two seconds: a minute for each to have fetched a full
+    // stack and taken it to its tables.
     for (int i = 0; i < 60 * 60; ++i) {
         scenes.frame(kDt);
         warmDeliveries.observe(stacks);
@@ -227,10 +239,13 @@ void BM_StaffShift(benchmark::State& state) {
     state.counters["seats_ordered"] = sum.seatsOrdered / frames;
     state.counters["bills_resting"] = sum.billsResting / frames;
     state.counters["meals_served_per_s"] = double(deliveries.served) / (frames * kDt);
+    state.counters["bots_serving"] = deliveries.botsServing();
     // Walks a bot gave up on as unreachable (the log keeps the latest lines only; enough for a sign).
     double unreachable = 0;
-    for (const std::string& line : eng::Debug::lines()) unreachable += line.find("no way to") != std::string::npos;
+    for (const std::string& line : eng::Debug::lines())
+        unreachable += line.find("no way to") != std::string::npos;
     state.counters["walks_given_up"] = unreachable;
+    if (eng::Debug::dropped() > 0) state.counters["log_lines_dropped"] = double(eng::Debug::dropped());
     state.counters["median_us"] = quantile(us, 0.5);
     state.counters["p99_us"] = quantile(us, 0.99);
     reportPhases(state, world);
@@ -242,8 +257,8 @@ BENCHMARK(BM_StaffShift)->Arg(1)->Arg(2)->Iterations(60 * 60)->UseManualTime()->
 // court of that size has them.
 json demoSizedCourt() {
     json demo = readJson(std::filesystem::path(MC_DEFAULT_CONTENT_DIR) / "scenes" / "court-demo.json");
-    const std::set<std::string> kept = {"Ground",         "Street",          "BackWall", "LeftWall", "RightWall",
-                                        "FrontWallLeft", "FrontWallRight", "Truck"};
+    const std::set<std::string> kept = {"Ground",    "Street",        "BackWall",       "LeftWall",
+                                        "RightWall", "FrontWallLeft", "FrontWallRight", "Truck"};
     json objects = json::array();
     for (auto& o : demo["objects"])
         if (kept.count(o.value("name", ""))) {
@@ -255,10 +270,11 @@ json demoSizedCourt() {
             objects.push_back(bare);
         }
     // The demo's two tables, and four more in the free half of the floor.
-    const eng::Vec3 tables[] = {{-2.3f, 0, 1.6f}, {-2.3f, 0, -2.6f}, {-5, 0, -6}, {-1, 0, -6},
-                                {4, 0, -2.5f},    {4, 0, 1.5f}};
+    const eng::Vec3 tables[] = {{-2.3f, 0, 1.6f}, {-2.3f, 0, -2.6f}, {-5, 0, -6},
+                                {-1, 0, -6},      {4, 0, -2.5f},     {4, 0, 1.5f}};
     int n = 0;
-    for (const eng::Vec3& t : tables) objects.push_back(solidBox("Table" + std::to_string(n++), t, {1, 0.8f, 1}));
+    for (const eng::Vec3& t : tables)
+        objects.push_back(solidBox("Table" + std::to_string(n++), t, {1, 0.8f, 1}));
     // Behind the demo's hot-dog and burger stations.
     objects.push_back(solidBox("HotDogCounter", {-3.3f, 0, 7}, {1.9f, 1, 0.8f}));
     objects.push_back(solidBox("BurgerCounter", {-0.8f, 0, 7}, {1.9f, 1, 0.8f}));
@@ -276,7 +292,8 @@ json navScene(int which) {
 
 // Random start and goal pairs among the walkable cells' centres (with a jitter inside the cell), each goal
 // far enough from the last one that the agent re-plans for it.
-std::vector<std::pair<eng::Vec3, eng::Vec3>> walkablePairs(const eng::NavSurface& nav, int count, int& cells) {
+std::vector<std::pair<eng::Vec3, eng::Vec3>> walkablePairs(const eng::NavSurface& nav, int count,
+                                                           int& cells) {
     std::vector<eng::Vec3> points;
     const int nx = int(std::ceil((nav.max.x - nav.min.x) / nav.cellSize));
     const int nz = int(std::ceil((nav.max.y - nav.min.y) / nav.cellSize));
@@ -307,10 +324,11 @@ struct NavBench {
     std::vector<std::pair<eng::Vec3, eng::Vec3>> pairs;
     int cells = 0;
     explicit NavBench(int which) : bench(navScene(which)) {
-        bench.scenes().frame(kDt);  // bakes the grid from the scene as play has it
+        bench.scenes().frame(kDt);  // the demo-sized court's grid bakes in its Start, as in play
         if (which == 1) layWalkableGrid(bench.scenes().world());
         nav = bench.scenes().world().navSurface();
-        if (eng::Object* w = bench.scenes().world().find("Walker")) agent = w->GetComponent<eng::NavMeshAgent>();
+        if (eng::Object* w = bench.scenes().world().find("Walker"))
+            agent = w->GetComponent<eng::NavMeshAgent>();
         if (nav) pairs = walkablePairs(*nav, 4096, cells);
     }
     bool ready(benchmark::State& state) {
