@@ -68,26 +68,11 @@ eng::Vec3 tableAt(int wing, int i) {
 // In the table's volume (x ±1.7, z ±1.3) on its entrance side, clear of its top and the grid's margin.
 eng::Vec3 servingPoint(eng::Vec3 table) { return table + eng::Vec3(0, 0, -1.2f); }
 
-// The shift court's walkable grid, laid once the scene is in. Not in the scene file: the bots' scene check
-// bakes the grid before any collider has registered, so it finds every bot point off the ground and the
-// loader refuses the scene. The bots' own bodies are left out, or each would stand as an obstacle on its
-// holding point for as long as the grid lasts.
-eng::NavSurface* layWalkableGrid(eng::World& world) {
-    auto* nav = world.find("Ground")->AddComponent<eng::NavSurface>();
-    nav->min = {-26, -16};
-    nav->max = {26, 20};
-    std::vector<eng::Collider*> bodies;
-    world.each<mc::PlayerAIMove>([&](mc::PlayerAIMove& bot) {
-        if (auto* c = bot.gameObject()->GetComponent<eng::Collider>(); c && c->enabled()) bodies.push_back(c);
-    });
-    for (auto* c : bodies) c->setEnabled(false);
-    nav->bake();
-    for (auto* c : bodies) c->setEnabled(true);
-    return nav;
-}
-
 json shiftScene(int wings) {
     json scene = gametest::courtScene();
+    // The walkable grid over both wings; its Start bakes it, looking through the bots.
+    scene["objects"].push_back(
+        {{"name", "Nav"}, {"components", {{{"type", "NavSurface"}, {"min", {-26, -16}}, {"max", {26, 20}}}}}});
     // Floor for both wings, their stations and the entrance.
     json& ground = gametest::object(scene, "Ground");
     ground["position"] = {0, -0.5, 2};
@@ -187,7 +172,6 @@ void BM_StaffShift(benchmark::State& state) {
     eng::SceneManager& scenes = bench.scenes();
     eng::World& world = scenes.world();
     scenes.frame(kDt);
-    layWalkableGrid(world);
     int hired = 0;
     if (mc::PlayerAIdatabase* db = mc::PlayerAIdatabase::instance.get())
         for (auto& bot : db->AllPlayerAIlist)
@@ -325,7 +309,6 @@ struct NavBench {
     int cells = 0;
     explicit NavBench(int which) : bench(navScene(which)) {
         bench.scenes().frame(kDt);  // the demo-sized court's grid bakes in its Start, as in play
-        if (which == 1) layWalkableGrid(bench.scenes().world());
         nav = bench.scenes().world().navSurface();
         if (eng::Object* w = bench.scenes().world().find("Walker"))
             agent = w->GetComponent<eng::NavMeshAgent>();
