@@ -213,6 +213,12 @@ bool NavSurface::nearestWalkable(int& cx, int& cz) const {
     return false;
 }
 
+bool NavSurface::walkableAt(const Vec3& p) const {
+    if (!baked()) const_cast<NavSurface*>(this)->bake();
+    int cx, cz;
+    return cellOf(p, cx, cz) && walkable(cx, cz);
+}
+
 bool NavSurface::lineWalkable(const Vec3& a, const Vec3& b) const {
     int ca, cb, cc, cd;
     if (!cellOf(a, ca, cb) || !cellOf(b, cc, cd)) return false;
@@ -330,9 +336,12 @@ void NavMeshAgent::repath() {
     Vec3 from = gameObject()->position();
     if (!nav) {
         path_.push_back(destination_);
+        reachable_ = true;
         return;
     }
     path_ = nav->findPath(from, destination_);
+    reachable_ = !path_.empty() && glm::length(Vec2(path_.back().x - destination_.x,
+                                                    path_.back().z - destination_.z)) < kReachTolerance;
 }
 
 float NavMeshAgent::remainingDistance() const {
@@ -394,7 +403,8 @@ void NavMeshAgent::reflect(FieldIO& io) {
     io("updateRotation", updateRotation)("isStopped", isStopped);
     if (!io.reading()) {
         Vec3 d = destination_;
-        io("destination", d);
+        bool reachable = destinationReachable();
+        io("destination", d)("destinationReachable", reachable);
     }
 }
 

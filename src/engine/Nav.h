@@ -27,6 +27,11 @@ public:
     // is nowhere near walkable ground.
     std::vector<Vec3> findPath(const Vec3& from, const Vec3& to) const;
     bool lineWalkable(const Vec3& a, const Vec3& b) const;
+    // Whether the cell under a point is walkable, baking the grid first when it has not been.
+    bool walkableAt(const Vec3& p) const;
+    // Drops the baked grid, so the next use bakes it again from the colliders as they are then: a content
+    // check that looks before the scene's hooks have run must not fix the grid for play.
+    void forget() { grid_.clear(); }
     void Start() override;
     void reflect(FieldIO& io) override;
     void validate(std::vector<std::string>& problems) const override;
@@ -50,6 +55,10 @@ public:
     void SetDestination(const Vec3& d);
     const Vec3& destination() const { return destination_; }
     bool hasPath() const { return hasDestination_; }
+    // Whether the path planned to the destination ends at it (within kReachTolerance, across the ground):
+    // false when the walkable grid has no way there, and the agent only gets as near as it can.
+    bool destinationReachable() const { return hasDestination_ && reachable_; }
+    static constexpr float kReachTolerance = 0.1f;
     float remainingDistance() const;
     Vec3 velocity() const { return velocity_; }
     void ResetPath() {
@@ -64,6 +73,7 @@ private:
     Vec3 destination_{0, 0, 0};
     Vec3 pathGoal_{0, 0, 0};
     bool hasDestination_ = false;
+    bool reachable_ = false;
     std::vector<Vec3> path_;
     size_t corner_ = 0;
     Vec3 velocity_{0, 0, 0};

@@ -74,6 +74,12 @@ public:
 
     bool reading() const { return mode_ == Mode::Read; }
     FieldContext* context() const { return ctx_; }
+    // A dump-only field already in dump form (run-time state with no field type of its own).
+    FieldIO& written(const char* name, json value) {
+        seen_.insert(name);
+        if (mode_ == Mode::Write) data_[name] = std::move(value);
+        return *this;
+    }
     // Field names of the data that no visited field took (unknown fields).
     std::vector<std::string> unknownFields() const;
 

@@ -91,13 +91,22 @@ void Image::reflect(FieldIO& io) {
     io("color", color)("fillAmount", fillAmount, {0, 1})("fillMethod", fillMethod)("sprite", sprite);
 }
 
+namespace {
+// Set by declinePress during the bound calls of one press; presses do not nest.
+bool pressDeclined = false;
+}  // namespace
+
+void Button::declinePress() { pressDeclined = true; }
+
 bool Button::press() {
     if (!interactable) return false;
     ++presses_;
     lastPress_ = Time::time();
     bool ok = true;
     World* w = world();
+    pressDeclined = false;
     for (const auto& call : onClick) {
+        if (call.onlyIfDone && pressDeclined) continue;
         Object* t = call.target.empty() ? gameObject() : w->find(call.target);
         Component* target = nullptr;
         if (t)
@@ -111,8 +120,10 @@ bool Button::press() {
             Debug::Log("Button " + gameObject()->path() + ": nothing answers " + call.component + "." +
                        call.method + " at " + call.target);
             ok = false;
+            pressDeclined = true;
         }
     }
+    pressDeclined = false;
     return ok;
 }
 
@@ -123,19 +134,23 @@ struct FieldCodec<ButtonCall> {
     static void read(const json& j, ButtonCall& v, FieldContext* ctx) {
         if (!j.is_object()) throw std::runtime_error("expected {target, component, method, args}");
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "args")
+            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "args" &&
+                it.key() != "onlyIfDone")
                 throw std::runtime_error("unknown key \"" + it.key() + "\" in a button call");
         v.target = j.value("target", "");
         v.component = j.value("component", "");
         v.method = j.value("method", "");
         if (v.method.empty()) throw std::runtime_error("a button call needs a method");
         if (j.contains("args")) FieldCodec<std::vector<float>>::read(j["args"], v.args, ctx);
+        if (j.contains("onlyIfDone")) FieldCodec<bool>::read(j["onlyIfDone"], v.onlyIfDone, ctx);
         if (!v.target.empty() && ctx && !ctx->resolve(v.target))
             throw std::runtime_error("missing reference: no object at \"" + v.target + "\"");
         if (!v.target.empty() && ctx) v.target = ctx->pathOf(ctx->resolve(v.target));
     }
     static json write(const ButtonCall& v, FieldContext*) {
-        return json{{"target", v.target}, {"component", v.component}, {"method", v.method}, {"args", v.args}};
+        json j{{"target", v.target}, {"component", v.component}, {"method", v.method}, {"args", v.args}};
+        if (v.onlyIfDone) j["onlyIfDone"] = true;
+        return j;
     }
 };
 

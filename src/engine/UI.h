@@ -70,6 +70,8 @@ struct ButtonCall {
     std::string component;
     std::string method;
     std::vector<float> args;
+    // Runs only when no earlier call of the same press declined: a notice after a purchase.
+    bool onlyIfDone = false;
 };
 
 class Button : public Component {
@@ -81,6 +83,9 @@ public:
     bool press();
     int pressCount() const { return presses_; }
     float pressedAgo() const;  // seconds since the last press, for the pressed look
+    // Called by a bound operation that did nothing (a blocked row, a purchase the wallet cannot pay): the
+    // press's later calls marked onlyIfDone are skipped.
+    static void declinePress();
     void reflect(FieldIO& io) override;
 
 private:

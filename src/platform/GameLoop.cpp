@@ -40,8 +40,9 @@ void GameLoop::start(const std::string& scene) {
 bool GameLoop::hitsButton(Vec2 p) {
     if (!scenes_.hasWorld()) return false;
     bool hit = false;
+    // A greyed-out button still takes the touch: a finger on a blocked row must not walk the cook.
     scenes_.world().each<eng::Button, eng::UIRect>([&](eng::Button& b, eng::UIRect& r) {
-        if (b.interactable && b.gameObject()->activeInHierarchy() && r.contains(p)) hit = true;
+        if (b.gameObject()->activeInHierarchy() && r.contains(p)) hit = true;
     });
     return hit;
 }

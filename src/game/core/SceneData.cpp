@@ -3,6 +3,7 @@
 #include "engine/World.h"
 #include "game/core/Tables.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
 
 namespace mc {
@@ -79,10 +80,15 @@ void SceneData::validate(std::vector<std::string>& problems) const {
                     highest(kMoveSpeedRow));
     checkLevelTable(problems, "VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, highest(kVipTipsRow));
     // Only bots read the staff tables (the staff station sells to the scene's bots), so a scene without
-    // bots needs none. The staff station's capacity and speed rows size them once it exists.
+    // bots needs none. The staff station's capacity and speed rows size them.
     if (world()->count<PlayerAIMove>() > 0) {
-        checkLevelTable(problems, "stuffMaxStack", stuffMaxStack);
-        checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed);
+        int capacityLevels = -1, speedLevels = -1;
+        world()->each<UpgradeController>([&](const UpgradeController& s) {
+            capacityLevels = int(s.MaxCapacityCost.size());
+            speedLevels = int(s.StuffMoveSpeedCost.size());
+        });
+        checkLevelTable(problems, "stuffMaxStack", stuffMaxStack, capacityLevels);
+        checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed, speedLevels);
     }
 }
 

@@ -41,6 +41,15 @@ void PlayerMoneyData::setTotalMoney(std::int64_t v) {
     SaveLoadSystem::Save();
 }
 
+void PlayerMoneyData::spend(std::int64_t price, const std::function<void(SaveLoadSystem&)>& alsoWrite) {
+    _totalMoney = saturate(std::int64_t(_totalMoney) - price);
+    show();
+    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
+    SaveLoadSystem::instance->TotalMoney = _totalMoney;
+    if (alsoWrite) alsoWrite(*SaveLoadSystem::instance);
+    SaveLoadSystem::Save();
+}
+
 void PlayerMoneyData::show() {
     if (eng::Text* t = totalMoney.get()) t->text = std::to_string(_totalMoney);
 }

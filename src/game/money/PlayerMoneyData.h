@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "engine/Component.h"
 #include "engine/Instance.h"
@@ -7,6 +8,8 @@
 #include "engine/UI.h"
 
 namespace mc {
+
+class SaveLoadSystem;
 
 // The wallet: mirrors the save record's balance for the scene, shows it, and saves at every change.
 class PlayerMoneyData : public eng::Component {
@@ -24,6 +27,9 @@ public:
     void setTotalMoney(std::int64_t v);
     void addMoney(std::int64_t delta) { setTotalMoney(std::int64_t(_totalMoney) + delta); }
     void IncreaseMoney() { addMoney(1000); }
+    // A purchase: takes `price` and lets `alsoWrite` change the record (a level), then saves both at once,
+    // so a crash between the two cannot keep the money and lose what it bought.
+    void spend(std::int64_t price, const std::function<void(SaveLoadSystem&)>& alsoWrite);
 
     // Credits every money image still on its way (one save for all), so collected money reaches the wallet
     // even when the scene goes away first. Each image counts once.

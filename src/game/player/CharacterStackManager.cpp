@@ -57,17 +57,8 @@ void CharacterStackManager::OnTriggerEnter(eng::Collider* other) {
     eng::Object* o = other->gameObject();
     eng::Vec3 here = gameObject()->position();
     if (IStackable* station = o->GetComponent<IStackable>()) {
-        colliderHitPoint = here;
-        _stackable.reset(station);
-        _stackEvent = StackEvent::Collecting;
-        collectTimer = defaultHotDogTime;
-        CollectSpeedMultiply = station->CollectTimeMultiply();
-        int index = station->MealIndex();
-        if (index != kSupplyBoxIndex) {
-            if (index >= 0 && size_t(index) < FillBarInside.size())
-                if (eng::Object* icon = FillBarInside[size_t(index)].get()) icon->SetActive(true);
-            showCanvas(true);
-        }
+        stationInside_.reset(station);
+        enterStation(station);
     }
     if (IDropable* table = o->GetComponent<IDropable>()) {
         _dropable.reset(table);
@@ -86,8 +77,32 @@ void CharacterStackManager::OnTriggerEnter(eng::Collider* other) {
     }
 }
 
+void CharacterStackManager::enterStation(IStackable* station) {
+    colliderHitPoint = gameObject()->position();
+    _stackable.reset(station);
+    _stackEvent = StackEvent::Collecting;
+    collectTimer = defaultHotDogTime;
+    CollectSpeedMultiply = station->CollectTimeMultiply();
+    int index = station->MealIndex();
+    if (index != kSupplyBoxIndex) {
+        if (index >= 0 && size_t(index) < FillBarInside.size())
+            if (eng::Object* icon = FillBarInside[size_t(index)].get()) icon->SetActive(true);
+        showCanvas(true);
+    }
+}
+
+void CharacterStackManager::OnTriggerExit(eng::Collider* other) {
+    if (IStackable* station = other->gameObject()->GetComponent<IStackable>())
+        if (stationInside_.get() == station) stationInside_.reset();
+}
+
 void CharacterStackManager::Update() {
     bool goOn = true;
+    // A bot walks on to its station point after stepping in, and may pass the leaving distance while still
+    // in the volume: standing there with room on its stack, it takes up collecting again. The player leaves
+    // a station by walking off, as always.
+    if (_stackEvent == StackEvent::Idle && !RealPlayer && !IsCharacterCarryAtMax())
+        if (IStackable* station = stationInside_.get()) enterStation(station);
     switch (_stackEvent) {
         case StackEvent::Idle:
             showCanvas(false);
@@ -135,8 +150,7 @@ bool CharacterStackManager::collectingStep() {
         return false;
     }
     if (!supplyStation) showCanvas(true);
-    // A stack with fewer slots than its capacity counts as full at its last slot.
-    if (currentStack < totalStack && size_t(currentStack) < StackPlaces.size()) {
+    if (!IsCharacterCarryAtMax()) {
         if (collectTimer > 0) {
             collectTimer -= eng::Time::deltaTime() * CollectSpeedMultiply;
             SetCanvasFillBar(collectTimer);

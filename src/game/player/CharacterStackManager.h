@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "engine/Component.h"
@@ -48,15 +49,20 @@ public:
     void mealGiven(eng::Object* mealTarget, MoveAbleMeal::MealType _mealType, IDropable* _dropable);
     void CheckUpgrade();
     bool isCharacterCarrying() const { return currentStack > 0; }
-    bool IsCharacterCarryAtMax() const { return currentStack >= totalStack; }
+    // What the stack can hold now: its capacity, but never more than it has slots for, so the stack and
+    // whoever waits for it to be full agree.
+    int capacity() const { return std::min(totalStack, int(StackPlaces.size())); }
+    bool IsCharacterCarryAtMax() const { return currentStack >= capacity(); }
 
     void Start() override;
     void Update() override;
     void OnTriggerEnter(eng::Collider* other) override;
+    void OnTriggerExit(eng::Collider* other) override;
     void reflect(eng::FieldIO& io) override;
     void validate(std::vector<std::string>& problems) const override;
 
 private:
+    void enterStation(IStackable* station);
     // Each step returns false when it ends the frame (the notice cool-down then does not run).
     bool collectingStep();
     bool givingStep();
@@ -82,6 +88,8 @@ private:
     float SupplyBoxGivingTimerDefault = 0;
     eng::Ref<SupplyBoxContainer> _currentSupplyBoxContainer;
     float defaultHotDogTime = 1;
+    // The station volume a bot stands in, entered and not yet left.
+    eng::Ref<IStackable> stationInside_;
 };
 
 }  // namespace mc

@@ -2,6 +2,19 @@
 
 #include <stdexcept>
 
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Physics.h"
+#include "engine/World.h"
+#include "game/core/SceneData.h"
+#include "game/core/SceneRules.h"
+#include "game/core/Tables.h"
+#include "game/customers/HotDogQueuManager.h"
+#include "game/money/PlayerMoneyData.h"
+#include "game/save/SaveLoadSystem.h"
+#include "game/upgrades/PlayerUpgradeController.h"
+#include "game/upgrades/UpgradeRows.h"
+
 namespace mc {
 
 ENG_REGISTER_COMPONENT(UpgradeController2);
@@ -17,7 +30,223 @@ int UpgradeController2::currentSceneIndex() {
 
 void UpgradeController2::Awake() { instance.claim(this); }
 
+const std::vector<int>& UpgradeController2::priceTable(int k) const {
+    switch (k) {
+        case 0: return characterCarryCapacityMoney;
+        case 1: return CollectChargeSpeedIncreaseMoney;
+        case 2: return HotDogLineCapacityIncreaseMoney;
+        case 3: return VIPtipsMoney;
+        case 4: return PizzaLineCapacityIncreaseMoney;
+        case 5: return HotDogTruckDecorationUpgradeMoney;
+        case 6: return HamburgerTruckDecorationUpgradeMoney;
+        case 7: return PizzaTruckDecorationUpgradeMoney;
+        case 8: return CustomerEatSpeedIncreaseMoney;
+        case 9: return CustomerMoveSpeedIncreaseMoney;
+        default: throw std::out_of_range("UpgradeController2 has rows 0 to 9, not " + std::to_string(k));
+    }
+}
+
+int UpgradeController2::highestLevelOfRow(int row) const {
+    return row >= 0 && row < kRows ? int(priceTable(row).size()) : -1;
+}
+
+namespace {
+// A level as a price table's index: a damaged record's negative level counts as none bought.
+int levelIn(const std::vector<std::int32_t>& slots, int slot) { return std::max(0, upgradeLevel(slots, slot)); }
+}  // namespace
+
+void UpgradeController2::CheckMaxOrNot() {
+    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
+    const auto& slots = SaveLoadSystem::instance->upgrades2;
+    pressable_.fill(false);
+    std::array<std::string, kRows> labels;
+    for (int k = 0; k < kRows; ++k) {
+        const auto& prices = priceTable(k);
+        int level = levelIn(slots, slotOfRow(k));
+        if (size_t(level) < prices.size()) {
+            labels[size_t(k)] = upgraderows::priceLabel(prices[size_t(level)]);
+        } else {
+            labels[size_t(k)] = "MAX";
+            pressable_[size_t(k)] = true;
+        }
+    }
+    bool firstBought = levelIn(slots, slotOfRow(kCarryCapacityRow)) != 0;
+    if (!firstBought) {
+        // Nothing else sells until the free first carry level is taken, whatever the wallet holds.
+        labels[0] = "FREE";
+        for (int k = 1; k < kRows; ++k) pressable_[size_t(k)] = true;
+    }
+    if (eng::Object* hint = clickImage.get())
+        if (hint->activeSelf() == firstBought) hint->SetActive(!firstBought);
+    for (int k = 0; k < kRows && size_t(k) < allUpgrades.size(); ++k)
+        upgraderows::showRow(allUpgrades[size_t(k)].get(), labels[size_t(k)], pressable_[size_t(k)]);
+}
+
+void UpgradeController2::createDontEnoghMoneyText() {
+    upgraderows::notEnoughMoney(*world(), notEnoughMoneyText, upgradeCanvas.get());
+}
+
+bool UpgradeController2::purchase(int k) {
+    if (pressable_[size_t(k)]) {
+        eng::Button::declinePress();
+        return false;
+    }
+    SaveLoadSystem::Load();
+    const auto& prices = priceTable(k);
+    int slot = slotOfRow(k);
+    int level = levelIn(SaveLoadSystem::instance->upgrades2, slot);
+    if (size_t(level) >= prices.size()) {
+        // The record moved on since the labels were drawn: show it as it is.
+        CheckMaxOrNot();
+        eng::Button::declinePress();
+        return false;
+    }
+    int price = prices[size_t(level)];
+    PlayerMoneyData* wallet = PlayerMoneyData::instance;
+    if (!upgraderows::canPay(wallet, price)) {
+        createDontEnoghMoneyText();
+        eng::Button::declinePress();
+        return false;
+    }
+    eng::Haptics::MediumImpact();
+    upgraderows::buyLevel(*wallet, price, false, slot);
+    notify(k);
+    SaveLoadSystem::Load();
+    CheckMaxOrNot();
+    return true;
+}
+
+void UpgradeController2::notify(int k) {
+    switch (k) {
+        case kCarryCapacityRow:
+        case kCollectSpeedRow:
+            if (PlayerUpgradeController* p = PlayerUpgradeController::instance) p->characterStackUpgradeChanged();
+            break;
+        case kLineCapacityRow:
+            if (SceneData* data = SceneData::instance)
+                for (auto& truck : std::vector(data->allTruck))
+                    if (HotDogQueuManager* t = truck.get()) t->UpgradeOccured();
+            break;
+        default:
+            if (SceneData* data = SceneData::instance) data->CheckUpgrades();
+            break;
+    }
+}
+
+void UpgradeController2::CharacterCarryCapacityIncrease() { purchase(kCarryCapacityRow); }
+void UpgradeController2::CollectChargeSpeedIncrease() { purchase(kCollectSpeedRow); }
+void UpgradeController2::HotDogLineCapacityIncrease() { purchase(kLineCapacityRow); }
+void UpgradeController2::VIPupgradeButton() { purchase(kVipTipsRow); }
+void UpgradeController2::PizzaLineCapacityIncrease() { eng::Button::declinePress(); }
+void UpgradeController2::HotDogTruckDecorationUpgrade() { eng::Button::declinePress(); }
+void UpgradeController2::HamburgerTruckDecorationUpgrade() { eng::Button::declinePress(); }
+void UpgradeController2::PizzaTruckDecorationUpgrade() { eng::Button::declinePress(); }
+void UpgradeController2::CustomerEatSpeedIncrease() { purchase(kEatSpeedRow); }
+void UpgradeController2::CustomerMoveSpeedIncrease() { purchase(kMoveSpeedRow); }
+
+void UpgradeController2::CloseCanvas() {
+    if (eng::Object* c = upgradeCanvas.get()) c->SetActive(false);
+}
+
+void UpgradeController2::Start() {
+    SaveLoadSystem::Load();
+    CheckMaxOrNot();
+    CloseCanvas();
+}
+
+void UpgradeController2::OnTriggerEnter(eng::Collider* other) {
+    eng::Object* o = other->gameObject();
+    if (o->tag != "Player") return;
+    if (eng::Object* c = upgradeCanvas.get()) c->SetActive(true);
+    player.reset(o);
+    LastIntersactionPos = o->position();
+    eng::Debug::Log("PlayerCame");
+}
+
+void UpgradeController2::OnTriggerExit(eng::Collider* other) {
+    if (other->gameObject()->tag == "Player") CloseCanvas();
+}
+
+void UpgradeController2::Update() {
+    eng::Object* p = player.get();
+    if (!p) return;
+    // Walking about on the pad closes the canvas: it is for a player who stopped to shop.
+    if (glm::distance(LastIntersactionPos, p->position()) > kCloseDistance) {
+        CloseCanvas();
+        player.reset();
+    }
+}
+
+bool UpgradeController2::invoke(const std::string& method, const std::vector<float>&) {
+    using Op = void (UpgradeController2::*)();
+    static const std::pair<const char*, Op> ops[] = {
+        {"CharacterCarryCapacityIncrease", &UpgradeController2::CharacterCarryCapacityIncrease},
+        {"CollectChargeSpeedIncrease", &UpgradeController2::CollectChargeSpeedIncrease},
+        {"HotDogLineCapacityIncrease", &UpgradeController2::HotDogLineCapacityIncrease},
+        {"VIPupgradeButton", &UpgradeController2::VIPupgradeButton},
+        {"PizzaLineCapacityIncrease", &UpgradeController2::PizzaLineCapacityIncrease},
+        {"HotDogTruckDecorationUpgrade", &UpgradeController2::HotDogTruckDecorationUpgrade},
+        {"HamburgerTruckDecorationUpgrade", &UpgradeController2::HamburgerTruckDecorationUpgrade},
+        {"PizzaTruckDecorationUpgrade", &UpgradeController2::PizzaTruckDecorationUpgrade},
+        {"CustomerEatSpeedIncrease", &UpgradeController2::CustomerEatSpeedIncrease},
+        {"CustomerMoveSpeedIncrease", &UpgradeController2::CustomerMoveSpeedIncrease},
+        {"CloseCanvas", &UpgradeController2::CloseCanvas},
+        {"CheckMaxOrNot", &UpgradeController2::CheckMaxOrNot},
+    };
+    for (const auto& [name, op] : ops)
+        if (method == name) {
+            (this->*op)();
+            return true;
+        }
+    return false;
+}
+
 // Slots are SceneIndex × 10 + row in the save record's upgrade arrays.
-void UpgradeController2::reflect(eng::FieldIO& io) { io("SceneIndex", SceneIndex, {0, 1000}); }
+void UpgradeController2::reflect(eng::FieldIO& io) {
+    io("SceneIndex", SceneIndex, {0, 1000});
+    if (!io.reading()) {
+        io.written("pressable", eng::json(pressable_));
+    }
+    io("upgradeCanvas", upgradeCanvas)("notEnoughMoneyText", notEnoughMoneyText)("clickImage", clickImage);
+    io("allUpgrades", allUpgrades);
+    const eng::Range money{0, 1000000000};
+    io("characterCarryCapacityMoney", characterCarryCapacityMoney, money);
+    io("CollectChargeSpeedIncreaseMoney", CollectChargeSpeedIncreaseMoney, money);
+    io("HotDogLineCapacityIncreaseMoney", HotDogLineCapacityIncreaseMoney, money);
+    io("VIPtipsMoney", VIPtipsMoney, money);
+    io("PizzaLineCapacityIncreaseMoney", PizzaLineCapacityIncreaseMoney, money);
+    io("HotDogTruckDecorationUpgradeMoney", HotDogTruckDecorationUpgradeMoney, money);
+    io("HamburgerTruckDecorationUpgradeMoney", HamburgerTruckDecorationUpgradeMoney, money);
+    io("PizzaTruckDecorationUpgradeMoney", PizzaTruckDecorationUpgradeMoney, money);
+    io("CustomerEatSpeedIncreaseMoney", CustomerEatSpeedIncreaseMoney, money);
+    io("CustomerMoveSpeedIncreaseMoney", CustomerMoveSpeedIncreaseMoney, money);
+    if (!io.reading()) {
+        std::vector<std::string> labels;
+        for (auto& t : allUpgrades) labels.push_back(t ? t->text : std::string());
+        io("labels", labels)("player", player)("LastIntersactionPos", LastIntersactionPos);
+    }
+}
+
+void UpgradeController2::validate(std::vector<std::string>& problems) const {
+    if (SceneIndex >= kScenesInRecord)
+        problems.push_back("SceneIndex " + std::to_string(SceneIndex) +
+                           " has no block of upgrade slots in the save record, which holds scenes 0 to " +
+                           std::to_string(kScenesInRecord - 1));
+    // A station that only carries the scene's number sells nothing; one with a canvas or prices sells.
+    bool sells = bool(upgradeCanvas);
+    for (int k = 0; k < kRows; ++k) sells = sells || !priceTable(k).empty();
+    if (!sells) return;
+    if (characterCarryCapacityMoney.empty() || characterCarryCapacityMoney[0] != 0)
+        problems.push_back(
+            "characterCarryCapacityMoney must start with 0: its first level reads FREE, and until it is "
+            "bought every other row stays blocked");
+    if (allUpgrades.size() != size_t(kRows))
+        problems.push_back("allUpgrades needs one label per row (" + std::to_string(kRows) + "), has " +
+                           std::to_string(allUpgrades.size()));
+    if (!notEnoughMoneyText)
+        problems.push_back("notEnoughMoneyText names no template: a purchase the wallet cannot pay would "
+                           "show nothing");
+    if (!upgradeCanvas) problems.push_back("upgradeCanvas names no object: the rows could not be shown");
+}
 
 }  // namespace mc

@@ -1,30 +1,97 @@
 #pragma once
+#include <array>
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Instance.h"
 #include "engine/Reflect.h"
+#include "engine/UI.h"
 
 namespace mc {
 
-// The restaurant upgrade station. For now it carries the scene's number, which selects the scene's block of
-// upgrade slots in the save record; the rows it sells come with the station itself.
+// The restaurant upgrade station: a canvas of ten rows opened by the player stepping on it, selling carry
+// capacity, collecting speed, truck line capacity, VIP tips and customer eating and walking speed (rows 4 to
+// 7 are for show). It also carries the scene's number, which selects the scene's block of upgrade slots in
+// the save record.
 class UpgradeController2 : public eng::Component {
     ENG_COMPONENT(UpgradeController2)
 public:
+    static constexpr int kRows = 10;
+    // Rows 0 and 1 (carry capacity, collecting speed) live in these slots in every scene.
+    static constexpr int kCarryCapacityRow = 0;
+    static constexpr int kCollectSpeedRow = 1;
+    static constexpr int kLineCapacityRow = 2;
+    static constexpr int kVipTipsRow = 3;
+    static constexpr int kEatSpeedRow = 8;
+    static constexpr int kMoveSpeedRow = 9;
+    // The canvas closes once the player is this far from where they stepped on.
+    static constexpr float kCloseDistance = 1.0f;
+    // Scenes with a block of slots in a fresh save record: upgrades2 and upgrades hold 22 slots.
+    static constexpr int kScenesInRecord = 2;
+
     static eng::Instance<UpgradeController2> instance;
 
     int SceneIndex = 0;
+    eng::ObjRef upgradeCanvas;
+    eng::Prefab notEnoughMoneyText;
+    eng::ObjRef clickImage;
+    std::vector<eng::Ref<eng::Text>> allUpgrades;
+    std::vector<int> characterCarryCapacityMoney;
+    std::vector<int> CollectChargeSpeedIncreaseMoney;
+    std::vector<int> HotDogLineCapacityIncreaseMoney;
+    std::vector<int> VIPtipsMoney;
+    std::vector<int> PizzaLineCapacityIncreaseMoney;
+    std::vector<int> HotDogTruckDecorationUpgradeMoney;
+    std::vector<int> HamburgerTruckDecorationUpgradeMoney;
+    std::vector<int> PizzaTruckDecorationUpgradeMoney;
+    std::vector<int> CustomerEatSpeedIncreaseMoney;
+    std::vector<int> CustomerMoveSpeedIncreaseMoney;
 
     // The scene's number through the singleton. Raises when the scene has no station: every scene needs one.
     static int currentSceneIndex();
-    // The first slot of the scene's block: SceneIndex × 10.
+    // The slot of `row` in the scene's block: SceneIndex × 10 + row.
     static int sceneSlot(int row) { return currentSceneIndex() * 10 + row; }
+    // The slot in upgrades2 that holds row k's level: fixed for rows 0 and 1, the scene's block for the rest.
+    int slotOfRow(int k) const { return k <= kCollectSpeedRow ? k : SceneIndex * 10 + k; }
 
-    // The highest level this station can sell on `row`, so content checks can size the per-level tables
-    // that apply it; -1 while the row has no price table.
-    virtual int highestLevelOfRow(int row) const { return -1; }
+    // The highest level this station can sell on `row` (its price table's length), so content checks can
+    // size the per-level tables that apply it.
+    int highestLevelOfRow(int row) const;
+    const std::vector<int>& priceTable(int k) const;
+    bool pressable(int k) const { return k >= 0 && k < kRows && pressable_[size_t(k)]; }
+
+    void CharacterCarryCapacityIncrease();
+    void CollectChargeSpeedIncrease();
+    void HotDogLineCapacityIncrease();
+    void VIPupgradeButton();
+    // Rows 4 to 7 sell nothing yet: their buttons do nothing.
+    void PizzaLineCapacityIncrease();
+    void HotDogTruckDecorationUpgrade();
+    void HamburgerTruckDecorationUpgrade();
+    void PizzaTruckDecorationUpgrade();
+    void CustomerEatSpeedIncrease();
+    void CustomerMoveSpeedIncrease();
+    void CloseCanvas();
+    void CheckMaxOrNot();
+    void createDontEnoghMoneyText();
 
     void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(eng::Collider* other) override;
+    void OnTriggerExit(eng::Collider* other) override;
     void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
+    bool invoke(const std::string& method, const std::vector<float>& args) override;
+
+private:
+    // The purchase steps of a row; false when nothing was bought.
+    bool purchase(int k);
+    void notify(int k);
+
+    std::array<bool, kRows> pressable_{};
+    eng::ObjRef player;
+    eng::Vec3 LastIntersactionPos{0, 0, 0};
 };
 
 }  // namespace mc

@@ -13,13 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A restaurant station that already sells levels: row 8 up to level 4, row 0 up to level 2.
-class PricedStation : public mc::UpgradeController2 {
-    ENG_COMPONENT(PricedStation)
-public:
-    int highestLevelOfRow(int row) const override { return row == 8 ? 4 : row == 0 ? 2 : -1; }
-};
-ENG_REGISTER_COMPONENT(PricedStation);
+// The restaurant station sells eating-speed levels up to 4 and carry-capacity levels up to 2.
+void priceStation(json& s) {
+    json& station = component(s, "Upgrades", "UpgradeController2");
+    station["CustomerEatSpeedIncreaseMoney"] = {10, 20, 30, 40};
+    station["characterCarryCapacityMoney"] = {0, 50};
+}
 
 std::vector<std::string> check(const json& scene, const json& templates = json::object()) {
     static int n = 0;
@@ -108,13 +107,13 @@ TEST(ContentCheck, ReportsTablesThatDoNotFit) {
          "HotDogPlaces, HotDogPlaceInfo and waitingMeals need one entry per cook place"},
         {"a station that sells more eating-speed levels than the table has",
          [](json& s) {
-             component(s, "Upgrades", "UpgradeController2")["type"] = "PricedStation";
+             priceStation(s);
              component(s, "Registry", "SceneData")["tableEatTimePerUpgrade"] = {3, 2.5, 2};
          },
          "tableEatTimePerUpgrade has 3 entries but levels up to 4 can be bought (needs 5)"},
         {"a station that sells more capacity levels than the table has",
          [](json& s) {
-             component(s, "Upgrades", "UpgradeController2")["type"] = "PricedStation";
+             priceStation(s);
              component(s, "Registry", "SceneData")["tableEatTimePerUpgrade"] = {3, 2.5, 2, 1.5, 1};
          },
          "carryCapacityPerUpgrade has 1 entries but levels up to 2 can be bought"},

@@ -3,6 +3,7 @@
 #include "engine/UI.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/support/GameFixture.h"
+#include "game/support/StaffScene.h"
 
 using namespace gametest;
 using Cam = mc::CameraFollow::CamEvent;
@@ -14,14 +15,18 @@ const eng::Vec3 kOffset{0, 10, -8.5f};
 json cameraScene(bool withBot = true) {
     json s = json::parse(R"({"objects": [
       {"name": "Main Camera", "position": [0, 10, -8.5], "rotation": [50, 0, 0], "components": [{"type": "Camera"}]},
-      {"name": "Registry", "components": [{"type": "PlayerAIdatabase", "AllPlayerAIlist": ["Bot"]}]},
+      {"name": "Registry", "components": [{"type": "PlayerAIdatabase", "AllPlayerAIlist": ["Bot"]},
+        {"type": "SceneData", "tableEatTimePerUpgrade": [2], "customerMoveSpeedPerUpgrade": [3],
+         "VIPEatMoneyDropPerLevel": [10], "stuffMaxStack": [3], "stuffMoveSpeed": [3]},
+        {"type": "SceneReferences"}, {"type": "CommonFunctions"}, {"type": "GameData"},
+        {"type": "UpgradeController2", "SceneIndex": 0}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}]},
       {"name": "Player", "components": [
         {"type": "CameraFollow", "hotDogLookPlace": "Look"},
         {"type": "PlayerUpgradeController", "upgradeInstantiateCanvas": "Canvas", "UpgradesOnPlayer": "upgrade-notice"}]},
-      {"name": "Look", "position": [6, 8, -3], "rotation": [40, -30, 0]},
-      {"name": "Bot", "position": [5, 0, 5], "components": [{"type": "PlayerAIMove"}]}
+      {"name": "Look", "position": [6, 8, -3], "rotation": [40, -30, 0]}
     ]})");
+    addBot(s, "Bot", 0, {.hold = {5, 0, 5}});
     if (!withBot) s["objects"][1]["components"][0]["AllPlayerAIlist"] = json::array();
     return s;
 }

@@ -3,6 +3,7 @@
 #include "game/player/CharacterStackManager.h"
 #include "game/staff/PlayerAIdatabase.h"
 #include "game/support/KitchenScene.h"
+#include "game/support/StaffScene.h"
 
 using namespace gametest;
 
@@ -33,8 +34,7 @@ json withBots(int bots) {
     json list = json::array();
     for (int i = 0; i < bots; ++i) {
         std::string name = "Bot" + std::to_string(i);
-        s["objects"].push_back(
-            {{"name", name}, {"position", {20, 0, 5 * i}}, {"components", {{{"type", "RecordingBot"}}}}});
+        addBot(s, name, 0, {.hold = {20, 0, 5.0f * i}}, "RecordingBot");
         list.push_back(name);
     }
     component(s, "Registry", "PlayerAIdatabase")["AllPlayerAIlist"] = list;

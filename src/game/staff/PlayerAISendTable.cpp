@@ -1,0 +1,81 @@
+#include "game/staff/PlayerAISendTable.h"
+
+#include "engine/Debug.h"
+#include "engine/Nav.h"
+#include "engine/World.h"
+#include "game/player/AnimationController.h"
+#include "game/player/CharacterStackManager.h"
+#include "game/staff/BotWalk.h"
+#include "game/staff/PlayerAIMove.h"
+#include "game/staff/PlayerAITakeOrder.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(PlayerAISendTable);
+
+void PlayerAISendTable::Start() {
+    _animationController.reset(gameObject()->GetComponent<AnimationController>());
+    _navMeshAgent.reset(gameObject()->GetComponent<eng::NavMeshAgent>());
+    _characterStackManager.reset(gameObject()->GetComponent<CharacterStackManager>());
+    _takeOrder.reset(gameObject()->GetComponent<PlayerAITakeOrder>());
+    if (!MovePaths.empty()) HoldingWithOrderPlace = MovePaths[0];
+}
+
+bool PlayerAISendTable::walkTo(eng::Object* point) {
+    return botwalk::walkTo(*this, _animationController.get(), _navMeshAgent.get(), point, moveSpeed);
+}
+
+void PlayerAISendTable::Update() {
+    if (_sendTableEvent == SendTableEvent::Idle) return;
+    // When the brain starts both legs at once (customers wait, the stack is empty), fetching goes first:
+    // this leg holds its walk until then and takes the meals to the table after.
+    if (PlayerAITakeOrder* fetch = _takeOrder.get())
+        if (fetch->_takeOrderEvents != PlayerAITakeOrder::TakeOrderEvents::Idle) return;
+    auto* brain = gameObject()->GetComponent<PlayerAIMove>();
+    switch (_sendTableEvent) {
+        case SendTableEvent::Idle:
+            break;
+        case SendTableEvent::MovingToMiddle:
+            if (walkTo(MovePaths.empty() ? nullptr : MovePaths[0].get()))
+                _sendTableEvent = SendTableEvent::MovingToTable;
+            break;
+        case SendTableEvent::MovingToTable: {
+            eng::Object* point = nullptr;
+            if (CurrentTableID >= 0 && size_t(CurrentTableID) < MovePaths.size())
+                point = MovePaths[size_t(CurrentTableID)].get();
+            if (!walkTo(point)) break;
+            CharacterStackManager* stack = _characterStackManager.get();
+            if (!stack || stack->currentStack <= 0) {
+                _sendTableEvent = SendTableEvent::Idle;
+                if (brain) brain->SendCharacterToTakeOrder();
+            } else {
+                _sendTableEvent = SendTableEvent::MovingMiddleWithHoldingOrder;
+            }
+            break;
+        }
+        case SendTableEvent::MovingMiddleWithHoldingOrder:
+            if (walkTo(HoldingWithOrderPlace.get())) {
+                _sendTableEvent = SendTableEvent::Idle;
+                if (brain) brain->_playerAIevents = PlayerAIMove::PlayerAIevents::WaitingCustomer;
+            }
+            break;
+        default:
+            eng::throwEnumOutOfRange("SendTableEvent", int(_sendTableEvent));
+    }
+}
+
+void PlayerAISendTable::reflect(eng::FieldIO& io) {
+    io("MovePaths", MovePaths)("HoldingWithOrderPlace", HoldingWithOrderPlace)("moveSpeed", moveSpeed, {0, 100});
+    io("_sendTableEvent", _sendTableEvent)("CurrentTableID", CurrentTableID, {0, 1000});
+}
+
+void PlayerAISendTable::validate(std::vector<std::string>& problems) const {
+    if (MovePaths.empty() || !MovePaths[0])
+        problems.push_back("MovePaths needs the holding point as entry 0");
+    for (size_t i = 1; i < MovePaths.size(); ++i)
+        if (!MovePaths[i])
+            problems.push_back("MovePaths entry " + std::to_string(i) + " names no object: table " +
+                               std::to_string(i - 1) + " would have no serving point");
+}
+
+}  // namespace mc

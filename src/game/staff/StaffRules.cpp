@@ -1,0 +1,51 @@
+// Scene rules for waiter bots: every point a bot's legs walk to must be somewhere it can stand.
+#include <string>
+#include <vector>
+
+#include "engine/Nav.h"
+#include "engine/SceneCheck.h"
+#include "engine/World.h"
+#include "game/staff/BotWalk.h"
+#include "game/staff/PlayerAISendTable.h"
+#include "game/staff/PlayerAITakeOrder.h"
+
+namespace mc {
+namespace {
+
+void botPoints(const eng::World& w, std::vector<std::string>& problems) {
+    eng::NavSurface* nav = w.navSurface();
+    if (!nav || (w.count<PlayerAITakeOrder>() == 0 && w.count<PlayerAISendTable>() == 0)) return;
+    auto check = [&](const eng::Component& leg, const char* field, eng::Object* point) {
+        if (!point) return;
+        eng::Vec3 p = point->position();
+        std::string where = "object \"" + leg.gameObject()->path() + "\": " + leg.typeName() + "." + field +
+                            " point \"" + point->path() + "\"";
+        if (!nav->walkableAt(p)) {
+            problems.push_back(where + " is off the walkable ground (or too near an obstacle): the bot could "
+                                       "not get there");
+            return;
+        }
+        // Arrival is tested in 3D, so a point above or below the floor is never reached.
+        eng::RaycastHit hit;
+        eng::Vec3 top(p.x, p.y + nav->probeHeight, p.z);
+        if (w.Raycast(top, eng::Vec3(0, -1, 0), hit, nav->probeHeight * 2, nav->walkableMask) &&
+            std::abs(hit.point.y - p.y) >= botwalk::kArrival)
+            problems.push_back(where + " is " + eng::formatNumber(p.y - hit.point.y) +
+                               " off the floor's height: the bot would never count as there");
+    };
+    w.each<PlayerAITakeOrder>([&](const PlayerAITakeOrder& leg) {
+        check(leg, "MovePathMiddle", leg.MovePathMiddle.get());
+        check(leg, "MoveToHotDogPath", leg.MoveToHotDogPath.get());
+    });
+    w.each<PlayerAISendTable>([&](const PlayerAISendTable& leg) {
+        for (const auto& p : leg.MovePaths) check(leg, "MovePaths", p.get());
+    });
+    // Baked before any hook has run: play bakes its own grid from the scene as it then is.
+    nav->forget();
+}
+
+}  // namespace
+
+ENG_REGISTER_SCENE_CHECK(botPoints, botPoints);
+
+}  // namespace mc

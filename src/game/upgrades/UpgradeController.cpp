@@ -1,0 +1,215 @@
+#include "game/upgrades/UpgradeController.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Physics.h"
+#include "engine/World.h"
+#include "game/core/SceneData.h"
+#include "game/core/SceneRules.h"
+#include "game/core/Tables.h"
+#include "game/money/PlayerMoneyData.h"
+#include "game/save/SaveLoadSystem.h"
+#include "game/staff/PlayerAIdatabase.h"
+#include "game/upgrades/UpgradeController2.h"
+#include "game/upgrades/UpgradeRows.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(UpgradeController);
+MC_READS_SCENE_REGISTRY(UpgradeController);
+
+namespace {
+int levelIn(const std::vector<std::int32_t>& slots, int slot) { return std::max(0, upgradeLevel(slots, slot)); }
+
+PlayerAIMove* botAt(int i) {
+    PlayerAIdatabase* db = PlayerAIdatabase::instance;
+    if (!db || i < 0 || size_t(i) >= db->AllPlayerAIlist.size()) return nullptr;
+    return db->AllPlayerAIlist[size_t(i)].get();
+}
+}  // namespace
+
+bool UpgradeController::gateOpen(int hired) const {
+    if (hired <= 0) return true;
+    if (hired > int(kHireGateTables.size())) return false;
+    const auto& unlocked = SaveLoadSystem::instance->TableUnlock;
+    int table = SceneIndex * kTablesPerScene + kHireGateTables[size_t(hired - 1)];
+    return size_t(table) < unlocked.size() && unlocked[size_t(table)] != -1;
+}
+
+void UpgradeController::UpdateText() {
+    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
+    const auto& slots = SaveLoadSystem::instance->upgrades;
+    std::array<std::string, kRows> labels;
+    int hired = levelIn(slots, slot(kHireRow));
+    if (size_t(hired) >= HireStuffCosts.size() || hired >= kMaxBots) {
+        labels[0] = "MAX";
+        pressable_[0] = true;
+    } else if (!gateOpen(hired)) {
+        labels[0] = "LOCKED";
+        pressable_[0] = true;
+    } else {
+        labels[0] = upgraderows::priceLabel(HireStuffCosts[size_t(hired)]);
+        pressable_[0] = false;
+    }
+    auto row = [&](int k, const std::vector<int>& prices) {
+        int level = levelIn(slots, slot(k));
+        if (size_t(level) < prices.size()) {
+            labels[size_t(k)] = upgraderows::priceLabel(prices[size_t(level)]);
+        } else {
+            labels[size_t(k)] = "MAX";
+            pressable_[size_t(k)] = true;
+        }
+    };
+    row(kCapacityRow, MaxCapacityCost);
+    row(kSpeedRow, StuffMoveSpeedCost);
+    for (int k = 0; k < kRows && size_t(k) < allUpgrades.size(); ++k)
+        upgraderows::showRow(allUpgrades[size_t(k)].get(), labels[size_t(k)], pressable_[size_t(k)]);
+}
+
+void UpgradeController::createDontEnoghMoneyText() {
+    upgraderows::notEnoughMoney(*world(), notEnoughMoneyText, UpgradeCanvas.get());
+}
+
+void UpgradeController::EnableHotDogAI() {
+    if (pressable_[kHireRow]) {
+        eng::Button::declinePress();
+        return;
+    }
+    SaveLoadSystem::Load();
+    int hired = levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
+    PlayerAIMove* bot = botAt(hired);
+    if (size_t(hired) >= HireStuffCosts.size() || hired >= kMaxBots || !bot) {
+        // Nothing to hire (content checks report a list shorter than the hires): take no money for it.
+        UpdateText();
+        eng::Button::declinePress();
+        return;
+    }
+    int price = HireStuffCosts[size_t(hired)];
+    PlayerMoneyData* wallet = PlayerMoneyData::instance;
+    if (!upgraderows::canPay(wallet, price)) {
+        createDontEnoghMoneyText();
+        eng::Button::declinePress();
+        return;
+    }
+    eng::Haptics::MediumImpact();
+    bot->EnableAI();
+    upgraderows::buyLevel(*wallet, price, true, slot(kHireRow));
+    UpdateText();
+}
+
+void UpgradeController::raise(int k, const std::vector<int>& prices) {
+    if (pressable_[size_t(k)]) {
+        eng::Button::declinePress();
+        return;
+    }
+    SaveLoadSystem::Load();
+    int level = levelIn(SaveLoadSystem::instance->upgrades, slot(k));
+    if (size_t(level) >= prices.size()) {
+        UpdateText();
+        eng::Button::declinePress();
+        return;
+    }
+    int price = prices[size_t(level)];
+    PlayerMoneyData* wallet = PlayerMoneyData::instance;
+    if (!upgraderows::canPay(wallet, price)) {
+        createDontEnoghMoneyText();
+        eng::Button::declinePress();
+        return;
+    }
+    upgraderows::buyLevel(*wallet, price, true, slot(k));
+    if (SceneData* data = SceneData::instance) data->CheckUpgrades();
+    eng::Haptics::MediumImpact();
+    UpdateText();
+    SaveLoadSystem::Load();
+    // Bots not hired yet too, so a bot hired later starts with what was bought.
+    if (PlayerAIdatabase* db = PlayerAIdatabase::instance)
+        for (auto& bot : db->AllPlayerAIlist)
+            if (PlayerAIMove* b = bot.get()) b->CheckUpgrades();
+}
+
+void UpgradeController::IncreaseMaxCapacity() { raise(kCapacityRow, MaxCapacityCost); }
+void UpgradeController::IncreaseMoveSpeed() { raise(kSpeedRow, StuffMoveSpeedCost); }
+
+void UpgradeController::CloseCanvas() {
+    if (eng::Object* c = UpgradeCanvas.get()) c->SetActive(false);
+}
+
+void UpgradeController::CheckUpgrades() {
+    SaveLoadSystem::Load();
+    int hired = levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
+    for (int i = 0; i < hired; ++i)
+        if (PlayerAIMove* bot = botAt(i)) bot->EnableAI();
+}
+
+void UpgradeController::Start() {
+    SceneIndex = UpgradeController2::currentSceneIndex();
+    UpdateText();
+    CheckUpgrades();
+    const auto& unlocked = SaveLoadSystem::instance->TableUnlock;
+    for (int i = 0; i < kLoggedTables; ++i)
+        eng::Debug::Log("Table ID:" + std::to_string(i) + " " +
+                        (size_t(i) < unlocked.size() ? std::to_string(unlocked[size_t(i)]) : "-1"));
+}
+
+void UpgradeController::OnTriggerEnter(eng::Collider* other) {
+    if (other->gameObject()->tag != "Player") return;
+    if (eng::Object* c = UpgradeCanvas.get()) c->SetActive(true);
+    UpdateText();
+}
+
+void UpgradeController::OnTriggerExit(eng::Collider* other) {
+    if (other->gameObject()->tag == "Player") CloseCanvas();
+}
+
+bool UpgradeController::invoke(const std::string& method, const std::vector<float>&) {
+    using Op = void (UpgradeController::*)();
+    static const std::pair<const char*, Op> ops[] = {
+        {"EnableHotDogAI", &UpgradeController::EnableHotDogAI},
+        {"IncreaseMaxCapacity", &UpgradeController::IncreaseMaxCapacity},
+        {"IncreaseMoveSpeed", &UpgradeController::IncreaseMoveSpeed},
+        {"CloseCanvas", &UpgradeController::CloseCanvas},
+        {"UpdateText", &UpgradeController::UpdateText},
+    };
+    for (const auto& [name, op] : ops)
+        if (method == name) {
+            (this->*op)();
+            return true;
+        }
+    return false;
+}
+
+void UpgradeController::reflect(eng::FieldIO& io) {
+    io("UpgradeCanvas", UpgradeCanvas)("notEnoughMoneyText", notEnoughMoneyText)("allUpgrades", allUpgrades);
+    if (!io.reading()) {
+        io.written("pressable", eng::json(pressable_));
+    }
+    const eng::Range money{0, 1000000000};
+    io("HireStuffCosts", HireStuffCosts, money)("MaxCapacityCost", MaxCapacityCost, money)(
+        "StuffMoveSpeedCost", StuffMoveSpeedCost, money);
+    if (!io.reading()) {
+        std::vector<std::string> labels;
+        for (auto& t : allUpgrades) labels.push_back(t ? t->text : std::string());
+        io("labels", labels)("SceneIndex", SceneIndex);
+    }
+}
+
+void UpgradeController::validate(std::vector<std::string>& problems) const {
+    if (allUpgrades.size() != size_t(kRows))
+        problems.push_back("allUpgrades needs one label per row (3: hire, capacity, speed), has " +
+                           std::to_string(allUpgrades.size()));
+    if (!notEnoughMoneyText)
+        problems.push_back("notEnoughMoneyText names no template: a purchase the wallet cannot pay would "
+                           "show nothing");
+    if (!UpgradeCanvas) problems.push_back("UpgradeCanvas names no object: the rows could not be shown");
+    // The registry must list a bot for every hire this station sells.
+    size_t bots = 0;
+    world()->each<PlayerAIdatabase>([&](const PlayerAIdatabase& db) { bots = db.AllPlayerAIlist.size(); });
+    if (bots < size_t(hireableBots()))
+        problems.push_back("HireStuffCosts sells " + std::to_string(hireableBots()) +
+                           " bots but the staff registry lists " + std::to_string(bots) +
+                           " in AllPlayerAIlist");
+}
+
+}  // namespace mc

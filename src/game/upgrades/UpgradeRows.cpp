@@ -1,0 +1,38 @@
+#include "game/upgrades/UpgradeRows.h"
+
+#include "engine/Object.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "game/money/PlayerMoneyData.h"
+#include "game/save/SaveLoadSystem.h"
+
+namespace mc::upgraderows {
+
+std::string priceLabel(int price) { return "$" + std::to_string(price); }
+
+void showRow(eng::Text* label, const std::string& text, bool blocked) {
+    if (!label) return;
+    label->text = text;
+    for (eng::Object* o = label->gameObject(); o; o = o->parent())
+        if (auto* button = o->GetComponent<eng::Button>()) {
+            button->interactable = !blocked;
+            return;
+        }
+}
+
+void notEnoughMoney(eng::World& world, const eng::Prefab& notice, eng::Object* canvas) {
+    if (notice) world.Instantiate(notice, canvas);
+}
+
+bool canPay(PlayerMoneyData* wallet, int price) { return wallet && wallet->TotalMoney() >= price; }
+
+void buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot) {
+    wallet.spend(price, [&](SaveLoadSystem& record) {
+        auto& slots = staff ? record.upgrades : record.upgrades2;
+        if (slot < 0) return;
+        if (std::size_t(slot) >= slots.size()) slots.resize(std::size_t(slot) + 1, 0);
+        slots[std::size_t(slot)] += 1;
+    });
+}
+
+}  // namespace mc::upgraderows

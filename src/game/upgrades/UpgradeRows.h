@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Prefab.h"
+
+namespace eng {
+class Object;
+class Text;
+class World;
+}  // namespace eng
+
+namespace mc {
+
+class PlayerMoneyData;
+
+// What both upgrade stations do alike with a row: its label, its look when blocked, the not-enough-money
+// notice and the purchase itself.
+namespace upgraderows {
+
+// "$" and the price in decimal digits.
+std::string priceLabel(int price);
+
+// Sets the label's text and greys the row's button (on the label's object or its nearest ancestor) while
+// the row is blocked, so a blocked row looks as dead as it is.
+void showRow(eng::Text* label, const std::string& text, bool blocked);
+
+// One notice on the canvas per failed press.
+void notEnoughMoney(eng::World& world, const eng::Prefab& notice, eng::Object* canvas);
+
+// Whether the wallet can pay `price`; false without a wallet.
+bool canPay(PlayerMoneyData* wallet, int price);
+
+// Takes the price from the wallet and raises `slot` of the record's array (`staff`: `upgrades`, otherwise
+// `upgrades2`) by one, in one save. A record read from an older, shorter file grows to hold the slot.
+void buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot);
+
+}  // namespace upgraderows
+}  // namespace mc
