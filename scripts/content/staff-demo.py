@@ -286,7 +286,7 @@ def canvas(name, panel_size, title, rows, close_target, close_component, hint=No
                [el("X", (0.5, 0.5), (80, 80), [text("X", 52)])])]
     if hint:
         kids.append(hint)
-    kids.append({"name": "Rows", "components": [{"type": "UIRect", "anchored": True, "anchor": [0.5, 0.5], "size": [w, h]}], "children": rows})
+    kids += rows
     return {"name": name, "active": False, "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 2}],
             "children": [el("Panel", (0.5, 0), (w, h), [{"type": "Image", "color": PANEL_BG, "sprite": "rounded"}], kids,
                             rect={"pivot": [0.5, 0], "offset": [0, 24]})]}
@@ -328,11 +328,11 @@ def rows_of(canvas_name, station_name, component, rows, staff, panel, cols):
         c, r = divmod(k, per_col)
         x = 15 + card_w / 2 + c * (card_w + 10)
         y = h - header - pitch / 2 - r * pitch
-        base = f"{canvas_name}/Panel/Rows/R{k}"
+        base = f"{canvas_name}/Panel/R{k}"
         calls = [{"target": station_name, "component": component, "method": method}] + ([extra] if extra else [])
         level = {"type": "UpgradeLevelText", "label": f"{base}/Level", "staff": staff, "row": k}
         out.append(card(f"R{k}", (x / w, y / h), (card_w, card_h), icon, title, level, calls, fonts))
-    return out, [f"{canvas_name}/Panel/Rows/R{k}/Buy/Price" for k in range(len(rows))]
+    return out, [f"{canvas_name}/Panel/R{k}/Buy/Price" for k in range(len(rows))]
 
 R_PANEL, S_PANEL = (1040, 940), (1040, 600)
 r_rows, r_labels = rows_of("RestaurantUpgradeCanvas", "RestaurantUpgrade", "UpgradeController2", RESTAURANT_ROWS, False, R_PANEL, 2)
@@ -407,7 +407,8 @@ for t, p in enumerate(SERVE):
 
 # ---------------------------------------------------------------- the scripted shift
 # Onto the restaurant pad (stopping well within a step of where it came in, or its canvas closes), take the
-# free first carry level, 1000 from the C key, and a collecting-speed level; then onto the staff pad, hire the
+# free first carry level, try an eating-speed level with nothing in the wallet, take 1000 from the C key and a
+# collecting-speed level; then onto the staff pad, hire the
 # first bot and stand there while it fetches hot dogs and serves table 0.
 
 SPEED = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
@@ -432,15 +433,17 @@ joy, took, pos = walk(pos, (came_in[0] + u[0] * 0.6, came_in[1] + u[1] * 0.6))
 events += [{"t": round(t, 3), "joy": list(joy)}, {"t": round(t + took, 3), "joy": [0, 0]}]
 assert math.dist(pos, came_in) < 0.85, "the restaurant pad's canvas would close under the player"
 t += took + 0.4
-PRESSES = [(0.0, "press", "RestaurantUpgradeCanvas/Panel/Rows/R0/Buy"), (0.3, "key", "C"),
-           (0.6, "press", "RestaurantUpgradeCanvas/Panel/Rows/R1/Buy")]
+# Eat Speed is pressed with an empty wallet in between: declined, with the red notice and no upgrade notice.
+PRESSES = [(0.0, "press", "RestaurantUpgradeCanvas/Panel/R0/Buy"), (0.15, "press", "RestaurantUpgradeCanvas/Panel/R8/Buy"),
+           (0.3, "key", "C"),
+           (0.6, "press", "RestaurantUpgradeCanvas/Panel/R1/Buy")]
 events += [{"t": round(t + dt, 3), kind: what} for dt, kind, what in PRESSES]
 t += 1.0
 joy, took, pos = walk(pos, STAFF_PAD)
 events += [{"t": round(t, 3), "joy": list(joy)}, {"t": round(t + took, 3), "joy": [0, 0]}]
 assert overlaps(pos, HALF, VOLUMES["StaffUpgrade"]) and not overlaps(pos, HALF, VOLUMES["RestaurantUpgrade"])
 t += took + 0.4
-events.append({"t": round(t, 3), "press": "StaffUpgradeCanvas/Panel/Rows/R0/Buy"})
+events.append({"t": round(t, 3), "press": "StaffUpgradeCanvas/Panel/R0/Buy"})
 for name, b in VOLUMES.items():
     assert name == "StaffUpgrade" or not overlaps(pos, HALF, b), f"the player ends inside {name}"
 with open(SHIFT, "w") as f:
