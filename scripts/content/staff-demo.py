@@ -233,10 +233,12 @@ def pad(name, at, comps, label, color):
     return {"name": name, "position": [at[0], 0, at[1]], "components": [
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [PAD_SIZE, 2, PAD_SIZE]}] + comps,
         "children": [{"name": "Mat", "components": [{"type": "Model", "mesh": "upgrade-spot", "color": color, "shadow": False}]},
-                     world_label("Label", [0, 2.2, 0], label, color, (230, 64), 40)]}
+                     # Behind the pad and low, so the player standing on it is not hidden under its name.
+                     world_label("Label", [0, 1.0, PAD_SIZE / 2 + 0.3], label, color, (230, 64), 40)]}
 
 # ---------------------------------------------------------------- the two canvases
-# Portrait phone first: a panel over the lower half (the court stays in view above it), rows as cards with
+# Portrait phone first: a panel over the lower half, low enough that the player standing on the pad stays in
+# view above it (the follow camera keeps them just above the middle), rows as cards with
 # an icon, a name, the level bought and the price on the button that buys it. Fonts of 28 and up at the
 # reference size.
 
@@ -267,8 +269,8 @@ def card(name, anchor, size, icon, title, level, buy_calls, fonts):
     text_w = w - text_left - button_w - 22
     text_anchor = (text_left + text_w / 2) / w
     return el(name, anchor, size, [{"type": "Image", "color": CARD_BG, "sprite": "rounded"}], [
-        el("IconBack", (icon_x, 0.5), (104, 104), [{"type": "Image", "color": [1, 1, 1, 0.14], "sprite": "circle"}],
-           [el("Icon", (0.5, 0.5), (84, 84), [{"type": "Image", "sprite": f"icon:{icon}"}])]),
+        el("IconBack", (icon_x, 0.5), (96, 96), [{"type": "Image", "color": [1, 1, 1, 0.14], "sprite": "circle"}],
+           [el("Icon", (0.5, 0.5), (76, 76), [{"type": "Image", "sprite": f"icon:{icon}"}])]),
         el("Name", (text_anchor, 0.68), (text_w, 52), [text(title, name_font, align="Left")]),
         el("Level", (text_anchor, 0.3), (text_w, 44), [text("Lv 1", level_font, GOLD, "Left"), level]),
         # The price label lives on the button, so the station greys the whole button with the row.
@@ -289,7 +291,7 @@ def canvas(name, panel_size, title, rows, close_target, close_component, hint=No
     kids += rows
     return {"name": name, "active": False, "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 2}],
             "children": [el("Panel", (0.5, 0), (w, h), [{"type": "Image", "color": PANEL_BG, "sprite": "rounded"}], kids,
-                            rect={"pivot": [0.5, 0], "offset": [0, 24]})]}
+                            rect={"pivot": [0.5, 0], "offset": [0, 16]})]}
 
 def notice(target, component, method, args=None):
     call = {"target": target, "component": component, "method": method, "onlyIfDone": True}
@@ -334,7 +336,7 @@ def rows_of(canvas_name, station_name, component, rows, staff, panel, cols):
         out.append(card(f"R{k}", (x / w, y / h), (card_w, card_h), icon, title, level, calls, fonts))
     return out, [f"{canvas_name}/Panel/R{k}/Buy/Price" for k in range(len(rows))]
 
-R_PANEL, S_PANEL = (1040, 940), (1040, 600)
+R_PANEL, S_PANEL = (1040, 840), (1040, 600)
 r_rows, r_labels = rows_of("RestaurantUpgradeCanvas", "RestaurantUpgrade", "UpgradeController2", RESTAURANT_ROWS, False, R_PANEL, 2)
 s_rows, s_labels = rows_of("StaffUpgradeCanvas", "StaffUpgrade", "UpgradeController", STAFF_ROWS, True, S_PANEL, 1)
 # The hint points down at the first row's button, from the header above it, until the free first level is
