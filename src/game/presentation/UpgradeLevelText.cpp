@@ -40,6 +40,13 @@ void UpgradeLevelText::Update() {
     text->text = lineFor(level);
 }
 
+void UpgradeLevelText::validate(std::vector<std::string>& problems) const {
+    if (staff && row >= kStaffRows)
+        problems.push_back("row " + std::to_string(row) + " is past the staff station's " +
+                           std::to_string(kStaffRows) + " rows (0 hire, 1 capacity, 2 speed)");
+    if (!label) problems.push_back("label names no Text: the level would show nowhere");
+}
+
 void UpgradeLevelText::reflect(eng::FieldIO& io) { io("label", label)("staff", staff)("row", row, {0, 9}); }
 
 }  // namespace mc

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
@@ -14,6 +15,7 @@ class UpgradeLevelText : public eng::Component {
 public:
     static constexpr int kHireRow = 0;
     static constexpr int kMostBots = 4;
+    static constexpr int kStaffRows = 3;
 
     eng::Ref<eng::Text> label;
     bool staff = false;  // a row of the staff station (the record's `upgrades`), else of `upgrades2`
@@ -24,6 +26,7 @@ public:
 
     void Update() override;
     void reflect(eng::FieldIO& io) override;
+    void validate(std::vector<std::string>& problems) const override;
 
 private:
     int slot() const;
