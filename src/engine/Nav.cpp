@@ -21,10 +21,13 @@ void NavSurface::Start() {
 void NavSurface::reflect(FieldIO& io) {
     LayerMask m{walkableMask};
     io("min", min)("max", max);
+    LayerMask obstacles{obstacleMask};
     io("cellSize", cellSize, {limits::kMinNavCellSize, limits::kMaxNavCellSize});
     io("agentRadius", agentRadius, {0, limits::kMaxNavAgentRadius})("walkableMask", m);
+    io("obstacleMask", obstacles);
     io("probeHeight", probeHeight, {0.01, limits::kMaxNavProbeHeight});
     walkableMask = m.value;
+    obstacleMask = obstacles.value;
 }
 
 namespace {
@@ -54,7 +57,9 @@ void NavSurface::validate(std::vector<std::string>& problems) const {
             "): make cellSize larger or the area between min and max smaller");
 }
 
-void NavSurface::bake() {
+void NavSurface::bake() { bakeFrom(world()->colliders()); }
+
+void NavSurface::bakeFrom(const std::vector<Collider*>& all) {
     World* w = world();
     cellSize =
         std::clamp(cellSize == cellSize ? cellSize : 0.25f, limits::kMinNavCellSize, limits::kMaxNavCellSize);
@@ -84,13 +89,14 @@ void NavSurface::bake() {
     constexpr int kTile = 16;
     const int tx = (nx_ + kTile - 1) / kTile, tz = (nz_ + kTile - 1) / kTile;
     std::vector<std::vector<Candidate>> tiles(size_t(tx) * size_t(tz));
-    const auto& all = w->colliders();
     const float tileSize = cellSize * kTile;
     for (std::uint32_t i = 0; i < all.size(); ++i) {
         Collider* c = all[i];
         if (c->isTrigger || !c->isActiveAndEnabled()) continue;
         int layer = c->gameObject()->layer;
         if (layer < 0 || layer > 31) continue;
+        if (!(((walkableMask | obstacleMask) >> layer) & 1u)) continue;
+        if (c->gameObject()->GetComponent<NavMeshAgent>()) continue;
         Aabb b = c->worldBounds();
         // Tiles whose cell centres the bounds may cover; anything not finite or outside covers none.
         auto range = [&](float lo, float hi, float origin, int n, int& a, int& z) {

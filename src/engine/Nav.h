@@ -5,6 +5,8 @@
 
 namespace eng {
 
+class Collider;
+
 // The walkable area of a scene as a grid baked from the colliders: a cell is walkable when the first
 // solid collider straight below its centre is on a walkable layer, and no obstacle stands within the
 // agent radius.
@@ -16,9 +18,16 @@ public:
     float cellSize = 0.25f;
     float agentRadius = 0.3f;
     std::uint32_t walkableMask = 1u << 6;
+    // Layers whose colliders block the grid besides not being walkable; colliders on other layers are
+    // looked through, as are those of agents: characters walk about and must not punch holes where they
+    // happened to stand when the grid was baked.
+    std::uint32_t obstacleMask = 0xffffffffu;
     float probeHeight = 10;
 
     void bake();
+    // Bakes from these colliders rather than the world's registered ones: a content check looks before any
+    // collider has registered.
+    void bakeFrom(const std::vector<Collider*>& colliders);
     bool baked() const { return !grid_.empty(); }
     bool walkable(int cx, int cz) const;
     bool cellOf(const Vec3& p, int& cx, int& cz) const;

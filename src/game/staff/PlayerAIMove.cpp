@@ -179,7 +179,15 @@ void PlayerAIMove::validate(std::vector<std::string>& problems) const {
                                std::to_string(stack->StackPlaces.size()) +
                                " StackPlaces: its stack could never count as full");
     }
-    if (!self->GetComponent<eng::NavMeshAgent>()) problems.push_back("a waiter bot needs a NavMeshAgent to walk");
+    if (auto* agent = self->GetComponent<eng::NavMeshAgent>()) {
+        // The legs count a point reached within kArrival; an agent that stops short of that never gets there.
+        if (!(agent->stoppingDistance < botwalk::kArrival))
+            problems.push_back("the NavMeshAgent's stoppingDistance is " + eng::formatNumber(agent->stoppingDistance) +
+                               ": a waiter bot's must be below " + eng::formatNumber(botwalk::kArrival) +
+                               ", or it stops short of every point it walks to");
+    } else {
+        problems.push_back("a waiter bot needs a NavMeshAgent to walk");
+    }
     if (!fetchLeg()) problems.push_back("a waiter bot needs its fetch leg, PlayerAITakeOrder");
     PlayerAISendTable* leg = tableLeg();
     if (!leg) {

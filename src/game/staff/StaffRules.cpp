@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Nav.h"
+#include "engine/Physics.h"
 #include "engine/SceneCheck.h"
 #include "engine/World.h"
 #include "game/staff/BotWalk.h"
@@ -15,6 +16,29 @@ namespace {
 void botPoints(const eng::World& w, std::vector<std::string>& problems) {
     eng::NavSurface* nav = w.navSurface();
     if (!nav || (w.count<PlayerAITakeOrder>() == 0 && w.count<PlayerAISendTable>() == 0)) return;
+    // Colliders register in their creation hooks, which have not run yet: take them from the scene.
+    std::vector<eng::Collider*> colliders;
+    w.each<eng::Collider>([&](eng::Collider& c) { colliders.push_back(&c); });
+    nav->bakeFrom(colliders);
+    // The walkable floor's height under a point, as the grid's probe finds it.
+    auto floorBelow = [&](const eng::Vec3& p, float& y) {
+        eng::Vec3 top(p.x, p.y + nav->probeHeight, p.z);
+        float best = nav->probeHeight * 2;
+        bool hit = false;
+        for (eng::Collider* c : colliders) {
+            if (c->isTrigger || !c->isActiveAndEnabled()) continue;
+            int layer = c->gameObject()->layer;
+            if (layer < 0 || layer > 31 || !((nav->walkableMask >> layer) & 1u)) continue;
+            float d;
+            eng::Vec3 n;
+            if (c->raycast(top, eng::Vec3(0, -1, 0), best, d, n)) {
+                best = d;
+                hit = true;
+            }
+        }
+        y = top.y - best;
+        return hit;
+    };
     auto check = [&](const eng::Component& leg, const char* field, eng::Object* point) {
         if (!point) return;
         eng::Vec3 p = point->position();
@@ -26,11 +50,9 @@ void botPoints(const eng::World& w, std::vector<std::string>& problems) {
             return;
         }
         // Arrival is tested in 3D, so a point above or below the floor is never reached.
-        eng::RaycastHit hit;
-        eng::Vec3 top(p.x, p.y + nav->probeHeight, p.z);
-        if (w.Raycast(top, eng::Vec3(0, -1, 0), hit, nav->probeHeight * 2, nav->walkableMask) &&
-            std::abs(hit.point.y - p.y) >= botwalk::kArrival)
-            problems.push_back(where + " is " + eng::formatNumber(p.y - hit.point.y) +
+        float floor;
+        if (floorBelow(p, floor) && std::abs(floor - p.y) >= botwalk::kArrival)
+            problems.push_back(where + " is " + eng::formatNumber(p.y - floor) +
                                " off the floor's height: the bot would never count as there");
     };
     w.each<PlayerAITakeOrder>([&](const PlayerAITakeOrder& leg) {

@@ -74,6 +74,13 @@ public:
 
     // Ends the scene (its destroy hooks run) and keeps the folder, to look at what it left behind.
     void endScene() { scenes_.reset(); }
+    // Ends the scene and loads `scene` in its place, with the same data folder: the next level, or the
+    // same one after a restart.
+    void loadAgain(const json& scene) {
+        write("scenes/test.json", scene.dump(1));
+        scenes_->loadScene("test");
+        world().rethrowExceptions = true;
+    }
 
     eng::World& world() { return scenes_->world(); }
     eng::Object* find(const std::string& path) { return world().find(path); }
