@@ -62,11 +62,10 @@ CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
 CAM_FOV = (66, 44)
 WALL_HEIGHT = 10
 
-# The bots walk a grid baked from the colliders: a probe just above the floor finds the floor under open
-# ground and is inside anything standing on it. The bots' own boxes start above the probe, so a bot standing
-# on its holding point at the bake does not wall itself in.
-NAV = {"min": [-7.5, -9.5], "max": [8.3, 8.3], "cellSize": 0.1, "agentRadius": 0.2, "probeHeight": 0.15}
-BOT_BOX = {"center": [0, 1.0, 0], "size": [0.6, 1.6, 0.6]}
+# The bots walk a grid baked from the floor (layer 6) and what stands on it (layer 8: walls and counters);
+# the player and the bots themselves are no obstacles to it.
+NAV = {"min": [-7.5, -9.5], "max": [8.3, 8.3], "cellSize": 0.1, "agentRadius": 0.2, "walkableMask": [6], "obstacleMask": [8]}
+BOT_BOX = {"center": [0, 0.9, 0], "size": [0.6, 1.8, 0.6]}
 BOT_HALF = BOT_BOX["size"][0] / 2
 BOT_SLOTS = 4          # the most a bot carries (stuffMaxStack)
 
@@ -116,7 +115,7 @@ objects = [
         {"type": "PlayerMoneyData", "totalMoney": "MoneyCanvas/Wallet/Amount"},
         {"type": "AIcreator", "allAI": ["customer", "customer-vip"], "AIstartPos": ["Entrance"], "VIPcustomerRatio": 3},
         {"type": "MoneyController", "allMoneyMove": [f"MoneyCanvas/Pool/M{i}" for i in range(6)]},
-        dict({"type": "NavSurface", "walkableMask": [6]}, **NAV),
+        dict({"type": "NavSurface"}, **NAV),
     ]},
     {"name": "Entrance", "position": ENTRANCE},
     {"name": "Ground", "layer": 6, "position": [(SIDE_X[0] + SIDE_X[1]) / 2, -0.5, (FRONT_Z + 8) / 2], "components": [
@@ -366,11 +365,10 @@ objects += [ui, money,
 save("scenes/staff-demo.json", {"objects": objects})
 
 # ---------------------------------------------------------------- checks of the bots' points
-# The grid as NavSurface bakes it here: floor under the probe, nothing solid around the probe within the
-# agent's radius (in whole cells, as the bake counts them).
+# The grid as NavSurface bakes it here: floor under the cell, no obstacle within the agent's radius (in whole
+# cells, as the bake counts them).
 
-SOLID_LOW = [b for b in boxes(objects, lambda o, c, lay: not c.get("isTrigger") and o["name"] not in ("Ground", "Street")
-                              and c.get("center", [0, 0, 0])[1] - c["size"][1] / 2 + o.get("position", [0, 0, 0])[1] <= NAV["probeHeight"])]
+NAV_OBSTACLES = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
 GROUND = boxes(objects, lambda o, c, lay: o["name"] == "Ground")[0]
 VOLUMES = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
 cell, r = NAV["cellSize"], math.ceil(NAV["agentRadius"] / NAV["cellSize"] - 1e-9)
@@ -380,7 +378,7 @@ def blocked_cell(cx, cz):
     _, gx0, gx1, gz0, gz1 = GROUND
     if not (gx0 <= x <= gx1 and gz0 <= z <= gz1):
         return True
-    return any(x0 - 1e-4 <= x <= x1 + 1e-4 and z0 - 1e-4 <= z <= z1 + 1e-4 for _, x0, x1, z0, z1 in SOLID_LOW)
+    return any(x0 - 1e-4 <= x <= x1 + 1e-4 and z0 - 1e-4 <= z <= z1 + 1e-4 for _, x0, x1, z0, z1 in NAV_OBSTACLES)
 
 def walkable(p):
     cx, cz = int((p[0] - NAV["min"][0]) // cell), int((p[1] - NAV["min"][1]) // cell)
