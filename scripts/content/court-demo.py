@@ -2,7 +2,9 @@
 """Writes content/scenes/court-demo.json, the customer templates it uses and the scripted shift that plays it
 (tests/game/fixtures/court-play.jsonl). The layout is easier to keep in step as code: paths, seats, pads and
 the shift's walks follow from a few positions. Run it after changing them."""
-import json, math, os
+import json, os
+
+from courtkit import PAD_DEPTH, PILE_CENTER, boxes, path, pile, station, walk as kit_walk, world_label
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..", "content")
@@ -12,14 +14,6 @@ def save(rel, obj):
     with open(os.path.join(ROOT, rel), "w") as f:
         json.dump(obj, f, indent=1)
         f.write("\n")
-
-def world_label(name, pos, text, color, size=(252, 56), font=34):
-    return {"name": name, "position": pos, "scale": 0.01, "rotation": [-62, 180, 0],
-            "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
-            "children": [{"name": "Face", "rotation": [0, 180, 0],
-                          "components": [{"type": "UIRect", "size": list(size)}, {"type": "Image", "color": color, "sprite": "rounded"}],
-                          "children": [{"name": "Text", "components": [{"type": "UIRect", "size": list(size)},
-                                                                       {"type": "Text", "text": text, "fontSize": font, "color": [1, 1, 1, 1]}]}]}]}
 
 # ---------------------------------------------------------------- templates
 
@@ -118,7 +112,6 @@ TRUCK_PILE = (1.3, 2.9)
 CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
 CAM_FOV = (66, 44)  # (vertical, least horizontal): a landscape window sees the whole court too
 WALL_HEIGHT = 10
-PAD_DEPTH = 0.85        # a station's pad in front of its counter
 
 # ---------------------------------------------------------------- scene
 
@@ -181,36 +174,8 @@ objects = [
         {"name": "HotDogLine", "position": [LINE_X - 1.0, 10, LINE_HEAD_Z - 9.5], "rotation": [52, 0, 0]}]},
 ]
 
-def station(name, x, z, mesh, meal, tmpl, label, color):
-    places = [f"{name}/Places/P{i}" for i in range(3)]
-    return {"name": name, "position": [x, 0, z], "components": [
-        # A pad in front of the counter, shallow enough that a cook walking up to the counter is still
-        # within a step of where they came in.
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -PAD_DEPTH], "size": [1.9, 2, 0.6]},
-        {"type": "Model", "mesh": mesh},
-        {"type": "HotDogCreator", "hotDogCreatePos": f"{name}/Spawn", "HotDogPlaces": places,
-         "HotDogPlaceInfo": [0, 0, 0], "waitingMeals": [None, None, None], "HotDog": tmpl, "_mealType": meal,
-         "collectSpeedMultiply": 1}],
-        "children": [
-            {"name": "Counter", "layer": 8, "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1.9, 1, 1.1]}]},
-            {"name": "Pad", "position": [0, 0, -PAD_DEPTH], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
-            {"name": "Spawn", "position": [0.8, 1.3, 0.3]},
-            {"name": "Places", "children": [{"name": f"P{i}", "position": [-0.6 + 0.6 * i, 1.0, -0.2]} for i in range(3)]},
-            world_label("Label", [0, 2.7, 0], label, color)]}
-
 objects.append(station("HotDogStation", *HOTDOG, "station-hotdog", "Hotdog", "hotdog", "HOT DOGS", "#e8483b"))
 objects.append(station("BurgerStation", *BURGER, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
-
-PILE_CENTER = (0.23, 0.24)  # the pile's volume, off its origin
-
-def pile(name, x, z, active=True):
-    return {"name": name, "active": active, "position": [x, 0, z], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [PILE_CENTER[0], 1, PILE_CENTER[1]], "size": [1.6, 2, 1.6]},
-        {"type": "Model", "mesh": "pile", "offset": [PILE_CENTER[0], 0, PILE_CENTER[1]], "shadow": False, "color": "#7fd68a"},
-        {"type": "MoneyCollectPlaces", "width": 3, "length": 2, "height": 8, "model": "money-slot"}]}
-
-def path(name, points):
-    return {"name": name, "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(points)]}
 
 paths = []
 # In through the middle of the door, out along its left side.
@@ -284,40 +249,13 @@ save("scenes/court-demo.json", {"objects": objects})
 # frame at the player's speed, and no step while the ground ray one unit ahead meets an obstacle. So a walk
 # up to a counter ends where the player stops, and the next walk starts from there.
 
-DT = 1 / 60  # the runner's frame time
 SPEED = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
 HALF = 0.4   # half the player's collider, across
-
-def boxes(objs, want, at=(0, 0), layer=0):
-    # The xz rectangles of the colliders `want` picks, in the world; obstacles are never turned but by half turns.
-    out = []
-    for o in objs:
-        x, z = at[0] + o.get("position", [0, 0, 0])[0], at[1] + o.get("position", [0, 0, 0])[2]
-        lay = o.get("layer", layer)
-        for c in o.get("components", []):
-            if c["type"] == "BoxCollider" and want(o, c, lay):
-                cx, cz = c.get("center", [0, 0, 0])[0], c.get("center", [0, 0, 0])[2]
-                sx, sz = c["size"][0], c["size"][2]
-                out.append((o["name"], x + cx - sx / 2, x + cx + sx / 2, z + cz - sz / 2, z + cz + sz / 2))
-        out += boxes(o.get("children", []), want, (x, z), lay)
-    return out
 
 OBSTACLES = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
 VOLUMES = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
 
-def ahead_blocked(x, z):
-    return any(x0 <= x <= x1 and z0 <= z <= z1 for _, x0, x1, z0, z1 in OBSTACLES)
-
-def walk(start, target):
-    dx, dz = target[0] - start[0], target[1] - start[1]
-    d = math.hypot(dx, dz)
-    ux, uz = round(dx / d, 4), round(dz / d, 4)
-    x, z, frames, moving = start[0], start[1], 0, True
-    while moving and (target[0] - x) * ux + (target[1] - z) * uz > SPEED * DT / 2:
-        x, z, frames = x + ux * SPEED * DT, z + uz * SPEED * DT, frames + 1
-        moving = not ahead_blocked(x + ux, z + uz)
-    return (ux, uz), frames * DT, (x, z)
-
+walk = lambda start, target: kit_walk(start, target, SPEED, OBSTACLES)
 pile_of = lambda x, z: (x + PILE_CENTER[0], z + PILE_CENTER[1])
 STOPS = [  # (where to walk to, the volume to end up in, when to leave it); the walks start at 0.5
     # Onto the pad at a slant: walking straight at a counter stops a step short of its pad.

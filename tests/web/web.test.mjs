@@ -253,6 +253,27 @@ await check('court demo: customers walk in, sit down and order', async () => {
   assert.deepEqual(errors, []);
 });
 
+await check('staff demo: the court with its stations and waiting bots loads and draws', async () => {
+  const staff = await context.newPage();
+  staff.on('pageerror', (e) => errors.push(String(e)));
+  await staff.goto(url + '?scene=staff-demo');
+  await staff.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 10,
+                              null, { timeout: 60000 });
+  const d = await staff.evaluate(() => window.mealcourt.dump());
+  assert.equal(d.scene, 'staff-demo');
+  assert.equal(d.hookExceptions, 0);
+  const at = (path) => d.objects.find((o) => o.path === path);
+  // Nobody hired yet: four bots, bodies hidden; both canvases shut until the player steps on a pad.
+  for (let i = 0; i < 4; i++) assert.equal(at(`Bot${i}/Body`).active, false, `Bot${i} hidden`);
+  assert.equal(at('RestaurantUpgradeCanvas').active, false);
+  assert.equal(at('StaffUpgradeCanvas').active, false);
+  const p = await staff.evaluate(() => window.mealcourt.profile());
+  assert.ok(p.mean.drawCalls > 0, `draw calls: ${p.mean.drawCalls}`);
+  if (process.env.MC_WEB_SHOT5) await staff.screenshot({ path: process.env.MC_WEB_SHOT5 });
+  await staff.close();
+  assert.deepEqual(errors, []);
+});
+
 await check('money demo: walking onto the pile fills the wallet', async () => {
   const money = await context.newPage();
   money.on('pageerror', (e) => errors.push(String(e)));

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/cli/DemoRun.h"
 #include "app/cli/SaveCommand.h"
 #include "app/cli/Sim.h"
 #include "engine/Dump.h"
@@ -15,32 +16,10 @@
 
 namespace {
 
+using demorun::component;
+using demorun::find;
+using demorun::runTool;
 using eng::json;
-
-int runTool(int (*tool)(int, char**), std::vector<std::string> args, std::string* out = nullptr) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream o, e;
-    auto* oldOut = std::cout.rdbuf(o.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(e.rdbuf());
-    int rc = tool(int(args.size()), argv.data());
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    if (out) *out = o.str();
-    return rc;
-}
-
-const json* find(const json& objects, const std::string& name) {
-    for (auto& o : objects)
-        if (o.value("name", "") == name || o.value("path", "") == name) return &o;
-    return nullptr;
-}
-const json* component(const json& o, const std::string& type) {
-    for (auto& c : o["components"])
-        if (c["type"] == type) return &c;
-    return nullptr;
-}
 
 TEST(MoneyDemoRun, AWalkOntoThePileEndsWithTwentyPerBillInTheWalletAndTheSaveFile) {
     json scene = json::parse(std::ifstream(MC_SOURCE_DIR "/content/scenes/money-demo.json"));

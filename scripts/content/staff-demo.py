@@ -1,0 +1,451 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/staff-demo.json, the notice it shows when money is short, and the scripted shift that
+plays it (tests/game/fixtures/staff-play.jsonl). A court with two counters, four tables (three behind unlock
+spots), the restaurant and staff upgrade stations, and four waiter bots waiting to be hired. The bots' points
+follow from the counters and the tables, and are checked against the walkable grid the bots will walk on."""
+import json, math, os
+
+from courtkit import PAD_DEPTH, PILE_CENTER, boxes, path, pile, station, walk as kit_walk, world_label
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..", "content")
+SHIFT = os.path.join(HERE, "..", "..", "tests", "game", "fixtures", "staff-play.jsonl")
+
+def save(rel, obj):
+    with open(os.path.join(ROOT, rel), "w") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+
+# ---------------------------------------------------------------- the "not enough money" notice
+# The holder keeps the banner's start on the screen wherever its canvas is; the banner rises from there and
+# fades. The holder fades a little faster, so it goes first and takes the banner with it.
+save("templates/not-enough-money.json", {
+    "name": "NotEnoughMoney",
+    "components": [{"type": "UIRect", "anchored": True, "anchor": [0.5, 0.6], "size": [600, 112]},
+                   {"type": "HandFullImageMove", "moveSpeed": 0, "currentAlpha": 1,
+                    "currentAlphaGoneSpeed": 1.05}],
+    "children": [{"name": "Banner", "components": [
+        {"type": "UIRect", "size": [600, 112]},
+        {"type": "Image", "color": [0.86, 0.18, 0.16, 1], "sprite": "rounded"},
+        {"type": "HandFullImageMove", "BG": "Banner", "TXT": "Banner/Label", "moveSpeed": 150, "currentAlpha": 1,
+         "currentAlphaGoneSpeed": 1.0}],
+        "children": [{"name": "Label", "components": [
+            {"type": "UIRect", "size": [580, 100]},
+            {"type": "Text", "text": "Not enough money", "fontSize": 50, "color": [1, 1, 1, 1]}]}]}]})
+
+# ---------------------------------------------------------------- layout
+# court-demo's court: counters along the back wall, two tables each side of the aisle, the upgrade pads in
+# the back right corner where the player can stand on them without crossing a table or a pile.
+
+START = [0.0, 0, -5.2]
+FRONT_Z = -9.0
+DOOR = (-0.5, 2.1)
+SIDE_X = (-7.0, 7.8)
+ENTRANCE = [0.8, 0, -12]
+EXIT_LEFT = [-5, 0, -13]
+HOTDOG = (-3.3, 6.3)
+BURGER = (-0.8, 6.3)
+AISLE_X = 0.4
+CORRIDOR_Z = -0.5
+# (object name, position, TableID, botIndex, meal, unlock spot's tableID or None, its price)
+TABLES = [
+    ("Table0", (-2.3, 1.6), 0, 0, "Hotdog", None, 0),
+    ("Table1", (-2.3, -2.6), 1, 1, "Hotdog", 5, 150),
+    ("Table2", (3.3, 1.6), 2, 2, "Hamburger", 10, 250),
+    ("Table3", (3.3, -2.6), 3, 3, "Hamburger", 19, 400),
+]
+TABLE_VOLUME = (3.4, 2.6)
+RESTAURANT_PAD = (2.7, 5.4)
+STAFF_PAD = (5.6, 5.4)
+PAD_SIZE = 1.8
+CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
+CAM_FOV = (66, 44)
+WALL_HEIGHT = 10
+
+# The bots walk a grid baked from the floor (layer 6) and what stands on it (layer 8: walls and counters);
+# the player and the bots themselves are no obstacles to it.
+NAV = {"min": [-7.5, -9.5], "max": [8.3, 8.3], "cellSize": 0.1, "agentRadius": 0.2, "walkableMask": [6], "obstacleMask": [8]}
+BOT_BOX = {"center": [0, 0.9, 0], "size": [0.6, 1.8, 0.6]}
+BOT_HALF = BOT_BOX["size"][0] / 2
+BOT_SLOTS = 4          # the most a bot carries (stuffMaxStack)
+
+# Price tables: short, so the demo reaches MAX quickly. An empty table reads MAX from the start.
+PRICES = {
+    "characterCarryCapacityMoney": [0, 100, 200],
+    "CollectChargeSpeedIncreaseMoney": [50, 150],
+    "HotDogLineCapacityIncreaseMoney": [],
+    "VIPtipsMoney": [80],
+    "PizzaLineCapacityIncreaseMoney": [],
+    "HotDogTruckDecorationUpgradeMoney": [],
+    "HamburgerTruckDecorationUpgradeMoney": [],
+    "PizzaTruckDecorationUpgradeMoney": [],
+    "CustomerEatSpeedIncreaseMoney": [60, 120],
+    "CustomerMoveSpeedIncreaseMoney": [60, 120],
+}
+STAFF_PRICES = {"HireStuffCosts": [100, 300, 600, 1000], "MaxCapacityCost": [100, 200], "StuffMoveSpeedCost": [100, 200]}
+
+# ---------------------------------------------------------------- scene
+
+kitchen = json.load(open(os.path.join(ROOT, "scenes", "kitchen-demo.json")))
+byname = {o["name"]: o for o in kitchen["objects"]}
+player = json.loads(json.dumps(byname["Player"]))
+player["position"] = START
+player["components"].append({"type": "CharacterMoneyInteractive"})
+for c in player["components"]:
+    if c["type"] == "CharacterStackManager":
+        # One entry per level the restaurant station sells.
+        c["carryCapacityPerUpgrade"] = [4, 5, 6, 7]
+        c["chargeSpeedPerUpgrade"] = [1, 0.8, 0.6]
+    if c["type"] == "CameraFollow":
+        c.pop("hotDogLookPlace", None)
+
+objects = [
+    {"name": "Main Camera", "position": [START[0], CAM_HEIGHT, START[2] - CAM_BACK], "rotation": [CAM_PITCH, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": CAM_FOV[0], "minHorizontalFieldOfView": CAM_FOV[1]}]},
+    {"name": "SceneRegistry", "components": [
+        {"type": "SceneData", "hotDogQueuWaitTimer": 4, "hotDogQueuMaxCount": 5,
+         "tableEatTimePerUpgrade": [6, 5, 4], "customerMoveSpeedPerUpgrade": [2.5, 2.9, 3.3],
+         "VIPEatMoneyDropPerLevel": [10, 14], "sittingEatMoneyDropAmount": 5, "standEatMoneyDropAmount": 3,
+         "stuffMaxStack": [2, 3, 4], "stuffMoveSpeed": [3, 3.5, 4]},
+        {"type": "SceneReferences", "moneyMoveCanvas": "MoneyCanvas", "moneyTargetMoveImage": "MoneyCanvas/Wallet/Icon",
+         "moneyMoveImage": "money-image", "moneyMoveImage2": "money-image-out", "TotalMoneyText": "MoneyCanvas/Wallet/Amount",
+         "HandFullImage": "hand-full", "eatingParticle": "eating-puff"},
+        {"type": "CommonFunctions"}, {"type": "GameData", "BotMoveSpeed": 3, "BotEatSpeed": 1},
+        {"type": "PlayerAIdatabase", "AllPlayerAIlist": [f"Bot{i}" for i in range(4)]},
+        {"type": "PlayerMoneyData", "totalMoney": "MoneyCanvas/Wallet/Amount"},
+        {"type": "AIcreator", "allAI": ["customer", "customer-vip"], "AIstartPos": ["Entrance"], "VIPcustomerRatio": 3},
+        {"type": "MoneyController", "allMoneyMove": [f"MoneyCanvas/Pool/M{i}" for i in range(6)]},
+        dict({"type": "NavSurface"}, **NAV),
+    ]},
+    {"name": "Entrance", "position": ENTRANCE},
+    {"name": "Ground", "layer": 6, "position": [(SIDE_X[0] + SIDE_X[1]) / 2, -0.5, (FRONT_Z + 8) / 2], "components": [
+        {"type": "BoxCollider", "size": [SIDE_X[1] - SIDE_X[0] + 0.5, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+    {"name": "Street", "position": [0.6, -0.52, -5], "components": [
+        {"type": "BoxCollider", "size": [60, 1, 60]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
+    {"name": "Doormat", "position": [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
+     "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
+    {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
+        {"type": "BoxCollider", "size": [60, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+    {"name": "Sign", "position": [-2.0, 4.1, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
+     "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+     "children": [{"name": "Face", "rotation": [0, 180, 0],
+                   "components": [{"type": "UIRect", "size": [520, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
+                   "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [500, 100]},
+                                                                {"type": "Text", "text": "MEAL COURT", "fontSize": 64, "color": "#ffcf3f"}]}]}]},
+] + [
+    {"name": name, "layer": 8, "position": [(x0 + x1) / 2, 0.6, (z0 + z1) / 2], "components": [
+        {"type": "BoxCollider", "size": [max(0.5, x1 - x0), 1.2, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
+    for name, x0, x1, z0, z1 in (("LeftWall", SIDE_X[0], SIDE_X[0], FRONT_Z, 7.5), ("RightWall", SIDE_X[1], SIDE_X[1], FRONT_Z, 7.5),
+                                 ("FrontWallLeft", SIDE_X[0] - 0.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], SIDE_X[1] + 0.25, FRONT_Z, FRONT_Z))
+] + [player]
+
+objects.append(station("HotDogStation", *HOTDOG, "station-hotdog", "Hotdog", "hotdog", "HOT DOGS", "#e8483b"))
+objects.append(station("BurgerStation", *BURGER, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
+
+paths = []
+IN_AT_DOOR = [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z + 0.6]
+OUT_OF_DOOR = [[DOOR[0] + 0.6, 0, FRONT_Z + 1], [DOOR[0] + 0.6, 0, FRONT_Z - 1]]
+
+def table(name, tid, bot, x, z, meal, pile_name, active):
+    seats = []
+    for s, (dx, yaw) in enumerate([(-1.0, 90), (1.0, -90)]):
+        sx = x + dx
+        inn, out = f"Paths/{name}S{s}In", f"Paths/{name}S{s}Out"
+        if z > CORRIDOR_Z:
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, CORRIDOR_Z], [sx, 0, CORRIDOR_Z], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, CORRIDOR_Z], [AISLE_X - 0.3, 0, CORRIDOR_Z - 0.3], *OUT_OF_DOOR, EXIT_LEFT]))
+        else:
+            below = z - 2.1
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, IN_AT_DOOR, [sx, 0, below], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], *OUT_OF_DOOR, EXIT_LEFT]))
+        seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
+                      "components": [{"type": "Model", "mesh": "chair"},
+                                     {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
+    return {"name": name, "active": active, "position": [x, 0, z], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [TABLE_VOLUME[0], 2, TABLE_VOLUME[1]]},
+        {"type": "Model", "mesh": "table"},
+        {"type": "TableManager", "Seats": [f"{name}/Seat0", f"{name}/Seat1"], "TableID": tid, "botIndex": bot,
+         "_moneyCollectPlaces": pile_name, "_mealType": meal}],
+        "children": seats + [
+            {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},
+            {"name": "Pad", "scale": [TABLE_VOLUME[0], 1, TABLE_VOLUME[1]], "components": [{"type": "Model", "mesh": "pad", "color": "#c9b48a", "shadow": False}]}]}
+
+for name, (x, z), tid, bot, meal, spot_id, price in TABLES:
+    # Each table's pile sits at its outer end, away from the aisle.
+    side = -1 if x < AISLE_X else 1
+    pile_x = x + side * (TABLE_VOLUME[0] / 2 + 0.37) - PILE_CENTER[0]
+    objects.append(table(name, tid, bot, x, z, meal, f"{name}Pile", spot_id is None))
+    objects.append(pile(f"{name}Pile", pile_x, z - 0.4))
+    if spot_id is not None:
+        spot = f"UnlockSpot{spot_id}"
+        objects.append({"name": spot, "position": [x, 0, z], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.7, 2, 1.7]},
+            {"type": "TableUnlock", "tableID": spot_id, "moneyToUnlock": price, "realTable": name,
+             "MoneyNeedUI": f"{spot}/Marker", "MoneyNeedText": f"{spot}/Marker/Label/Face/Text"}],
+            "children": [{"name": "Marker", "children": [
+                {"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
+                world_label("Label", [0, 2.0, 0], f"${price}", "#2f9e44", (210, 72), 46)]}]})
+objects.append({"name": "Paths", "children": paths})
+
+# ---------------------------------------------------------------- waiter bots
+# Bots 0 and 1 fetch hot dogs for tables 0 and 1, bots 2 and 3 burgers for tables 2 and 3. Each has its own
+# spot on its counter's pad, a middle point straight in front of it (so it walks onto the pad head on and stops
+# well within a step of where it came in), and a holding point behind the middle, outside every volume.
+BOT_X = [HOTDOG[0] - 0.5, HOTDOG[0] + 0.5, BURGER[0] - 0.5, BURGER[0] + 0.5]
+PAD_Z = HOTDOG[1] - PAD_DEPTH
+MIDDLE_Z, HOLD_Z = 4.2, 3.5
+# A table is served from its back edge, inside its volume: the bots come from the counters behind it.
+SERVE = [(x, z + TABLE_VOLUME[1] / 2 - 0.3) for _, (x, z), *_ in TABLES]
+
+def bot(i):
+    name = f"Bot{i}"
+    pts = f"BotPoints/{name}"
+    return {"name": name, "position": [BOT_X[i], 0, HOLD_Z], "components": [
+        # Layer 0: the player's ground and obstacle ray passes through bots.
+        dict({"type": "BoxCollider"}, **BOT_BOX),
+        {"type": "Animator"},
+        {"type": "AnimationController", "anim": name},
+        {"type": "NavMeshAgent", "speed": 3, "stoppingDistance": 0.01},
+        {"type": "CharacterStackManager", "RealPlayer": False,
+         "StackPlaces": [f"{name}/Back/Slot{k}" for k in range(BOT_SLOTS)], "stackMeals": [None] * BOT_SLOTS},
+        {"type": "PlayerUpgradeController", "playerAI": True},
+        {"type": "PlayerAIMove", "RealAI": f"{name}/Body", "botIndex": i},
+        {"type": "PlayerAITakeOrder", "MovePathMiddle": f"{pts}/Middle", "MoveToHotDogPath": f"{pts}/Counter", "moveSpeed": 3},
+        {"type": "PlayerAISendTable", "MovePaths": [f"{pts}/Hold"] + [f"{pts}/Table{t}" for t in range(len(TABLES))], "moveSpeed": 3}],
+        "children": [
+            {"name": "Body", "active": False, "components": [{"type": "Model", "mesh": "bot"}]},
+            {"name": "Back", "children": [{"name": f"Slot{k}", "position": [0, 1.05 + 0.22 * k, -0.42]} for k in range(BOT_SLOTS)]}]}
+
+def bot_points(i):
+    return {"name": f"Bot{i}", "children": [
+        {"name": "Hold", "position": [BOT_X[i], 0, HOLD_Z]},
+        {"name": "Middle", "position": [BOT_X[i], 0, MIDDLE_Z]},
+        {"name": "Counter", "position": [BOT_X[i], 0, PAD_Z]}] + [
+        {"name": f"Table{t}", "position": [sx, 0, sz]} for t, (sx, sz) in enumerate(SERVE)]}
+
+objects += [bot(i) for i in range(4)]
+objects.append({"name": "BotPoints", "children": [bot_points(i) for i in range(4)]})
+
+# ---------------------------------------------------------------- upgrade stations on the floor
+
+def pad(name, at, comps, label, color):
+    return {"name": name, "position": [at[0], 0, at[1]], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [PAD_SIZE, 2, PAD_SIZE]}] + comps,
+        "children": [{"name": "Mat", "components": [{"type": "Model", "mesh": "upgrade-spot", "color": color, "shadow": False}]},
+                     # Behind the pad and low, so the player standing on it is not hidden under its name.
+                     world_label("Label", [0, 1.0, PAD_SIZE / 2 + 0.3], label, color, (230, 64), 40)]}
+
+# ---------------------------------------------------------------- the two canvases
+# Portrait phone first: a panel over the lower half, low enough that the player standing on the pad stays in
+# view above it (the follow camera keeps them just above the middle), rows as cards with
+# an icon, a name, the level bought and the price on the button that buys it. Fonts of 28 and up at the
+# reference size.
+
+PANEL_BG = [0.13, 0.14, 0.19, 0.96]
+CARD_BG = [0.23, 0.25, 0.32, 1]
+BUY = "#37b24d"
+GOLD = "#ffd24a"
+
+def el(name, anchor, size, comps=(), children=(), **extra):
+    o = {"name": name, "components": [dict({"type": "UIRect", "anchored": True, "anchor": list(anchor), "size": list(size)},
+                                           **extra.pop("rect", {}))] + list(comps)}
+    if children:
+        o["children"] = list(children)
+    o.update(extra)
+    return o
+
+def text(s, font, color=(1, 1, 1, 1), align=None):
+    t = {"type": "Text", "text": s, "fontSize": font, "color": list(color) if not isinstance(color, str) else color}
+    if align:
+        t["alignment"] = align
+    return t
+
+def card(name, anchor, size, icon, title, level, buy_calls, fonts):
+    w, h = size
+    name_font, level_font, price_font, button_w = fonts
+    icon_x = 64 / w
+    text_left = 124
+    text_w = w - text_left - button_w - 22
+    text_anchor = (text_left + text_w / 2) / w
+    return el(name, anchor, size, [{"type": "Image", "color": CARD_BG, "sprite": "rounded"}], [
+        el("IconBack", (icon_x, 0.5), (96, 96), [{"type": "Image", "color": [1, 1, 1, 0.14], "sprite": "circle"}],
+           [el("Icon", (0.5, 0.5), (76, 76), [{"type": "Image", "sprite": f"icon:{icon}"}])]),
+        el("Name", (text_anchor, 0.68), (text_w, 52), [text(title, name_font, align="Left")]),
+        el("Level", (text_anchor, 0.3), (text_w, 44), [text("Lv 1", level_font, GOLD, "Left"), level]),
+        # The price label lives on the button, so the station greys the whole button with the row.
+        el("Buy", ((w - 15 - button_w / 2) / w, 0.5), (button_w, h - 44),
+           [{"type": "Image", "color": BUY, "sprite": "rounded"}, {"type": "Button", "onClick": buy_calls}],
+           [el("Price", (0.5, 0.5), (button_w - 10, h - 54), [text("", price_font)])])])
+
+def canvas(name, panel_size, title, rows, close_target, close_component, hint=None):
+    w, h = panel_size
+    header = 120
+    kids = [el("Title", (230 / w, 1 - header / 2 / h), (400, 90), [text(title, 60, align="Left")]),
+            el("Close", (1 - 65 / w, 1 - 62 / h), (92, 92),
+               [{"type": "Image", "color": [0.86, 0.24, 0.2, 1], "sprite": "circle"},
+                {"type": "Button", "onClick": [{"target": close_target, "component": close_component, "method": "CloseCanvas"}]}],
+               [el("X", (0.5, 0.5), (80, 80), [text("X", 52)])])]
+    if hint:
+        kids.append(hint)
+    kids += rows
+    return {"name": name, "active": False, "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 2}],
+            "children": [el("Panel", (0.5, 0), (w, h), [{"type": "Image", "color": PANEL_BG, "sprite": "rounded"}], kids,
+                            rect={"pivot": [0.5, 0], "offset": [0, 16]})]}
+
+def notice(target, component, method, args=None):
+    call = {"target": target, "component": component, "method": method, "onlyIfDone": True}
+    if args is not None:
+        call["args"] = args
+    return call
+
+RESTAURANT_ROWS = [  # (row name, icon, method, notice call or None)
+    ("Capacity", "supplybox", "CharacterCarryCapacityIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [0])),
+    ("Collect Speed", "bolt", "CollectChargeSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [1])),
+    ("Truck Line", "person", "HotDogLineCapacityIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnLine")),
+    ("VIP Tips", "crown", "VIPupgradeButton", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [4])),
+    ("Pizza Line", "pizza", "PizzaLineCapacityIncrease", None),
+    ("Hot Dog Truck", "hotdog", "HotDogTruckDecorationUpgrade", None),
+    ("Burger Truck", "burger", "HamburgerTruckDecorationUpgrade", None),
+    ("Pizza Truck", "star", "PizzaTruckDecorationUpgrade", None),
+    ("Eat Speed", "clock", "CustomerEatSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [2])),
+    ("Walk Speed", "up", "CustomerMoveSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [3])),
+]
+STAFF_ROWS = [
+    ("Hire Staff", "bot", "EnableHotDogAI", None),
+    ("Staff Capacity", "supplybox", "IncreaseMaxCapacity", notice("Player", "CameraFollow", "LookAtStuff", [5])),
+    ("Staff Speed", "bolt", "IncreaseMoveSpeed", notice("Player", "CameraFollow", "LookAtStuff", [6])),
+]
+
+def rows_of(canvas_name, station_name, component, rows, staff, panel, cols):
+    w, h = panel
+    header = 120
+    per_col = math.ceil(len(rows) / cols)
+    card_w = (w - 30 - 10 * (cols - 1)) / cols
+    pitch = (h - header - 20) / per_col
+    card_h = pitch - 10
+    fonts = (28, 28, 36, 136) if cols == 2 else (38, 32, 42, 230)
+    out = []
+    for k, (title, icon, method, extra) in enumerate(rows):
+        c, r = divmod(k, per_col)
+        x = 15 + card_w / 2 + c * (card_w + 10)
+        y = h - header - pitch / 2 - r * pitch
+        base = f"{canvas_name}/Panel/R{k}"
+        calls = [{"target": station_name, "component": component, "method": method}] + ([extra] if extra else [])
+        level = {"type": "UpgradeLevelText", "label": f"{base}/Level", "staff": staff, "row": k}
+        out.append(card(f"R{k}", (x / w, y / h), (card_w, card_h), icon, title, level, calls, fonts))
+    return out, [f"{canvas_name}/Panel/R{k}/Buy/Price" for k in range(len(rows))]
+
+R_PANEL, S_PANEL = (1040, 840), (1040, 600)
+r_rows, r_labels = rows_of("RestaurantUpgradeCanvas", "RestaurantUpgrade", "UpgradeController2", RESTAURANT_ROWS, False, R_PANEL, 2)
+s_rows, s_labels = rows_of("StaffUpgradeCanvas", "StaffUpgrade", "UpgradeController", STAFF_ROWS, True, S_PANEL, 1)
+# The hint points down at the first row's button, from the header above it, until the free first level is
+# taken.
+def hint_over_first_button(rows, panel, button_w=136):
+    (ax, ay), (cw, ch) = rows[0]["components"][0]["anchor"], rows[0]["components"][0]["size"]
+    x = ax * panel[0] - cw / 2 + cw - 15 - button_w / 2
+    y = ay * panel[1] + ch / 2 + 44
+    return el("Hint", (x / panel[0], y / panel[1]), (64, 78), [{"type": "Image", "color": GOLD, "sprite": "arrow"}],
+              rotation=[0, 0, 180])
+hint = hint_over_first_button(r_rows, R_PANEL)
+
+objects.append(pad("RestaurantUpgrade", RESTAURANT_PAD, [dict({"type": "UpgradeController2", "SceneIndex": 0,
+    "upgradeCanvas": "RestaurantUpgradeCanvas", "notEnoughMoneyText": "not-enough-money",
+    "clickImage": "RestaurantUpgradeCanvas/Panel/Hint", "allUpgrades": r_labels}, **PRICES)], "UPGRADES", "#f0a020"))
+objects.append(pad("StaffUpgrade", STAFF_PAD, [dict({"type": "UpgradeController", "UpgradeCanvas": "StaffUpgradeCanvas",
+    "notEnoughMoneyText": "not-enough-money", "allUpgrades": s_labels}, **STAFF_PRICES)], "STAFF", "#4d8ff0"))
+
+ui = json.loads(json.dumps(byname["UI"]))
+money = json.loads(json.dumps(byname["MoneyCanvas"]))
+money["children"].append({"name": "Pool", "children": [
+    {"name": f"M{i}", "components": [{"type": "UIRect", "size": [54, 54]}, {"type": "Image", "sprite": "icon:coin"},
+                                     {"type": "MoneyMove", "moneyStartPlace": "MoneyCanvas/Wallet/Icon"}]} for i in range(6)]})
+objects += [ui, money,
+            canvas("RestaurantUpgradeCanvas", R_PANEL, "UPGRADES", r_rows, "RestaurantUpgrade", "UpgradeController2", hint),
+            canvas("StaffUpgradeCanvas", S_PANEL, "STAFF", s_rows, "StaffUpgrade", "UpgradeController")]
+save("scenes/staff-demo.json", {"objects": objects})
+
+# ---------------------------------------------------------------- checks of the bots' points
+# The grid as NavSurface bakes it here: floor under the cell, no obstacle within the agent's radius (in whole
+# cells, as the bake counts them).
+
+NAV_OBSTACLES = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+GROUND = boxes(objects, lambda o, c, lay: o["name"] == "Ground")[0]
+VOLUMES = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
+cell, r = NAV["cellSize"], math.ceil(NAV["agentRadius"] / NAV["cellSize"] - 1e-9)
+
+def blocked_cell(cx, cz):
+    x, z = NAV["min"][0] + (cx + 0.5) * cell, NAV["min"][1] + (cz + 0.5) * cell
+    _, gx0, gx1, gz0, gz1 = GROUND
+    if not (gx0 <= x <= gx1 and gz0 <= z <= gz1):
+        return True
+    return any(x0 - 1e-4 <= x <= x1 + 1e-4 and z0 - 1e-4 <= z <= z1 + 1e-4 for _, x0, x1, z0, z1 in NAV_OBSTACLES)
+
+def walkable(p):
+    cx, cz = int((p[0] - NAV["min"][0]) // cell), int((p[1] - NAV["min"][1]) // cell)
+    return all(not blocked_cell(cx + dx, cz + dz) for dx in range(-r, r + 1) for dz in range(-r, r + 1)
+               if dx * dx + dz * dz <= r * r)
+
+def overlaps(p, half, box):
+    _, x0, x1, z0, z1 = box
+    return p[0] + half > x0 and p[0] - half < x1 and p[1] + half > z0 and p[1] - half < z1
+
+counter_pad = {0: "HotDogStation", 1: "HotDogStation", 2: "BurgerStation", 3: "BurgerStation"}
+for i in range(4):
+    hold, middle, at_counter = (BOT_X[i], HOLD_Z), (BOT_X[i], MIDDLE_Z), (BOT_X[i], PAD_Z)
+    for p in [hold, middle, at_counter] + SERVE:
+        assert walkable(p), f"bot {i}: point {p} is not on walkable ground"
+    for p in (hold, middle):
+        hit = [v for v, b in VOLUMES.items() if overlaps(p, BOT_HALF, b)]
+        assert not hit, f"bot {i}: {p} is inside {hit}"
+    pad_box = VOLUMES[counter_pad[i]]
+    assert overlaps(at_counter, BOT_HALF, pad_box), f"bot {i}: its counter point is off the pad"
+    # Walking straight in, it comes in when its box meets the pad's near edge.
+    came_in = pad_box[3] - BOT_HALF
+    assert at_counter[1] - came_in < 1.0, f"bot {i}: its counter point is a step or more past where it comes in"
+for t, p in enumerate(SERVE):
+    assert overlaps(p, BOT_HALF, VOLUMES[TABLES[t][0]]), f"table {t}: its serving point is outside the table"
+
+# ---------------------------------------------------------------- the scripted shift
+# Onto the restaurant pad (stopping well within a step of where it came in, or its canvas closes), take the
+# free first carry level, try an eating-speed level with nothing in the wallet, take 1000 from the C key and a
+# collecting-speed level; then onto the staff pad, hire the
+# first bot and stand there while it fetches hot dogs and serves table 0.
+
+SPEED = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
+HALF = 0.4
+OBSTACLES = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+walk = lambda start, target: kit_walk(start, target, SPEED, OBSTACLES)
+
+def entry_along(start, towards, box):
+    # Where a straight walk from start towards a point first touches the volume.
+    dx, dz = towards[0] - start[0], towards[1] - start[1]
+    d = math.hypot(dx, dz)
+    for k in range(int(d / 0.01)):
+        p = (start[0] + dx / d * k * 0.01, start[1] + dz / d * k * 0.01)
+        if overlaps(p, HALF, box):
+            return p, (dx / d, dz / d)
+    raise AssertionError("the walk never reaches the volume")
+
+events = []
+pos, t = (START[0], START[2]), 0.5
+came_in, u = entry_along(pos, RESTAURANT_PAD, VOLUMES["RestaurantUpgrade"])
+joy, took, pos = walk(pos, (came_in[0] + u[0] * 0.6, came_in[1] + u[1] * 0.6))
+events += [{"t": round(t, 3), "joy": list(joy)}, {"t": round(t + took, 3), "joy": [0, 0]}]
+assert math.dist(pos, came_in) < 0.85, "the restaurant pad's canvas would close under the player"
+t += took + 0.4
+# Eat Speed is pressed with an empty wallet in between: declined, with the red notice and no upgrade notice.
+PRESSES = [(0.0, "press", "RestaurantUpgradeCanvas/Panel/R0/Buy"), (0.15, "press", "RestaurantUpgradeCanvas/Panel/R8/Buy"),
+           (0.3, "key", "C"),
+           (0.6, "press", "RestaurantUpgradeCanvas/Panel/R1/Buy")]
+events += [{"t": round(t + dt, 3), kind: what} for dt, kind, what in PRESSES]
+t += 1.0
+joy, took, pos = walk(pos, STAFF_PAD)
+events += [{"t": round(t, 3), "joy": list(joy)}, {"t": round(t + took, 3), "joy": [0, 0]}]
+assert overlaps(pos, HALF, VOLUMES["StaffUpgrade"]) and not overlaps(pos, HALF, VOLUMES["RestaurantUpgrade"])
+t += took + 0.4
+events.append({"t": round(t, 3), "press": "StaffUpgradeCanvas/Panel/R0/Buy"})
+for name, b in VOLUMES.items():
+    assert name == "StaffUpgrade" or not overlaps(pos, HALF, b), f"the player ends inside {name}"
+with open(SHIFT, "w") as f:
+    for e in events:
+        f.write(json.dumps(e) + "\n")

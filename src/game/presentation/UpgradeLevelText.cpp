@@ -1,0 +1,52 @@
+#include "game/presentation/UpgradeLevelText.h"
+
+#include "game/core/SceneRules.h"
+#include "game/core/Tables.h"
+#include "game/save/SaveLoadSystem.h"
+#include "game/upgrades/UpgradeController2.h"
+
+namespace mc {
+
+ENG_REGISTER_COMPONENT(UpgradeLevelText);
+// The scene's block of slots comes from its restaurant station.
+MC_READS_SCENE_REGISTRY(UpgradeLevelText);
+
+namespace {
+// Carry capacity and collecting speed belong to the character, so every scene shares their slots.
+constexpr int kSharedRows = 2;
+}  // namespace
+
+int UpgradeLevelText::slot() const {
+    if (!staff && row < kSharedRows) return row;
+    return UpgradeController2::sceneSlot(row);
+}
+
+std::string UpgradeLevelText::lineFor(int level) const {
+    if (staff && row == kHireRow) return std::to_string(level) + "/" + std::to_string(kMostBots) + " hired";
+    return "Lv " + std::to_string(level + 1);
+}
+
+void UpgradeLevelText::Update() {
+    // Per frame, so the file is never touched here; before the first load there is nothing to show.
+    const SaveLoadSystem* record = SaveLoadSystem::instance.get();
+    eng::Text* text = label.get();
+    if (!record || !text) {
+        shownLevel_ = -1;  // whatever comes next is written afresh
+        return;
+    }
+    int level = upgradeLevel(staff ? record->upgrades : record->upgrades2, slot());
+    if (level == shownLevel_) return;
+    shownLevel_ = level;
+    text->text = lineFor(level);
+}
+
+void UpgradeLevelText::validate(std::vector<std::string>& problems) const {
+    if (staff && row >= kStaffRows)
+        problems.push_back("row " + std::to_string(row) + " is past the staff station's " +
+                           std::to_string(kStaffRows) + " rows (0 hire, 1 capacity, 2 speed)");
+    if (!label) problems.push_back("label names no Text: the level would show nowhere");
+}
+
+void UpgradeLevelText::reflect(eng::FieldIO& io) { io("label", label)("staff", staff)("row", row, {0, 9}); }
+
+}  // namespace mc
