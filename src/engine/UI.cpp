@@ -62,9 +62,11 @@ bool UIRect::contains(const Vec2& s) const {
 }
 
 void UIRect::layout() {
+    World* w = world();
+    if (laidOutPass_ == w->layoutPass()) return;
+    laidOutPass_ = w->layoutPass();
     Canvas* c = canvas();
     if (!c || c->renderMode == RenderMode::WorldSpace) return;
-    World* w = world();
     float s = c->scaleFactor();
     Vec2 pmin(0, 0), psize(float(w->screenWidth()), float(w->screenHeight()));
     if (Object* p = gameObject()->parent())

@@ -33,8 +33,13 @@ public:
     Vec2 screenSize() const;
     bool contains(const Vec2& screen) const;
     Canvas* canvas() const;
+    // Places an anchored rectangle for the world's current layout pass, its anchored parent first; once
+    // per pass, however many children ask.
     void layout();
     void reflect(FieldIO& io) override;
+
+private:
+    std::uint64_t laidOutPass_ = 0;
 };
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };

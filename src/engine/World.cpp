@@ -450,12 +450,14 @@ void World::physicsStep() {
 void World::layoutUI() {
     // Most rectangles are placed by their transforms (bubbles over customers): look at the flag first, and
     // at the object only for the few the layout places.
+    // A hidden panel is placed when it shows: at the end of the frame that shows it, before it is drawn.
+    ++layoutPass_;
     Pool& p = pool<UIRect>();
     for (size_t i = 0, n = p.comps.size(); i < n; ++i) {
         auto* r = static_cast<UIRect*>(p.ptrs[i]);
         if (!r->anchored) continue;
         Component* c = p.comps[i];
-        if (c->dead_ || c->object_->destroyed_) continue;
+        if (c->dead_ || c->object_->destroyed_ || !c->object_->activeInHierarchy()) continue;
         r->layout();
     }
 }

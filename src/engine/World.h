@@ -85,6 +85,8 @@ public:
     // Calls every quit hook (application exit).
     void quit();
     std::uint64_t frameCount() const { return frame_; }
+    // Counts the UI layout passes (one or two a frame), so a rectangle is placed once per pass.
+    std::uint64_t layoutPass() const { return layoutPass_; }
     // The last frame's phases, and totals since the world began. The renderer adds its own part.
     const FrameProfile& profile() const { return profile_; }
     FrameProfile& profile() { return profile_; }
@@ -235,6 +237,7 @@ private:
     float dt_ = 0, unscaledDt_ = 0, timeScale_ = 1;
     // Summed in double: a float clock gains seconds an hour once it is large next to the frame time.
     double time_ = 0;
+    std::uint64_t layoutPass_ = 0;
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
     std::uint64_t hookExceptions_ = 0;
