@@ -65,6 +65,8 @@ int runSimCommand(int argc, char** argv) {
     }
     eng::SceneManager scenes(eng::Content::shared());
     eng::SaveStatus::reset();
+    // The dump's log is this run's: a run inside a longer process (tests, the page) starts from nothing.
+    eng::Debug::clear();
     // Failed saves of the run, each distinct one once, whether or not the run ends well. The writer
     // finishes first: its outcomes are part of the run, and the dump counts the saves that landed.
     auto reportSaves = [] {
