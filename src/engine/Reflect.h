@@ -50,6 +50,13 @@ struct EnumNames;
         static const char* typeName() { return #Type; }           \
     }
 
+// A value's name for messages and summaries; its number when the enumeration has no name for it.
+template <class E>
+std::string enumName(E v) {
+    const auto& names = EnumNames<E>::names();
+    return size_t(v) < names.size() ? names[size_t(v)] : std::to_string(int(v));
+}
+
 // The values a number field may take from content, both ends included: io("cellSize", cellSize, {0.05, 10}).
 // Lists and vectors are held to it entry by entry. Every number is within kMaxMagnitude (whole numbers
 // kMaxWholeNumber) whether or not its field names a range.

@@ -13,12 +13,6 @@
 namespace mc {
 namespace {
 
-template <class E>
-std::string nameOf(E v) {
-    const auto& names = eng::EnumNames<E>::names();
-    return size_t(v) < names.size() ? names[size_t(v)] : std::to_string(int(v));
-}
-
 eng::json courtSummary(eng::World& w) {
     eng::json customers = eng::json::array(), seats = eng::json::array(), spots = eng::json::array();
     w.each<AIcontroller>([&](AIcontroller& c) {
@@ -27,12 +21,12 @@ eng::json courtSummary(eng::World& w) {
         j["VIP"] = pay && pay->VIP;
         if (AItableEat* t = c.tableEat()) {
             j["behaviour"] = "AItableEat";
-            j["state"] = nameOf(t->_tableEvent);
+            j["state"] = eng::enumName(t->_tableEvent);
             j["table"] = t->MySeatID();
             if (auto* seat = dynamic_cast<SeatData*>(c.source())) j["seat"] = seat->gameObject()->path();
         } else if (AItruckEat* q = c.truckEat()) {
             j["behaviour"] = "AItruckEat";
-            j["state"] = nameOf(q->_aItruckEatEvents);
+            j["state"] = eng::enumName(q->_aItruckEatEvents);
             j["place"] = q->queueIndex();
         }
         j["leaving"] = c.leaving();

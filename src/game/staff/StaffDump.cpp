@@ -13,12 +13,6 @@
 namespace mc {
 namespace {
 
-template <class E>
-std::string nameOf(E v) {
-    const auto& names = eng::EnumNames<E>::names();
-    return size_t(v) < names.size() ? names[size_t(v)] : std::to_string(int(v));
-}
-
 template <class Station>
 eng::json rowsOf(const Station& s) {
     eng::json rows = eng::json::array();
@@ -41,11 +35,11 @@ eng::json staffSummary(eng::World& w) {
         eng::Object* o = b.gameObject();
         eng::json j{{"path", o->path()},
                     {"hired", b.hired()},
-                    {"state", nameOf(b._playerAIevents)},
+                    {"state", eng::enumName(b._playerAIevents)},
                     {"selectedTable", b.selectedTableId()},
                     {"waitingOrders", b.waitingCustomers().size()}};
-        if (auto* f = o->GetComponent<PlayerAITakeOrder>()) j["fetch"] = nameOf(f->_takeOrderEvents);
-        if (auto* t = o->GetComponent<PlayerAISendTable>()) j["tableLeg"] = nameOf(t->_sendTableEvent);
+        if (auto* f = o->GetComponent<PlayerAITakeOrder>()) j["fetch"] = eng::enumName(f->_takeOrderEvents);
+        if (auto* t = o->GetComponent<PlayerAISendTable>()) j["tableLeg"] = eng::enumName(t->_sendTableEvent);
         if (auto* st = o->GetComponent<CharacterStackManager>())
             j["stack"] = {{"carried", st->currentStack}, {"capacity", st->capacity()}};
         if (auto* a = o->GetComponent<eng::NavMeshAgent>()) {

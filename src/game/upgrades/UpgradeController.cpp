@@ -88,11 +88,7 @@ void UpgradeController::EnableHotDogAI() {
     }
     int price = HireStuffCosts[size_t(hired)];
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
-    if (!upgraderows::canPay(wallet, price)) {
-        createDontEnoghMoneyText();
-        eng::Button::declinePress();
-        return;
-    }
+    if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, UpgradeCanvas.get())) return;
     eng::Haptics::MediumImpact();
     bot->EnableAI();
     upgraderows::buyLevel(*wallet, price, true, slot(kHireRow));
@@ -113,11 +109,7 @@ void UpgradeController::raise(int k, const std::vector<int>& prices) {
     }
     int price = prices[size_t(level)];
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
-    if (!upgraderows::canPay(wallet, price)) {
-        createDontEnoghMoneyText();
-        eng::Button::declinePress();
-        return;
-    }
+    if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, UpgradeCanvas.get())) return;
     upgraderows::buyLevel(*wallet, price, true, slot(k));
     if (SceneData* data = SceneData::instance) data->CheckUpgrades();
     eng::Haptics::MediumImpact();

@@ -103,11 +103,7 @@ bool UpgradeController2::purchase(int k) {
     }
     int price = prices[size_t(level)];
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
-    if (!upgraderows::canPay(wallet, price)) {
-        createDontEnoghMoneyText();
-        eng::Button::declinePress();
-        return false;
-    }
+    if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, upgradeCanvas.get())) return false;
     eng::Haptics::MediumImpact();
     upgraderows::buyLevel(*wallet, price, false, slot);
     notify(k);

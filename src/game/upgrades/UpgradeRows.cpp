@@ -24,7 +24,13 @@ void notEnoughMoney(eng::World& world, const eng::Prefab& notice, eng::Object* c
     if (notice) world.Instantiate(notice, canvas);
 }
 
-bool canPay(PlayerMoneyData* wallet, int price) { return wallet && wallet->TotalMoney() >= price; }
+bool canPay(PlayerMoneyData* wallet, int price, eng::World& world, const eng::Prefab& notice,
+            eng::Object* canvas) {
+    if (wallet && wallet->TotalMoney() >= price) return true;
+    notEnoughMoney(world, notice, canvas);
+    eng::Button::declinePress();
+    return false;
+}
 
 void buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot) {
     wallet.spend(price, [&](SaveLoadSystem& record) {

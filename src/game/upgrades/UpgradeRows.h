@@ -29,8 +29,10 @@ void showRow(eng::Text* label, const std::string& text, bool blocked);
 // One notice on the canvas per failed press.
 void notEnoughMoney(eng::World& world, const eng::Prefab& notice, eng::Object* canvas);
 
-// Whether the wallet can pay `price`; false without a wallet.
-bool canPay(PlayerMoneyData* wallet, int price);
+// Whether the wallet can pay `price`. When it cannot (or there is none), the not-enough-money notice goes
+// on the canvas and the press is declined, so nothing bound after the purchase runs.
+bool canPay(PlayerMoneyData* wallet, int price, eng::World& world, const eng::Prefab& notice,
+            eng::Object* canvas);
 
 // Takes the price from the wallet and raises `slot` of the record's array (`staff`: `upgrades`, otherwise
 // `upgrades2`) by one, in one save. A record read from an older, shorter file grows to hold the slot.

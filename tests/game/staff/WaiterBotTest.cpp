@@ -237,12 +237,8 @@ TEST(WaiterBot, ContentABotCouldNotWorkWithIsRefused) {
         SCOPED_TRACE(k.what);
         json scene = servingScene();
         k.change(scene);
-        try {
-            GameFixture g(scene, 1.0f / 30, kitchenTemplates());
-            ADD_FAILURE() << "the scene loaded";
-        } catch (const eng::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(k.problem), std::string::npos) << e.what();
-        }
+        std::string why = refusal(scene, kitchenTemplates());
+        EXPECT_NE(why.find(k.problem), std::string::npos) << (why.empty() ? "the scene loaded" : why);
     }
 }
 

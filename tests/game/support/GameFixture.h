@@ -128,6 +128,16 @@ private:
     std::unique_ptr<eng::SceneManager> scenes_;
 };
 
+// The loader's message for a scene it refuses; empty when the scene loads.
+inline std::string refusal(const json& scene, const json& extraTemplates = json::object()) {
+    try {
+        GameFixture g(scene, 1.0f / 60, extraTemplates);
+    } catch (const eng::ContentError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 inline int countLog(const std::string& line) {
     int n = 0;
     for (auto& l : eng::Debug::lines())

@@ -259,12 +259,8 @@ TEST(RestaurantStation, ContentThatWouldBlockTheStationIsRefused) {
         SCOPED_TRACE(c.what);
         json scene = upgradeScene();
         c.change(scene);
-        try {
-            GameFixture g(scene, 1.0f / 60, upgradeTemplates());
-            ADD_FAILURE() << "the scene loaded";
-        } catch (const eng::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
-        }
+        std::string why = refusal(scene, upgradeTemplates());
+        EXPECT_NE(why.find(c.problem), std::string::npos) << (why.empty() ? "the scene loaded" : why);
     }
 }
 
