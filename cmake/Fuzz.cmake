@@ -41,3 +41,9 @@ target_compile_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undef
                                                  -fno-omit-frame-pointer -O1 -gline-tables-only)
 target_link_options(scene_loader_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 mc_precompile(scene_loader_fuzz)
+if(MC_UNITY)
+  # The engine and the game in batches, as in the other builds; the fuzzer's own files stay apart.
+  set_target_properties(scene_loader_fuzz PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  set_source_files_properties(fuzz/scene_loader_fuzz.cpp src/render/ModelFile.cpp
+                              TARGET_DIRECTORY scene_loader_fuzz PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()

@@ -11,10 +11,6 @@ namespace mc {
 ENG_REGISTER_COMPONENT(MoneyMoveOnScreen);
 MC_READS_SCENE_REGISTRY(MoneyMoveOnScreen);
 
-namespace {
-constexpr float kArrived = 0.1f;
-}
-
 bool MoneyMoveOnScreen::takeCredit() {
     if (credited_) return false;
     credited_ = true;

@@ -8,6 +8,8 @@ namespace mc {
 class MoneyMoveOnScreen : public eng::Component {
     ENG_COMPONENT(MoneyMoveOnScreen)
 public:
+    // Screen pixels from the target that count as there.
+    static constexpr float kArrived = 0.1f;
     float moveSpeed = 0;  // screen pixels per second
 
     // Whether this image's money is still to be credited; marks it credited. Whoever credits it calls this

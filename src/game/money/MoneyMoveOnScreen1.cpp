@@ -10,10 +10,6 @@ namespace mc {
 ENG_REGISTER_COMPONENT(MoneyMoveOnScreen1);
 MC_READS_SCENE_REGISTRY(MoneyMoveOnScreen1);
 
-namespace {
-constexpr float kArrived = 0.1f;
-}
-
 void MoneyMoveOnScreen1::Start() {
     eng::Debug::Log("ME");
     if (SceneReferences* refs = SceneReferences::instance.get()) {

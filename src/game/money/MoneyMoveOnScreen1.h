@@ -8,6 +8,8 @@ namespace mc {
 class MoneyMoveOnScreen1 : public eng::Component {
     ENG_COMPONENT(MoneyMoveOnScreen1)
 public:
+    // Screen pixels from the target that count as there.
+    static constexpr float kArrived = 0.1f;
     float moveSpeed = 0;
 
     void Start() override;

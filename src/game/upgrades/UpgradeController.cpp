@@ -21,8 +21,6 @@ ENG_REGISTER_COMPONENT(UpgradeController);
 MC_READS_SCENE_REGISTRY(UpgradeController);
 
 namespace {
-int levelIn(const std::vector<std::int32_t>& slots, int slot) { return std::max(0, upgradeLevel(slots, slot)); }
-
 PlayerAIMove* botAt(int i) {
     PlayerAIdatabase* db = PlayerAIdatabase::instance;
     if (!db || i < 0 || size_t(i) >= db->AllPlayerAIlist.size()) return nullptr;
@@ -42,7 +40,7 @@ void UpgradeController::UpdateText() {
     if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
     const auto& slots = SaveLoadSystem::instance->upgrades;
     std::array<std::string, kRows> labels;
-    int hired = levelIn(slots, slot(kHireRow));
+    int hired = upgraderows::levelIn(slots, slot(kHireRow));
     if (size_t(hired) >= HireStuffCosts.size() || hired >= kMaxBots) {
         labels[0] = "MAX";
         pressable_[0] = true;
@@ -54,7 +52,7 @@ void UpgradeController::UpdateText() {
         pressable_[0] = false;
     }
     auto row = [&](int k, const std::vector<int>& prices) {
-        int level = levelIn(slots, slot(k));
+        int level = upgraderows::levelIn(slots, slot(k));
         if (size_t(level) < prices.size()) {
             labels[size_t(k)] = upgraderows::priceLabel(prices[size_t(level)]);
         } else {
@@ -78,7 +76,7 @@ void UpgradeController::EnableHotDogAI() {
         return;
     }
     SaveLoadSystem::Load();
-    int hired = levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
+    int hired = upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
     PlayerAIMove* bot = botAt(hired);
     if (size_t(hired) >= HireStuffCosts.size() || hired >= kMaxBots || !bot) {
         // Nothing to hire (content checks report a list shorter than the hires): take no money for it.
@@ -101,7 +99,7 @@ void UpgradeController::raise(int k, const std::vector<int>& prices) {
         return;
     }
     SaveLoadSystem::Load();
-    int level = levelIn(SaveLoadSystem::instance->upgrades, slot(k));
+    int level = upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(k));
     if (size_t(level) >= prices.size()) {
         UpdateText();
         eng::Button::declinePress();
@@ -130,7 +128,7 @@ void UpgradeController::CloseCanvas() {
 
 void UpgradeController::CheckUpgrades() {
     SaveLoadSystem::Load();
-    int hired = levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
+    int hired = upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
     for (int i = 0; i < hired; ++i)
         if (PlayerAIMove* bot = botAt(i)) bot->EnableAI();
 }

@@ -50,11 +50,6 @@ int UpgradeController2::highestLevelOfRow(int row) const {
     return row >= 0 && row < kRows ? int(priceTable(row).size()) : -1;
 }
 
-namespace {
-// A level as a price table's index: a damaged record's negative level counts as none bought.
-int levelIn(const std::vector<std::int32_t>& slots, int slot) { return std::max(0, upgradeLevel(slots, slot)); }
-}  // namespace
-
 void UpgradeController2::CheckMaxOrNot() {
     if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
     const auto& slots = SaveLoadSystem::instance->upgrades2;
@@ -62,7 +57,7 @@ void UpgradeController2::CheckMaxOrNot() {
     std::array<std::string, kRows> labels;
     for (int k = 0; k < kRows; ++k) {
         const auto& prices = priceTable(k);
-        int level = levelIn(slots, slotOfRow(k));
+        int level = upgraderows::levelIn(slots, slotOfRow(k));
         if (size_t(level) < prices.size()) {
             labels[size_t(k)] = upgraderows::priceLabel(prices[size_t(level)]);
         } else {
@@ -70,7 +65,7 @@ void UpgradeController2::CheckMaxOrNot() {
             pressable_[size_t(k)] = true;
         }
     }
-    bool firstBought = levelIn(slots, slotOfRow(kCarryCapacityRow)) != 0;
+    bool firstBought = upgraderows::levelIn(slots, slotOfRow(kCarryCapacityRow)) != 0;
     if (!firstBought) {
         // Nothing else sells until the free first carry level is taken, whatever the wallet holds.
         labels[0] = "FREE";
@@ -94,7 +89,7 @@ bool UpgradeController2::purchase(int k) {
     SaveLoadSystem::Load();
     const auto& prices = priceTable(k);
     int slot = slotOfRow(k);
-    int level = levelIn(SaveLoadSystem::instance->upgrades2, slot);
+    int level = upgraderows::levelIn(SaveLoadSystem::instance->upgrades2, slot);
     if (size_t(level) >= prices.size()) {
         // The record moved on since the labels were drawn: show it as it is.
         CheckMaxOrNot();

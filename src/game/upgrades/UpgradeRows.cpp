@@ -1,12 +1,17 @@
 #include "game/upgrades/UpgradeRows.h"
 
+#include <algorithm>
+
 #include "engine/Object.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "game/core/Tables.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/save/SaveLoadSystem.h"
 
 namespace mc::upgraderows {
+
+int levelIn(const std::vector<std::int32_t>& slots, int slot) { return std::max(0, upgradeLevel(slots, slot)); }
 
 std::string priceLabel(int price) { return "$" + std::to_string(price); }
 

@@ -19,6 +19,9 @@ class PlayerMoneyData;
 // notice and the purchase itself.
 namespace upgraderows {
 
+// A saved level as a price table's index: a damaged record's negative level counts as none bought.
+int levelIn(const std::vector<std::int32_t>& slots, int slot);
+
 // "$" and the price in decimal digits.
 std::string priceLabel(int price);
 
