@@ -250,29 +250,52 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
     gz = std::clamp(gz, 0, nz_ - 1);
     bool goalExact = walkable(gx, gz);
     if (!nearestWalkable(sx, sz) || !nearestWalkable(gx, gz)) return {};
-    const int N = nx_ * nz_;
-    std::vector<float> g(size_t(N), 1e30f);
-    std::vector<int> came(size_t(N), -1);
-    using Node = std::pair<float, int>;
-    std::priority_queue<Node, std::vector<Node>, std::greater<Node>> open;
+    const size_t N = size_t(nx_) * size_t(nz_);
+    if (stamp_.size() != N) {
+        cost_.assign(N, 0);
+        came_.assign(N, -1);
+        stamp_.assign(N, 0);
+        search_ = 0;
+    }
+    if (++search_ == 0) {  // the stamps wrapped: start them over
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        search_ = 1;
+    }
+    auto visit = [&](int i, float g, int from) {
+        stamp_[size_t(i)] = search_;
+        cost_[size_t(i)] = g;
+        came_[size_t(i)] = from;
+    };
+    auto costOf = [&](int i) { return stamp_[size_t(i)] == search_ ? cost_[size_t(i)] : 1e30f; };
+    // A min-heap on the kept vector.
+    auto later = [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a > b; };
+    open_.clear();
+    auto push = [&](float f, int i) {
+        open_.push_back({f, i});
+        std::push_heap(open_.begin(), open_.end(), later);
+    };
     int start = sz * nx_ + sx, goal = gz * nx_ + gx;
+    // Octile distance, a thousandth over: on open floor many cells tie on cost, and this breaks the ties
+    // towards the goal instead of widening the search (paths stay within a thousandth of the shortest).
     auto h = [&](int i) {
         float dx = float(std::abs(i % nx_ - gx)), dz = float(std::abs(i / nx_ - gz));
-        return (dx + dz) + (1.41421356f - 2) * std::min(dx, dz);
+        return ((dx + dz) + (1.41421356f - 2) * std::min(dx, dz)) * 1.001f;
     };
-    g[size_t(start)] = 0;
-    open.push({h(start), start});
+    visit(start, 0, -1);
+    push(h(start), start);
     int reached = -1;
     int closest = start;
     float closestH = h(start);
-    while (!open.empty()) {
-        auto [f, cur] = open.top();
-        open.pop();
+    while (!open_.empty()) {
+        std::pop_heap(open_.begin(), open_.end(), later);
+        auto [f, cur] = open_.back();
+        open_.pop_back();
         if (cur == goal) {
             reached = cur;
             break;
         }
-        if (f - h(cur) > g[size_t(cur)] + 1e-4f) continue;
+        float gCur = costOf(cur);
+        if (f - h(cur) > gCur + 1e-4f) continue;
         if (h(cur) < closestH) {
             closestH = h(cur);
             closest = cur;
@@ -286,11 +309,10 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
                 if (dx && dz && (!walkable(cx + dx, cz) || !walkable(cx, cz + dz)))
                     continue;  // no corner cutting
                 int n = z * nx_ + x;
-                float ng = g[size_t(cur)] + ((dx && dz) ? 1.41421356f : 1.0f);
-                if (ng < g[size_t(n)]) {
-                    g[size_t(n)] = ng;
-                    came[size_t(n)] = cur;
-                    open.push({ng + h(n), n});
+                float ng = gCur + ((dx && dz) ? 1.41421356f : 1.0f);
+                if (ng < costOf(n)) {
+                    visit(n, ng, cur);
+                    push(ng + h(n), n);
                 }
             }
     }
@@ -299,7 +321,7 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
         goalExact = false;
     }
     std::vector<Vec3> cells;
-    for (int c = reached; c >= 0; c = came[size_t(c)]) cells.push_back(cellCenter(c % nx_, c / nx_, from.y));
+    for (int c = reached; c >= 0; c = came_[size_t(c)]) cells.push_back(cellCenter(c % nx_, c / nx_, from.y));
     std::reverse(cells.begin(), cells.end());
     if (goalExact && reached == goal) cells.back() = Vec3(to.x, from.y, to.z);
     // String pulling: keep only the corners the straight walk needs.

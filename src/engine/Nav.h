@@ -48,6 +48,13 @@ public:
 private:
     int nx_ = 0, nz_ = 0;
     std::vector<std::uint8_t> grid_;
+    // The search's per-cell costs and links, kept between searches: a cell counts as unvisited unless
+    // its stamp is the current search's, so nothing is cleared or allocated per search.
+    mutable std::vector<float> cost_;
+    mutable std::vector<int> came_;
+    mutable std::vector<std::uint32_t> stamp_;
+    mutable std::vector<std::pair<float, int>> open_;
+    mutable std::uint32_t search_ = 0;
     bool nearestWalkable(int& cx, int& cz) const;
 };
 

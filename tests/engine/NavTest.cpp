@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Nav.h"
+#include "engine/Random.h"
 #include "engine/Recorder.h"
 
 using enginetest::TestWorld;
@@ -138,6 +139,36 @@ TEST(NavSurface, BakesTheGridARayPerCellAndADiscPerCellWouldGive) {
             }
         EXPECT_GT(walkable, nx * nz / 4);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Searches keep their work space between calls: a path found after many others, or after the grid was
+// baked again at another size, is the one a first search finds, and the agent tells a goal it cannot
+// reach from one it can.
+TEST(NavSurface, SearchesLeaveNothingBehindForTheNext) {
+    NavScene s;
+    auto* nav = s.world.navSurface();
+    const eng::Vec3 from{0, 0, -4}, to{0, 0, 4};
+    std::vector<eng::Vec3> first = nav->findPath(from, to);
+    ASSERT_FALSE(first.empty());
+    eng::Random r(7);
+    for (int i = 0; i < 200; ++i)
+        nav->findPath({r.Range(-9.0f, 9.0f), 0, r.Range(-9.0f, 9.0f)}, {r.Range(-9.0f, 9.0f), 0, r.Range(-9.0f, 9.0f)});
+    EXPECT_EQ(nav->findPath(from, to), first);
+    nav->cellSize = 0.5f;
+    nav->bake();
+    std::vector<eng::Vec3> coarse = nav->findPath(from, to);
+    ASSERT_FALSE(coarse.empty());
+    EXPECT_LT(glm::distance(coarse.back(), to), 0.01f);
+    for (const eng::Vec3& p : coarse) EXPECT_FALSE(s.insideWall(p)) << p.x << ", " << p.z;
+
+    s.agent->SetDestination(to);
+    EXPECT_TRUE(s.agent->destinationReachable());
+    s.agent->SetDestination({0, 0, 0});  // inside the wall
+    EXPECT_FALSE(s.agent->destinationReachable());
 }
 
 }  // namespace
