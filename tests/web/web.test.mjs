@@ -253,7 +253,7 @@ await check('court demo: customers walk in, sit down and order', async () => {
   assert.deepEqual(errors, []);
 });
 
-await check('staff demo: the court with its stations and waiting bots loads and draws', async () => {
+await check('staff demo: the court loads with its bots waiting, and a finger on the FREE row buys it', async () => {
   const staff = await context.newPage();
   staff.on('pageerror', (e) => errors.push(String(e)));
   await staff.goto(url + '?scene=staff-demo');
@@ -269,6 +269,28 @@ await check('staff demo: the court with its stations and waiting bots loads and 
   assert.equal(at('StaffUpgradeCanvas').active, false);
   const p = await staff.evaluate(() => window.mealcourt.profile());
   assert.ok(p.mean.drawCalls > 0, `draw calls: ${p.mean.drawCalls}`);
+  // Walk up onto the restaurant pad (ahead and a little right of the start) until its panel opens.
+  const box = await staff.locator('#canvas').boundingBox();
+  const x = box.x + box.width / 2, y = box.y + box.height * 0.7;
+  await staff.mouse.move(x, y);
+  await staff.mouse.down();
+  for (let i = 1; i <= 10; i++) await staff.mouse.move(x + 1.5 * i, y - 6 * i);
+  await staff.waitForFunction(() => window.mealcourt.dump().objects.find((o) => o.path === 'RestaurantUpgradeCanvas').active,
+                              null, { timeout: 10000 });
+  await staff.mouse.up();
+  // A finger on the FREE button buys the first carry level: the row then shows its next price.
+  const row = () => staff.evaluate(() => window.mealcourt.dump().staff.stations.find((s) => s.path === 'RestaurantUpgrade').rows[0]);
+  assert.equal((await row()).label, 'FREE');
+  const buy = await staff.evaluate(() => {
+    const o = window.mealcourt.dump().objects.find((x) => x.path === 'RestaurantUpgradeCanvas/Panel/R0/Buy');
+    const c = document.getElementById('canvas');
+    return { px: o.position[0], py: o.position[1], w: c.width, h: c.height };
+  });
+  // Screen pixels count from the bottom left; the page from the top left, in CSS pixels.
+  await staff.touchscreen.tap(box.x + buy.px * box.width / buy.w, box.y + box.height - buy.py * box.height / buy.h);
+  await staff.waitForFunction(() => window.mealcourt.dump().staff.stations.find((s) => s.path === 'RestaurantUpgrade').rows[0].label !== 'FREE',
+                              null, { timeout: 5000 });
+  assert.match((await row()).label, /^\$\d+$/);
   if (process.env.MC_WEB_SHOT5) await staff.screenshot({ path: process.env.MC_WEB_SHOT5 });
   await staff.close();
   assert.deepEqual(errors, []);
