@@ -23,7 +23,7 @@ int UpgradeLevelText::slot() const {
 
 std::string UpgradeLevelText::lineFor(int level) const {
     if (staff && row == kHireRow) return std::to_string(level) + "/" + std::to_string(kMostBots) + " hired";
-    return "Lv " + std::to_string(level + 1);
+    return "Lv " + std::to_string(std::int64_t(level) + 1);  // a damaged record may hold the largest int
 }
 
 void UpgradeLevelText::Update() {

@@ -128,7 +128,8 @@ void UpgradeController::CloseCanvas() {
 
 void UpgradeController::CheckUpgrades() {
     SaveLoadSystem::Load();
-    int hired = upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
+    // A damaged record may say any number: no more than the bots there are, four at most.
+    int hired = std::min(upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow)), int(kMaxBots));
     for (int i = 0; i < hired; ++i)
         if (PlayerAIMove* bot = botAt(i)) bot->EnableAI();
 }

@@ -161,4 +161,24 @@ TEST(StaffStation, AStartHiresTheBotsBoughtBeforeWithTheirLevels) {
     EXPECT_EQ(tableLines, 40);
 }
 
+// A damaged record's hire count, huge or negative, hires what there is and no more.
+TEST(StaffStation, AnOutlandishSavedHireCountHiresAtMostTheFourBots) {
+    struct Case {
+        int saved, hired;
+        const char* label;
+    } cases[] = {{2000000000, 4, "MAX"}, {-7, 0, "$100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        StaffShop s;
+        mc::SaveLoadSystem::Load();
+        mc::SaveLoadSystem::instance->upgrades[0] = c.saved;
+        mc::SaveLoadSystem::Save();
+        eng::Debug::clear();
+        s.loadAgain(upgradeScene());
+        s.step();
+        EXPECT_EQ(countLog("AIEnabled"), c.hired);
+        EXPECT_EQ(s.label(0), c.label);
+    }
+}
+
 }  // namespace
