@@ -4,7 +4,9 @@
 the shift's walks follow from a few positions. Run it after changing them."""
 import json, os
 
-from courtkit import PAD_DEPTH, PILE_CENTER, boxes, path, pile, station, walk as kit_walk, world_label
+from courtkit import (BURGER, CAM_BACK, CAM_FOV, CAM_HEIGHT, CAM_PITCH, DOOR, ENTRANCE, FRONT_Z, HOTDOG,
+    IN_AT_DOOR, PAD_DEPTH, PILE_CENTER, START, boxes, court_shell, path, pile, station, table, world_label)
+from courtkit import walk as kit_walk
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..", "content")
@@ -91,27 +93,15 @@ save("models/pad.json", {"footprint": 0, "parts": [
 # A court one phone screen wide: stations and the truck along the back wall, the tables on the left, the
 # truck's line on the right, and an aisle between them from the door at the front.
 
-START = [0.0, 0, -5.2]
-FRONT_Z = -9.0          # the court's front wall, with its door on the aisle
-DOOR = (-0.5, 2.1)
-SIDE_X = (-7.0, 7.8)     # the low side walls
-ENTRANCE = [0.8, 0, -12]
-EXIT_LEFT = [-5, 0, -13]
 EXIT_RIGHT = [6.5, 0, -13]
-HOTDOG = (-3.3, 6.3)
-BURGER = (-0.8, 6.3)
 TRUCK = (2.8, 6.1)
 TABLE1 = (-2.3, 1.6)
 TABLE2 = (-2.3, -2.6)
 PILE_DX = -2.3          # each table's pile sits at its left end
-AISLE_X = 0.4
 CORRIDOR_Z = (TABLE1[1] + TABLE2[1]) / 2   # between the two tables
 LINE_X = TRUCK[0] + 0.5  # in front of the truck's window
 LINE_HEAD_Z = TRUCK[1] - 2.0
 TRUCK_PILE = (1.3, 2.9)
-CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
-CAM_FOV = (66, 44)  # (vertical, least horizontal): a landscape window sees the whole court too
-WALL_HEIGHT = 10
 
 # ---------------------------------------------------------------- scene
 
@@ -143,32 +133,7 @@ objects = [
         {"type": "MoneyController", "allMoneyMove": [f"MoneyCanvas/Pool/M{i}" for i in range(6)]},
     ]},
     {"name": "RestaurantUpgrade", "position": [7, 0, -8], "components": [{"type": "UpgradeController2", "SceneIndex": 0}]},
-    {"name": "Entrance", "position": ENTRANCE},
-    # The court's floor, inside its walls.
-    {"name": "Ground", "layer": 6, "position": [(SIDE_X[0] + SIDE_X[1]) / 2, -0.5, (FRONT_Z + 8) / 2], "components": [
-        {"type": "BoxCollider", "size": [SIDE_X[1] - SIDE_X[0] + 0.5, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
-    # The pavement around it, past the screen's edges wherever the camera follows the player. Customers
-    # come and go over it; it is not walkable ground, so the cook stays in.
-    {"name": "Street", "position": [0.6, -0.52, -5], "components": [
-        {"type": "BoxCollider", "size": [60, 1, 60]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
-    {"name": "Doormat", "position": [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
-     "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
-    {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
-        {"type": "BoxCollider", "size": [60, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
-    # The court's name over the counters, where the follow camera shows the wall above a cook at work.
-    {"name": "Sign", "position": [-1.0, 4.1, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
-     "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
-     "children": [{"name": "Face", "rotation": [0, 180, 0],
-                   "components": [{"type": "UIRect", "size": [520, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
-                   "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [500, 100]},
-                                                                {"type": "Text", "text": "MEAL COURT", "fontSize": 64, "color": "#ffcf3f"}]}]}]},
-] + [
-    # Low walls keep the court to its floor and frame it; the front stays open to the street.
-    {"name": name, "layer": 8, "position": [(x0 + x1) / 2, 0.6, (z0 + z1) / 2], "components": [
-        {"type": "BoxCollider", "size": [max(0.5, x1 - x0), 1.2, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
-    for name, x0, x1, z0, z1 in (("LeftWall", SIDE_X[0], SIDE_X[0], FRONT_Z, 7.5), ("RightWall", SIDE_X[1], SIDE_X[1], FRONT_Z, 7.5),
-                                 ("FrontWallLeft", SIDE_X[0] - 0.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], SIDE_X[1] + 0.25, FRONT_Z, FRONT_Z))
-] + [
+] + court_shell(-1.0) + [
     player,
     {"name": "CameraSpots", "children": [
         {"name": "HotDogLine", "position": [LINE_X - 1.0, 10, LINE_HEAD_Z - 9.5], "rotation": [52, 0, 0]}]},
@@ -178,39 +143,9 @@ objects.append(station("HotDogStation", *HOTDOG, "station-hotdog", "Hotdog", "ho
 objects.append(station("BurgerStation", *BURGER, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
 
 paths = []
-# In through the middle of the door, out along its left side.
-IN_AT_DOOR = [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z + 0.6]
-OUT_OF_DOOR = [[DOOR[0] + 0.6, 0, FRONT_Z + 1], [DOOR[0] + 0.6, 0, FRONT_Z - 1]]
-
-def table(name, tid, x, z, pile_name, active):
-    seats = []
-    for s, (dx, yaw) in enumerate([(-1.0, 90), (1.0, -90)]):
-        sx = x + dx
-        inn = f"Paths/{name}S{s}In"
-        out = f"Paths/{name}S{s}Out"
-        if z > CORRIDOR_Z:
-            # The back table: up the aisle, along the corridor between the tables, and in from the front.
-            paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, CORRIDOR_Z], [sx, 0, CORRIDOR_Z], [sx, 0, z - 0.01]]))
-            paths.append(path(f"{name}S{s}Out", [[sx, 0, CORRIDOR_Z], [AISLE_X - 0.3, 0, CORRIDOR_Z - 0.3], *OUT_OF_DOOR, EXIT_LEFT]))
-        else:
-            below = z - 2.1
-            paths.append(path(f"{name}S{s}In", [ENTRANCE, IN_AT_DOOR, [sx, 0, below], [sx, 0, z - 0.01]]))
-            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], *OUT_OF_DOOR, EXIT_LEFT]))
-        seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
-                      "components": [{"type": "Model", "mesh": "chair"},
-                                     {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
-    return {"name": name, "active": active, "position": [x, 0, z], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [3.4, 2, 2.6]},
-        {"type": "Model", "mesh": "table"},
-        {"type": "TableManager", "Seats": [f"{name}/Seat0", f"{name}/Seat1"], "TableID": tid, "botIndex": 0,
-         "_moneyCollectPlaces": pile_name, "_mealType": "Hotdog"}],
-        "children": seats + [
-            {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},
-            {"name": "Pad", "scale": [3.4, 1, 2.6], "components": [{"type": "Model", "mesh": "pad", "color": "#c9b48a", "shadow": False}]}]}
-
-objects.append(table("Table1", 0, *TABLE1, "Table1Pile", True))
+objects.append(table("Table1", 0, *TABLE1, "Table1Pile", True, paths, CORRIDOR_Z))
 objects.append(pile("Table1Pile", TABLE1[0] + PILE_DX, TABLE1[1] - 0.4))
-objects.append(table("Table2", 1, *TABLE2, "Table2Pile", False))
+objects.append(table("Table2", 1, *TABLE2, "Table2Pile", False, paths, CORRIDOR_Z))
 objects.append(pile("Table2Pile", TABLE2[0] + PILE_DX, TABLE2[1] - 0.4))
 # The spot stands where the table will appear; its mat and price go together once it is paid.
 objects.append({"name": "UnlockSpot", "position": [TABLE2[0], 0, TABLE2[1]], "components": [

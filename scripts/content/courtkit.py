@@ -1,4 +1,5 @@
-"""Pieces the court scenes share: labels, stations, piles, paths, and the walk the scripted shifts play."""
+"""Pieces the court scenes share: the court's layout and its shell, labels, stations, piles, tables, paths, and
+the walk the scripted shifts play."""
 import math
 
 def world_label(name, pos, text, color, size=(252, 56), font=34):
@@ -67,3 +68,79 @@ def walk(start, target, speed, obstacles):
         x, z, frames = x + ux * speed * DT, z + uz * speed * DT, frames + 1
         moving = not blocked(x + ux, z + uz)
     return (ux, uz), frames * DT, (x, z)
+
+# ---------------------------------------------------------------- the court both demos stand in
+# Counters along the back wall, tables either side of an aisle, and a door in the front wall.
+
+START = [0.0, 0, -5.2]
+FRONT_Z = -9.0          # the court's front wall, with its door on the aisle
+DOOR = (-0.5, 2.1)
+SIDE_X = (-7.0, 7.8)     # the low side walls
+ENTRANCE = [0.8, 0, -12]
+EXIT_LEFT = [-5, 0, -13]
+HOTDOG = (-3.3, 6.3)
+BURGER = (-0.8, 6.3)
+AISLE_X = 0.4
+TABLE_VOLUME = (3.4, 2.6)
+CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
+CAM_FOV = (66, 44)  # (vertical, least horizontal): a landscape window sees the whole court too
+WALL_HEIGHT = 10
+# In through the middle of the door, out along its left side.
+IN_AT_DOOR = [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z + 0.6]
+OUT_OF_DOOR = [[DOOR[0] + 0.6, 0, FRONT_Z + 1], [DOOR[0] + 0.6, 0, FRONT_Z - 1]]
+
+def court_shell(sign_x):
+    """The entrance, the floor, the street around it, the door's mat, the walls and the court's sign."""
+    return [
+        {"name": "Entrance", "position": ENTRANCE},
+        # The court's floor, inside its walls.
+        {"name": "Ground", "layer": 6, "position": [(SIDE_X[0] + SIDE_X[1]) / 2, -0.5, (FRONT_Z + 8) / 2], "components": [
+            {"type": "BoxCollider", "size": [SIDE_X[1] - SIDE_X[0] + 0.5, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
+        # The pavement around it, past the screen's edges wherever the camera follows the player. Customers
+        # come and go over it; it is not walkable ground, so the cook stays in.
+        {"name": "Street", "position": [0.6, -0.52, -5], "components": [
+            {"type": "BoxCollider", "size": [60, 1, 60]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
+        {"name": "Doormat", "position": [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
+         "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
+        {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
+            {"type": "BoxCollider", "size": [60, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
+        # The court's name over the counters, where the follow camera shows the wall above a cook at work.
+        {"name": "Sign", "position": [sign_x, 4.1, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
+         "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+         "children": [{"name": "Face", "rotation": [0, 180, 0],
+                       "components": [{"type": "UIRect", "size": [520, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
+                       "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [500, 100]},
+                                                                    {"type": "Text", "text": "MEAL COURT", "fontSize": 64, "color": "#ffcf3f"}]}]}]},
+    ] + [
+        # Low walls keep the court to its floor and frame it; the front stays open to the street.
+        {"name": name, "layer": 8, "position": [(x0 + x1) / 2, 0.6, (z0 + z1) / 2], "components": [
+            {"type": "BoxCollider", "size": [max(0.5, x1 - x0), 1.2, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
+        for name, x0, x1, z0, z1 in (("LeftWall", SIDE_X[0], SIDE_X[0], FRONT_Z, 7.5), ("RightWall", SIDE_X[1], SIDE_X[1], FRONT_Z, 7.5),
+                                     ("FrontWallLeft", SIDE_X[0] - 0.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], SIDE_X[1] + 0.25, FRONT_Z, FRONT_Z))
+    ]
+
+def table(name, tid, x, z, pile_name, active, paths, corridor_z, bot=0, meal="Hotdog"):
+    """A two-seat table with its seats' paths (appended to `paths`): a table behind `corridor_z` is reached
+    up the aisle and along the corridor, one in front of it from the door."""
+    seats = []
+    for s, (dx, yaw) in enumerate([(-1.0, 90), (1.0, -90)]):
+        sx = x + dx
+        inn, out = f"Paths/{name}S{s}In", f"Paths/{name}S{s}Out"
+        if z > corridor_z:
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, corridor_z], [sx, 0, corridor_z], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, corridor_z], [AISLE_X - 0.3, 0, corridor_z - 0.3], *OUT_OF_DOOR, EXIT_LEFT]))
+        else:
+            below = z - 2.1
+            paths.append(path(f"{name}S{s}In", [ENTRANCE, IN_AT_DOOR, [sx, 0, below], [sx, 0, z - 0.01]]))
+            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], *OUT_OF_DOOR, EXIT_LEFT]))
+        seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
+                      "components": [{"type": "Model", "mesh": "chair"},
+                                     {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
+    return {"name": name, "active": active, "position": [x, 0, z], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [TABLE_VOLUME[0], 2, TABLE_VOLUME[1]]},
+        {"type": "Model", "mesh": "table"},
+        {"type": "TableManager", "Seats": [f"{name}/Seat0", f"{name}/Seat1"], "TableID": tid, "botIndex": bot,
+         "_moneyCollectPlaces": pile_name, "_mealType": meal}],
+        "children": seats + [
+            {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},
+            {"name": "Pad", "scale": [TABLE_VOLUME[0], 1, TABLE_VOLUME[1]], "components": [{"type": "Model", "mesh": "pad", "color": "#c9b48a", "shadow": False}]}]}

@@ -5,7 +5,9 @@ spots), the restaurant and staff upgrade stations, and four waiter bots waiting 
 follow from the counters and the tables, and are checked against the walkable grid the bots will walk on."""
 import json, math, os
 
-from courtkit import PAD_DEPTH, PILE_CENTER, boxes, path, pile, station, walk as kit_walk, world_label
+from courtkit import (AISLE_X, BURGER, CAM_BACK, CAM_FOV, CAM_HEIGHT, CAM_PITCH, HOTDOG, PAD_DEPTH,
+    PILE_CENTER, START, TABLE_VOLUME, boxes, court_shell, path, pile, station, table, world_label)
+from courtkit import walk as kit_walk
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..", "content")
@@ -37,15 +39,6 @@ save("templates/not-enough-money.json", {
 # court-demo's court: counters along the back wall, two tables each side of the aisle, the upgrade pads in
 # the back right corner where the player can stand on them without crossing a table or a pile.
 
-START = [0.0, 0, -5.2]
-FRONT_Z = -9.0
-DOOR = (-0.5, 2.1)
-SIDE_X = (-7.0, 7.8)
-ENTRANCE = [0.8, 0, -12]
-EXIT_LEFT = [-5, 0, -13]
-HOTDOG = (-3.3, 6.3)
-BURGER = (-0.8, 6.3)
-AISLE_X = 0.4
 CORRIDOR_Z = -0.5
 # (object name, position, TableID, botIndex, meal, unlock spot's tableID or None, its price)
 TABLES = [
@@ -54,13 +47,9 @@ TABLES = [
     ("Table2", (3.3, 1.6), 2, 2, "Hamburger", 10, 250),
     ("Table3", (3.3, -2.6), 3, 3, "Hamburger", 19, 400),
 ]
-TABLE_VOLUME = (3.4, 2.6)
 RESTAURANT_PAD = (2.7, 5.4)
 STAFF_PAD = (5.6, 5.4)
 PAD_SIZE = 1.8
-CAM_HEIGHT, CAM_BACK, CAM_PITCH = 13.2, 5.8, 62
-CAM_FOV = (66, 44)
-WALL_HEIGHT = 10
 
 # The bots walk a grid baked from the floor (layer 6) and what stands on it (layer 8: walls and counters);
 # the player and the bots themselves are no obstacles to it.
@@ -117,64 +106,17 @@ objects = [
         {"type": "MoneyController", "allMoneyMove": [f"MoneyCanvas/Pool/M{i}" for i in range(6)]},
         dict({"type": "NavSurface"}, **NAV),
     ]},
-    {"name": "Entrance", "position": ENTRANCE},
-    {"name": "Ground", "layer": 6, "position": [(SIDE_X[0] + SIDE_X[1]) / 2, -0.5, (FRONT_Z + 8) / 2], "components": [
-        {"type": "BoxCollider", "size": [SIDE_X[1] - SIDE_X[0] + 0.5, 1, 8 - FRONT_Z]}, {"type": "Model", "mesh": "floor", "color": "#f3e3c3", "shadow": False}]},
-    {"name": "Street", "position": [0.6, -0.52, -5], "components": [
-        {"type": "BoxCollider", "size": [60, 1, 60]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
-    {"name": "Doormat", "position": [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
-     "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
-    {"name": "BackWall", "layer": 8, "position": [0.6, WALL_HEIGHT / 2, 8.0], "components": [
-        {"type": "BoxCollider", "size": [60, WALL_HEIGHT, 1]}, {"type": "Model", "mesh": "wall", "color": "#d9825b"}]},
-    {"name": "Sign", "position": [-2.0, 4.1, 7.45], "rotation": [0, 180, 0], "scale": 0.011,
-     "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
-     "children": [{"name": "Face", "rotation": [0, 180, 0],
-                   "components": [{"type": "UIRect", "size": [520, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
-                   "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [500, 100]},
-                                                                {"type": "Text", "text": "MEAL COURT", "fontSize": 64, "color": "#ffcf3f"}]}]}]},
-] + [
-    {"name": name, "layer": 8, "position": [(x0 + x1) / 2, 0.6, (z0 + z1) / 2], "components": [
-        {"type": "BoxCollider", "size": [max(0.5, x1 - x0), 1.2, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": "#e7a47f"}]}
-    for name, x0, x1, z0, z1 in (("LeftWall", SIDE_X[0], SIDE_X[0], FRONT_Z, 7.5), ("RightWall", SIDE_X[1], SIDE_X[1], FRONT_Z, 7.5),
-                                 ("FrontWallLeft", SIDE_X[0] - 0.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], SIDE_X[1] + 0.25, FRONT_Z, FRONT_Z))
-] + [player]
+] + court_shell(-2.0) + [player]
 
 objects.append(station("HotDogStation", *HOTDOG, "station-hotdog", "Hotdog", "hotdog", "HOT DOGS", "#e8483b"))
 objects.append(station("BurgerStation", *BURGER, "station-burger", "Hamburger", "burger", "BURGERS", "#f08c2e"))
 
 paths = []
-IN_AT_DOOR = [(DOOR[0] + DOOR[1]) / 2, 0, FRONT_Z + 0.6]
-OUT_OF_DOOR = [[DOOR[0] + 0.6, 0, FRONT_Z + 1], [DOOR[0] + 0.6, 0, FRONT_Z - 1]]
-
-def table(name, tid, bot, x, z, meal, pile_name, active):
-    seats = []
-    for s, (dx, yaw) in enumerate([(-1.0, 90), (1.0, -90)]):
-        sx = x + dx
-        inn, out = f"Paths/{name}S{s}In", f"Paths/{name}S{s}Out"
-        if z > CORRIDOR_Z:
-            paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, CORRIDOR_Z], [sx, 0, CORRIDOR_Z], [sx, 0, z - 0.01]]))
-            paths.append(path(f"{name}S{s}Out", [[sx, 0, CORRIDOR_Z], [AISLE_X - 0.3, 0, CORRIDOR_Z - 0.3], *OUT_OF_DOOR, EXIT_LEFT]))
-        else:
-            below = z - 2.1
-            paths.append(path(f"{name}S{s}In", [ENTRANCE, IN_AT_DOOR, [sx, 0, below], [sx, 0, z - 0.01]]))
-            paths.append(path(f"{name}S{s}Out", [[sx, 0, below], *OUT_OF_DOOR, EXIT_LEFT]))
-        seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
-                      "components": [{"type": "Model", "mesh": "chair"},
-                                     {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
-    return {"name": name, "active": active, "position": [x, 0, z], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [TABLE_VOLUME[0], 2, TABLE_VOLUME[1]]},
-        {"type": "Model", "mesh": "table"},
-        {"type": "TableManager", "Seats": [f"{name}/Seat0", f"{name}/Seat1"], "TableID": tid, "botIndex": bot,
-         "_moneyCollectPlaces": pile_name, "_mealType": meal}],
-        "children": seats + [
-            {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},
-            {"name": "Pad", "scale": [TABLE_VOLUME[0], 1, TABLE_VOLUME[1]], "components": [{"type": "Model", "mesh": "pad", "color": "#c9b48a", "shadow": False}]}]}
-
 for name, (x, z), tid, bot, meal, spot_id, price in TABLES:
     # Each table's pile sits at its outer end, away from the aisle.
     side = -1 if x < AISLE_X else 1
     pile_x = x + side * (TABLE_VOLUME[0] / 2 + 0.37) - PILE_CENTER[0]
-    objects.append(table(name, tid, bot, x, z, meal, f"{name}Pile", spot_id is None))
+    objects.append(table(name, tid, x, z, f"{name}Pile", spot_id is None, paths, CORRIDOR_Z, bot, meal))
     objects.append(pile(f"{name}Pile", pile_x, z - 0.4))
     if spot_id is not None:
         spot = f"UnlockSpot{spot_id}"
