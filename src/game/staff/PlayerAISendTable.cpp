@@ -18,6 +18,7 @@ void PlayerAISendTable::Start() {
     _navMeshAgent.reset(gameObject()->GetComponent<eng::NavMeshAgent>());
     _characterStackManager.reset(gameObject()->GetComponent<CharacterStackManager>());
     _takeOrder.reset(gameObject()->GetComponent<PlayerAITakeOrder>());
+    _brain.reset(gameObject()->GetComponent<PlayerAIMove>());
     if (!MovePaths.empty()) HoldingWithOrderPlace = MovePaths[0];
 }
 
@@ -31,7 +32,7 @@ void PlayerAISendTable::Update() {
     // this leg holds its walk until then and takes the meals to the table after.
     if (PlayerAITakeOrder* fetch = _takeOrder.get())
         if (fetch->_takeOrderEvents != PlayerAITakeOrder::TakeOrderEvents::Idle) return;
-    auto* brain = gameObject()->GetComponent<PlayerAIMove>();
+    PlayerAIMove* brain = _brain.get();
     switch (_sendTableEvent) {
         case SendTableEvent::Idle:
             break;

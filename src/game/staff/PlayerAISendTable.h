@@ -12,6 +12,7 @@ namespace mc {
 
 class AnimationController;
 class CharacterStackManager;
+class PlayerAIMove;
 class PlayerAITakeOrder;
 
 // A bot's table leg: to the serving point of one table (its carry stack serves there by itself), then
@@ -45,6 +46,7 @@ private:
     eng::Ref<eng::NavMeshAgent> _navMeshAgent;
     eng::Ref<CharacterStackManager> _characterStackManager;
     eng::Ref<PlayerAITakeOrder> _takeOrder;
+    eng::Ref<PlayerAIMove> _brain;
 };
 
 }  // namespace mc
