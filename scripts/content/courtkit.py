@@ -144,3 +144,49 @@ def table(name, tid, x, z, pile_name, active, paths, corridor_z, bot=0, meal="Ho
         "children": seats + [
             {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},
             {"name": "Pad", "scale": [TABLE_VOLUME[0], 1, TABLE_VOLUME[1]], "components": [{"type": "Model", "mesh": "pad", "color": "#c9b48a", "shadow": False}]}]}
+
+# ---------------------------------------------------------------- scene flow: exit, loading overlay, VIP call
+
+def screen_el(name, anchor, size, comps=(), children=(), **extra):
+    o = {"name": name, "components": [{"type": "UIRect", "anchored": True, "anchor": list(anchor), "size": list(size)}] + list(comps),
+         "children": list(children)}
+    o.update(extra)
+    return o
+
+def exit_gate(x, z, label="NEXT LEVEL"):
+    """The scene's exit: walking into it loads the next scene of the build."""
+    return {"name": "Exit", "tag": "Scene", "position": [x, 0, z], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.6, 2, 1.4]},
+        {"type": "Model", "mesh": "exit", "color": "#3f8fe8", "shadow": False}],
+        "children": [world_label("Label", [0, 3.3, 0], label, "#3f8fe8", (260, 64), 40)]}
+
+def loading_overlay():
+    """Covers the screen while the next scene loads. Active in the file so that it registers; it hides
+    itself as the scene starts. The cover is larger than any screen at the canvas's scale."""
+    return {"name": "LoadingCanvas", "components": [
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 10},
+        {"type": "LoadingScreen", "LoadingText": "LoadingCanvas/Cover/Text"}],
+        "children": [screen_el("Cover", (0.5, 0.5), (8000, 8000), [{"type": "Image", "color": [0.13, 0.1, 0.16, 1], "sprite": "rect"}], [
+            screen_el("Badge", (0.5, 0.56), (220, 220), [{"type": "Image", "color": "#ffcf3f", "sprite": "circle"}], [
+                screen_el("Icon", (0.5, 0.5), (150, 150), [{"type": "Image", "sprite": "icon:hotdog"}])]),
+            screen_el("Text", (0.5, 0.47), (520, 110), [{"type": "Text", "text": "Loading.  ", "fontSize": 78, "color": [1, 1, 1, 1]}])])]}
+
+VIP_GOLD = "#ffc928"
+
+def vip_call(wait, duration):
+    """A round button at the screen's left edge, shown after `wait` seconds: pressed, every new customer is a
+    VIP for `duration` seconds while it counts them down."""
+    button = screen_el("Button", (0.13, 0.7), (190, 190), [
+        {"type": "Image", "color": VIP_GOLD, "sprite": "circle"},
+        {"type": "Button", "onClick": [{"target": "VIPCanvas", "component": "CallVIPJoker", "method": "EnableBuff"}]}], [
+        screen_el("Ring", (0.5, 0.5), (166, 166), [{"type": "Image", "color": "#8a4fe0", "sprite": "circle"}]),
+        screen_el("Before", (0.5, 0.5), (166, 166), [], [
+            screen_el("Crown", (0.5, 0.64), (86, 86), [{"type": "Image", "sprite": "icon:crown"}]),
+            screen_el("Label", (0.5, 0.3), (160, 56), [{"type": "Text", "text": "CALL VIP", "fontSize": 30, "color": [1, 1, 1, 1]}])]),
+        screen_el("After", (0.5, 0.5), (160, 100), [{"type": "Text", "text": str(duration), "fontSize": 80, "color": [1, 1, 1, 1]}],
+                  active=False)])
+    return {"name": "VIPCanvas", "components": [
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 2},
+        {"type": "CallVIPJoker", "timerForActivate": wait, "ActivateTimer": duration, "ButtonHolder": "VIPCanvas/Button",
+         "BeforeText": "VIPCanvas/Button/Before", "AfterText": "VIPCanvas/Button/After"}],
+        "children": [button]}

@@ -6,7 +6,8 @@ follow from the counters and the tables, and are checked against the walkable gr
 import json, math, os
 
 from courtkit import (AISLE_X, BURGER, CAM_BACK, CAM_FOV, CAM_HEIGHT, CAM_PITCH, HOTDOG, PAD_DEPTH,
-    PILE_CENTER, START, TABLE_VOLUME, boxes, court_shell, path, pile, station, table, world_label)
+    PILE_CENTER, START, TABLE_VOLUME, boxes, court_shell, exit_gate, loading_overlay, path, pile, station, table,
+    world_label)
 from courtkit import walk as kit_walk
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -80,6 +81,7 @@ byname = {o["name"]: o for o in kitchen["objects"]}
 player = json.loads(json.dumps(byname["Player"]))
 player["position"] = START
 player["components"].append({"type": "CharacterMoneyInteractive"})
+player["components"].append({"type": "SceneLoad"})
 for c in player["components"]:
     if c["type"] == "CharacterStackManager":
         # One entry per level the restaurant station sells.
@@ -303,7 +305,9 @@ money["children"].append({"name": "Pool", "children": [
                                      {"type": "MoneyMove", "moneyStartPlace": "MoneyCanvas/Wallet/Icon"}]} for i in range(6)]})
 objects += [ui, money,
             canvas("RestaurantUpgradeCanvas", R_PANEL, "UPGRADES", r_rows, "RestaurantUpgrade", "UpgradeController2", hint),
-            canvas("StaffUpgradeCanvas", S_PANEL, "STAFF", s_rows, "StaffUpgrade", "UpgradeController")]
+            canvas("StaffUpgradeCanvas", S_PANEL, "STAFF", s_rows, "StaffUpgrade", "UpgradeController"),
+            # The way on, in the front corner away from the tables: the last scene of the build leads to the first.
+            exit_gate(5.9, -7.3, "NEXT"), loading_overlay()]
 save("scenes/staff-demo.json", {"objects": objects})
 
 # ---------------------------------------------------------------- checks of the bots' points

@@ -452,6 +452,7 @@ void Content::buildScene(World& world, const std::string& name, std::vector<std:
     world.sceneName = name;
     world.sceneFile = file;
     world.buildIndex = buildIndexOf(name);
+    world.buildSceneCount = int(buildScenes().size());
     world.gravity = gravity;
     Builder b(*this, world);
     auto ctx = std::make_shared<LoadContext>(*this, world, ObjectId{});

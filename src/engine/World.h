@@ -127,6 +127,7 @@ public:
     std::string sceneName;
     std::string sceneFile;
     int buildIndex = -1;
+    int buildSceneCount = 0;  // scenes in the build's list, for checks of what a scene change needs
 
     // Exceptions thrown by hooks are logged and counted, not propagated: one broken component must not
     // stop the game. Tests set rethrowExceptions to see them.

@@ -11,7 +11,11 @@
 #include "game/core/GameData.h"
 #include "game/core/SceneData.h"
 #include "game/core/SceneReferences.h"
+#include "game/player/CharacterStackManager.h"
 #include "game/presentation/CameraFollow.h"
+#include "game/presentation/LoadingScreen.h"
+#include "game/presentation/SceneLoad.h"
+#include "game/presentation/Tutorial.h"
 #include "game/staff/PlayerAIMove.h"
 #include "game/staff/PlayerAIdatabase.h"
 #include "game/upgrades/PlayerUpgradeController.h"
@@ -96,6 +100,7 @@ void registry(const eng::World& w, std::vector<std::string>& problems) {
 void singletons(const eng::World& w, std::vector<std::string>& problems) {
     atMostOne<PlayerAIdatabase>(w, problems);
     atMostOne<CameraFollow>(w, problems);
+    atMostOne<LoadingScreen>(w, problems);
     // Bots carry an inert copy; only the player's claims the instance.
     atMostOne<PlayerUpgradeController>(w, problems,
                                        [](const PlayerUpgradeController& c) { return !c.playerAI; });
@@ -113,6 +118,29 @@ void levelSystems(const eng::World& w, std::vector<std::string>& problems) {
                            ": CameraFollow has no camera to move: the scene has no Camera");
 }
 
+// The tutorial and the scene change lean on parts elsewhere in the scene.
+void sceneFlow(const eng::World& w, std::vector<std::string>& problems) {
+    auto [exit, exits] = census<SceneLoad>(w);
+    if (exits > 0 && census<LoadingScreen>(w).second == 0)
+        problems.push_back("object " + quoted(exit->gameObject()) +
+                           ": SceneLoad shows the loading overlay, and the scene has no LoadingScreen");
+    if (exits > 0 && w.buildSceneCount < 2)
+        problems.push_back("object " + quoted(exit->gameObject()) + ": SceneLoad leads to the next scene of the "
+                           "build, and the build lists " + std::to_string(w.buildSceneCount) +
+                           (w.buildSceneCount == 1 ? " scene" : " scenes") +
+                           ": list the next level in build.json");
+    auto [tutorial, tutorials] = census<Tutorial>(w);
+    if (tutorials == 0) return;
+    bool playerStack = false;
+    w.each<PlayerUpgradeController>([&](const PlayerUpgradeController& p) {
+        playerStack = playerStack || (!p.playerAI && p.gameObject()->GetComponent<CharacterStackManager>());
+    });
+    if (!playerStack)
+        problems.push_back("object " + quoted(tutorial->gameObject()) +
+                           ": Tutorial watches the player's carry stack, and no player's "
+                           "PlayerUpgradeController has a CharacterStackManager beside it");
+}
+
 }  // namespace
 
 void readsSceneRegistry(const char* typeName) { readers().insert(typeName); }
@@ -121,5 +149,6 @@ bool readsSceneRegistryByName(const char* typeName) { return readers().count(typ
 ENG_REGISTER_SCENE_CHECK(registry, registry);
 ENG_REGISTER_SCENE_CHECK(singletons, singletons);
 ENG_REGISTER_SCENE_CHECK(levelSystems, levelSystems);
+ENG_REGISTER_SCENE_CHECK(sceneFlow, sceneFlow);
 
 }  // namespace mc

@@ -23,7 +23,10 @@ using eng::json;
 // the shared content, so that templates instantiated at run time come from the same folder.
 class GameFixture {
 public:
-    GameFixture(const json& scene, float dt, const json& extraTemplates = json::object()) : dt_(dt) {
+    // `laterScenes` (name: scene) follow "test" in the build's scene list, in name order.
+    GameFixture(const json& scene, float dt, const json& extraTemplates = json::object(),
+                const json& laterScenes = json::object())
+        : dt_(dt) {
         static int counter = 0;
         root_ = std::filesystem::temp_directory_path() /
                 ("mc-game-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -42,7 +45,12 @@ public:
         for (auto it = extraTemplates.begin(); it != extraTemplates.end(); ++it)
             write("templates/" + it.key() + ".json", it.value().dump(1));
         write("scenes/test.json", scene.dump(1));
-        write("build.json", R"({"scenes": ["test"], "layers": {"Ground": 6}})");
+        json build = {{"scenes", {"test"}}, {"layers", {{"Ground", 6}}}};
+        for (auto it = laterScenes.begin(); it != laterScenes.end(); ++it) {
+            write("scenes/" + it.key() + ".json", it.value().dump(1));
+            build["scenes"].push_back(it.key());
+        }
+        write("build.json", build.dump());
         eng::Application::setPersistentDataPath((root_ / "data").string());
         eng::Debug::clear();
         eng::Haptics::reset();
@@ -83,6 +91,7 @@ public:
     }
 
     eng::World& world() { return scenes_->world(); }
+    eng::SceneManager& scenes() { return *scenes_; }
     eng::Object* find(const std::string& path) { return world().find(path); }
     template <class T>
     T* get(const std::string& path) {
@@ -129,9 +138,10 @@ private:
 };
 
 // The loader's message for a scene it refuses; empty when the scene loads.
-inline std::string refusal(const json& scene, const json& extraTemplates = json::object()) {
+inline std::string refusal(const json& scene, const json& extraTemplates = json::object(),
+                           const json& laterScenes = json::object()) {
     try {
-        GameFixture g(scene, 1.0f / 60, extraTemplates);
+        GameFixture g(scene, 1.0f / 60, extraTemplates, laterScenes);
     } catch (const eng::ContentError& e) {
         return e.what();
     }
