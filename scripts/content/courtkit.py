@@ -156,9 +156,10 @@ def screen_el(name, anchor, size, comps=(), children=(), **extra):
 def exit_gate(x, z, label="NEXT LEVEL"):
     """The scene's exit: walking into it loads the next scene of the build."""
     return {"name": "Exit", "tag": "Scene", "position": [x, 0, z], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.6, 2, 1.4]},
-        {"type": "Model", "mesh": "exit", "color": "#3f8fe8", "shadow": False}],
-        "children": [world_label("Label", [0, 3.3, 0], label, "#3f8fe8", (260, 64), 40)]}
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.6, 2, 1.4]}],
+        # The gate's floor arrow points out of the court, towards the front wall it stands against.
+        "children": [{"name": "Gate", "rotation": [0, 180, 0], "components": [{"type": "Model", "mesh": "exit", "color": "#3f8fe8", "shadow": False}]},
+                     world_label("Label", [0, 3.3, 0], label, "#3f8fe8", (260, 64), 40)]}
 
 def loading_overlay():
     """Covers the screen while the next scene loads. Active in the file so that it registers; it hides

@@ -34,8 +34,8 @@ VIP_WAIT, VIP_FOR = 12, 10
 # Cook, serve, take the starting money, open the second table, fill both hands, serve the new table, and on
 # to the next level.
 ARROWS = [  # (where, height over the floor)
-    (PAD, 2.6), ((TABLE1[0], TABLE1[1]), 2.2), (PILE1_AT, 1.9), ((TABLE2[0], TABLE2[1]), 2.3),
-    (PAD, 2.6), ((TABLE2[0], TABLE2[1]), 2.2), (BEFORE_EXIT, 1.2)]
+    (PAD, 1.5), ((TABLE1[0], TABLE1[1]), 2.2), (PILE1_AT, 1.9), ((TABLE2[0], TABLE2[1]), 2.3),
+    (PAD, 1.5), ((TABLE2[0], TABLE2[1]), 2.2), (BEFORE_EXIT, 1.2)]
 ARROW_GOLD = "#ffb81c"
 
 player = byname["Player"]
@@ -45,7 +45,7 @@ player["components"].append({"type": "SceneLoad"})
 player.setdefault("children", []).append({"name": "Tutorial", "position": [0, 0.06, 0], "components": [
     {"type": "Tutorial", "arrows": [f"TutorialArrows/A{i}" for i in range(7)], "arrowIndicator": "Player/Tutorial/Pointer",
      "_moneyCreateForTutorial": "TutorialMoney"}],
-    "children": [{"name": "Pointer", "position": [0, 0, 1.25], "rotation": [-90, 0, 0], "scale": 0.9,
+    "children": [{"name": "Pointer", "position": [0, 0.08, 1.6], "rotation": [-90, 0, 0], "scale": 1.3,
                   "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD, "shadow": False}]}]})
 objects.append({"name": "TutorialArrows", "children": [
     {"name": f"A{i}", "active": False, "position": [x, y, z], "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD}]}
