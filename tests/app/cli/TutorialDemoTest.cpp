@@ -1,0 +1,78 @@
+// The tutorial demo as tests/game/fixtures/tutorial-play.jsonl plays it: a new player follows the seven
+// arrows (cook, serve, the starting money, the second table, full hands, the new table, the exit), calls the
+// VIPs once the button shows, and walks out into the next scene of the build.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/cli/DemoRun.h"
+#include "app/cli/SaveCommand.h"
+#include "app/cli/Sim.h"
+#include "engine/Debug.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using demorun::component;
+using demorun::find;
+using demorun::runTool;
+using eng::json;
+
+const char* kWalk = MC_SOURCE_DIR "/tests/game/fixtures/tutorial-play.jsonl";
+
+json play(const testsupport::TempDir& tmp, double seconds) {
+    std::string at = std::to_string(seconds);
+    std::string dumpFile = (tmp.path / ("d" + at + ".json")).string();
+    std::string data = (tmp.path / ("data" + at)).string();
+    eng::Debug::clear();
+    EXPECT_EQ(runTool(mc::runSimCommand, {"sim", "--scene", "tutorial-demo", "--seconds", at, "--input", kWalk,
+                                          "--dump", dumpFile, "--data-dir", data}),
+              0);
+    json d = json::parse(std::ifstream(dumpFile));
+    std::string record;
+    runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &record);
+    d["record"] = record.empty() ? json() : json::parse(record);
+    return d;
+}
+
+TEST(TutorialDemoRun, TheStagesAdvanceAndSaveAlongTheWalkAndTheExitLeadsToTheNextScene) {
+    testsupport::TempDir tmp("tutorialdemo");
+    struct Moment {
+        double seconds;
+        int stage;
+    } moments[] = {{0.4, 0}, {4, 1}, {12, 2}, {20, 3}, {25, 4}, {36, 5}, {41, 6}};
+    for (auto& m : moments) {
+        SCOPED_TRACE(m.seconds);
+        json d = play(tmp, m.seconds);
+        ASSERT_EQ(d["flow"]["scene"], "tutorial-demo");
+        EXPECT_EQ(d["flow"]["tutorial"]["stage"], m.stage);
+        EXPECT_EQ(d["flow"]["tutorial"]["arrow"], "TutorialArrows/A" + std::to_string(m.stage));
+        // Saved at every advance; a new game has written no stage yet.
+        if (m.stage > 0) EXPECT_EQ(d["record"]["CurrentTutorialStage"], m.stage);
+        EXPECT_FALSE(d["flow"]["loading"]["shown"]);
+    }
+
+    // The VIP call shows at 12 s and is pressed at 13: VIPs only, for ten seconds.
+    json vip = play(tmp, 16);
+    EXPECT_EQ(vip["flow"]["vipCall"]["state"], "AvtiveNow");
+    EXPECT_TRUE(vip["flow"]["vipCall"]["vipAlways"]);
+    json after = play(tmp, 24);
+    EXPECT_EQ(after["flow"]["vipCall"]["state"], "CountDownForActivation");
+    EXPECT_FALSE(after["flow"]["vipCall"]["vipAlways"]);
+
+    // Past the last arrow and through the exit: the next scene of the build, with the tutorial done.
+    json end = play(tmp, 50);
+    EXPECT_EQ(end["flow"]["scene"], "staff-demo");
+    EXPECT_EQ(end["flow"]["buildIndex"], 5);
+    EXPECT_NE(find(end["objects"], "StaffUpgrade"), nullptr);
+    EXPECT_EQ(find(end["objects"], "TutorialArrows"), nullptr);
+    EXPECT_FALSE(end["flow"]["loading"]["shown"]);
+    EXPECT_EQ(end["record"]["CurrentTutorialStage"], 7);
+    EXPECT_EQ(end["record"]["TableUnlock"][1], 1) << "the second table was paid for on the way";
+    int exits = 0;
+    for (auto& l : end["log"]) exits += l == "OtherSceneExit" ? 1 : 0;
+    EXPECT_EQ(exits, 1);
+}
+
+}  // namespace
