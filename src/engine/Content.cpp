@@ -602,6 +602,7 @@ void SceneBuild::State::buildRoots(size_t budget) {
 }
 
 void SceneBuild::State::readFields(size_t budget) {
+    budget = std::max<size_t>(budget, 1);  // a slice always gets somewhere
     size_t n = builder.jobCount(), units = 0;
     for (; nextJob < n && units < budget; ++units) builder.applyJob(nextJob++);
     // The checks across fields see every field in, so they wait for the last job.
@@ -898,8 +899,7 @@ void SceneManager::failChange(const std::string& error) {
 
 void SceneManager::swapInNext() {
     if (world_) {
-        // Set while the new scene was loading (a pause, a resized window): they carry over as they are now.
-        next_->setScreenSize(world_->screenWidth(), world_->screenHeight());
+        // Global, and perhaps set while the new scene was loading (a pause): it carries over as it is now.
         next_->setTimeScale(world_->timeScale());
         if (onWorldEnd) onWorldEnd(*world_);
     }
