@@ -55,11 +55,13 @@ private:
 
 // How much of a staged scene build one slice does. Counted in content (objects, components), never in
 // time: a change then takes the same number of frames on every machine, and replays hash the same.
+// The sizes keep a slice of the staff demo near 0.4 ms natively (bench/scene_change_bench.cpp), and its
+// change to a dozen frames. Reading the file and the scene checks are a slice each, whatever the scene.
 struct BuildSlice {
     // Objects built per slice. Slices fall between root objects, so a root larger than this is built whole.
-    std::size_t objects = 64;
+    std::size_t objects = 128;
     // Components whose fields are read, or whose fields are checked, per slice.
-    std::size_t fieldJobs = 128;
+    std::size_t fieldJobs = 256;
     // Everything in one slice: start-up, tests and the folder check.
     static BuildSlice whole() { return {std::size_t(-1), std::size_t(-1)}; }
 };

@@ -212,6 +212,7 @@ Watched watch(eng::SceneManager& scenes, const std::shared_ptr<eng::AsyncOperati
 TEST(SceneManager, TheOldSceneRunsWhileALargeSceneIsBuiltASlicePerFrame) {
     OldAndBig s;
     eng::SceneManager scenes(s.content.content());
+    scenes.slice = {50, 100};
     scenes.loadScene("first");
     scenes.frame(0.1f);
     takeLog();
@@ -222,7 +223,7 @@ TEST(SceneManager, TheOldSceneRunsWhileALargeSceneIsBuiltASlicePerFrame) {
     ASSERT_TRUE(op->isDone) << op->error;
     EXPECT_TRUE(op->error.empty()) << op->error;
     // Several slices of objects and of fields, each with a frame of the old scene.
-    EXPECT_GE(w.frames, 8);
+    EXPECT_GE(w.frames, 12);
     EXPECT_EQ(w.oldUpdates, w.frames - 1) << "the old scene steps every frame until the swap";
     EXPECT_TRUE(w.oldAlwaysCurrent);
     EXPECT_FALSE(w.newReachable);
