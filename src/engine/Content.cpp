@@ -26,6 +26,19 @@ SceneManager* g_sceneManager = nullptr;
 const std::set<std::string> kObjectKeys{"name",     "tag",   "layer",      "active",   "position",
                                         "rotation", "scale", "components", "children", "template"};
 
+// How messages name an object description before its object exists: its name, or its place in the list.
+std::string childName(const json& desc, const char* list, size_t index) {
+    if (desc.is_object() && desc.contains("name") && desc["name"].is_string() &&
+        !desc["name"].get_ref<const std::string&>().empty() &&
+        desc["name"].get_ref<const std::string&>().size() <= limits::kMaxNameBytes)
+        return "";
+    return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
+std::string where(const std::string& file, const std::string& objectPath) {
+    return file + ": object \"" + objectPath + "\"";
+}
+
 }  // namespace
 
 // Named, not anonymous: a scene build holds them across frames.
@@ -61,27 +74,6 @@ private:
     World& world_;
     ObjectId root_;
 };
-
-}  // namespace contentload
-
-namespace {
-
-// How messages name an object description before its object exists: its name, or its place in the list.
-std::string childName(const json& desc, const char* list, size_t index) {
-    if (desc.is_object() && desc.contains("name") && desc["name"].is_string() &&
-        !desc["name"].get_ref<const std::string&>().empty() &&
-        desc["name"].get_ref<const std::string&>().size() <= limits::kMaxNameBytes)
-        return "";
-    return std::string(list) + "[" + std::to_string(index) + "]";
-}
-
-std::string where(const std::string& file, const std::string& objectPath) {
-    return file + ": object \"" + objectPath + "\"";
-}
-
-}  // namespace
-
-namespace contentload {
 
 struct FieldJob {
     Component* component;
@@ -437,7 +429,6 @@ int Content::buildIndexOf(const std::string& scene) {
     return -1;
 }
 
-
 Prefab Content::loadTemplate(const std::string& name) {
     auto it = templates_.find(name);
     if (it != templates_.end()) return it->second;
@@ -549,7 +540,7 @@ void SceneBuild::State::read() {
         throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a scene name");
     file = content.dir() + "/scenes/" + name + ".json";
     if (!fs::exists(file)) throw ContentError("no scene \"" + name + "\" (" + file + ")");
-    json j = content.readJson(file, limits::kMaxSceneFileBytes, "a scene file");
+    json j = readContentJson(file, limits::kMaxSceneFileBytes, "a scene file");
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         throw ContentError(file + ": expected {\"objects\": [...]}" +
                            (j.is_object() ? j.contains("objects") ? std::string(", found \"objects\": ") +

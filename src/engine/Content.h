@@ -42,7 +42,6 @@ private:
     // Loads a scene; with `problems`, the components' and the scene checks' problems are gathered there
     // instead of the first one being thrown (errors that stop the build still throw).
     void buildScene(World& world, const std::string& name, std::vector<std::string>* problems);
-    friend class SceneBuild;
     // The build list's scenes that have no file, as one message naming build.json; empty when all are there.
     std::string missingBuildScenes() const;
     std::string dir_;
@@ -73,7 +72,8 @@ class SceneBuild {
 public:
     // With `problems`, as Content::check wants them: the components' and the scene checks' problems are
     // gathered there instead of the first one being thrown.
-    SceneBuild(Content& content, World& world, std::string name, std::vector<std::string>* problems = nullptr);
+    SceneBuild(Content& content, World& world, std::string name,
+               std::vector<std::string>* problems = nullptr);
     // A build dropped before activate() takes its half-built objects with it, without hooks.
     ~SceneBuild();
     SceneBuild(const SceneBuild&) = delete;

@@ -154,9 +154,9 @@ template <class Patch>
 std::string bigScene(int count, Patch patch) {
     eng::json objects = eng::json::array();
     for (int i = 0; i < count; ++i) {
-        eng::json o = {{"name", "Big" + std::to_string(i)},
-                       {"components",
-                        {{{"type", "Recorder"}, {"label", "Big"}}, {{"type", "BuildWitness"}, {"n", i}}}}};
+        eng::json o = {
+            {"name", "Big" + std::to_string(i)},
+            {"components", {{{"type", "Recorder"}, {"label", "Big"}}, {{"type", "BuildWitness"}, {"n", i}}}}};
         patch(i, o);
         objects.push_back(o);
     }
@@ -178,20 +178,22 @@ struct OldAndBig {
 };
 
 bool anyFrom(const Log& log, const std::string& who) {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(who + ".", 0) == 0; });
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.rfind(who + ".", 0) == 0; });
 }
 
 // What a change looked like from the running game, frame by frame.
 struct Watched {
     int frames = 0;
     std::vector<float> progress;
-    int oldUpdates = 0;         // One's updates during the load
+    int oldUpdates = 0;  // One's updates during the load
     bool oldAlwaysCurrent = true;
     bool newReachable = false;  // a Big object found through the old world
     bool newHookEarly = false;  // a hook of the new scene before the swap
 };
 
-Watched watch(eng::SceneManager& scenes, const std::shared_ptr<eng::AsyncOperation>& op, int maxFrames = 200) {
+Watched watch(eng::SceneManager& scenes, const std::shared_ptr<eng::AsyncOperation>& op,
+              int maxFrames = 200) {
     Watched w;
     eng::World* old = &scenes.world();
     auto* one = old->find("One")->GetComponent<Recorder>();
