@@ -26,6 +26,24 @@ SceneManager* g_sceneManager = nullptr;
 const std::set<std::string> kObjectKeys{"name",     "tag",   "layer",      "active",   "position",
                                         "rotation", "scale", "components", "children", "template"};
 
+// How messages name an object description before its object exists: its name, or its place in the list.
+std::string childName(const json& desc, const char* list, size_t index) {
+    if (desc.is_object() && desc.contains("name") && desc["name"].is_string() &&
+        !desc["name"].get_ref<const std::string&>().empty() &&
+        desc["name"].get_ref<const std::string&>().size() <= limits::kMaxNameBytes)
+        return "";
+    return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
+std::string where(const std::string& file, const std::string& objectPath) {
+    return file + ": object \"" + objectPath + "\"";
+}
+
+}  // namespace
+
+// Named, not anonymous: a scene build holds them across frames.
+namespace contentload {
+
 // Resolves paths relative to a root object (templates) or to the scene (root == null).
 class LoadContext : public FieldContext {
 public:
@@ -64,19 +82,6 @@ struct FieldJob {
     std::string file;
     ObjectId object;
 };
-
-// How messages name an object description before its object exists: its name, or its place in the list.
-std::string childName(const json& desc, const char* list, size_t index) {
-    if (desc.is_object() && desc.contains("name") && desc["name"].is_string() &&
-        !desc["name"].get_ref<const std::string&>().empty() &&
-        desc["name"].get_ref<const std::string&>().size() <= limits::kMaxNameBytes)
-        return "";
-    return std::string(list) + "[" + std::to_string(index) + "]";
-}
-
-std::string where(const std::string& file, const std::string& objectPath) {
-    return file + ": object \"" + objectPath + "\"";
-}
 
 class Builder {
 public:
@@ -254,43 +259,58 @@ public:
     // `validate` off for a template checked on its own: scenes may complete it by patching its components.
     // With `problems`, every component's problems are added there; without, the first one throws.
     void applyFields(bool validate = true, std::vector<std::string>* problems = nullptr) {
-        for (auto& job : jobs_) {
-            Object* o = world_.get(job.object);
-            std::string objPath = o ? o->path() : "?";
-            try {
-                FieldIO io(FieldIO::Mode::Read, job.data, job.ctx.get());
-                job.component->reflect(io);
-                auto unknown = io.unknownFields();
-                if (!unknown.empty())
-                    throw ContentError(std::string("component ") + job.component->typeName() +
-                                       ": unknown field \"" + unknown.front() + "\"");
-            } catch (const ContentError& e) {
-                std::string msg = e.what();
-                if (msg.rfind("component ", 0) != 0)
-                    msg = std::string("component ") + job.component->typeName() + ": " + msg;
-                throw ContentError(where(job.file, objPath) + ": " + msg);
-            } catch (const std::exception& e) {
-                throw ContentError(where(job.file, objPath) + ": component " + job.component->typeName() +
-                                   ": " + e.what());
-            }
-        }
-        // Checks across fields (a per-level table shorter than its price table) once every field is in.
-        // A component patched by a scene is reported in the file that gave its last values.
-        std::unordered_map<const Component*, size_t> lastJob;
-        for (size_t i = 0; i < jobs_.size(); ++i) lastJob[jobs_[i].component] = i;
-        for (size_t i = 0; validate && i < jobs_.size(); ++i) {
-            const FieldJob& job = jobs_[i];
-            if (lastJob[job.component] != i) continue;
-            std::vector<std::string> found;
-            job.component->validate(found);
-            if (found.empty()) continue;
-            Object* o = world_.get(job.object);
-            std::string at =
-                where(job.file, o ? o->path() : "?") + ": component " + job.component->typeName() + ": ";
-            if (!problems) throw ContentError(at + found.front());
-            for (auto& f : found) problems->push_back(at + f);
+        for (size_t i = 0; i < jobs_.size(); ++i) applyJob(i);
+        if (validate) {
+            prepareChecks();
+            for (size_t i = 0; i < jobs_.size(); ++i) checkJob(i, problems);
         }
         jobs_.clear();
+    }
+
+    size_t jobCount() const { return jobs_.size(); }
+    size_t createdCount() const { return created_.size(); }
+    void clearJobs() { jobs_.clear(); }
+
+    void applyJob(size_t i) {
+        FieldJob& job = jobs_[i];
+        Object* o = world_.get(job.object);
+        std::string objPath = o ? o->path() : "?";
+        try {
+            FieldIO io(FieldIO::Mode::Read, job.data, job.ctx.get());
+            job.component->reflect(io);
+            auto unknown = io.unknownFields();
+            if (!unknown.empty())
+                throw ContentError(std::string("component ") + job.component->typeName() +
+                                   ": unknown field \"" + unknown.front() + "\"");
+        } catch (const ContentError& e) {
+            std::string msg = e.what();
+            if (msg.rfind("component ", 0) != 0)
+                msg = std::string("component ") + job.component->typeName() + ": " + msg;
+            throw ContentError(where(job.file, objPath) + ": " + msg);
+        } catch (const std::exception& e) {
+            throw ContentError(where(job.file, objPath) + ": component " + job.component->typeName() + ": " +
+                               e.what());
+        }
+    }
+
+    // Checks across fields (a per-level table shorter than its price table) once every field is in.
+    // A component patched by a scene is reported in the file that gave its last values.
+    void prepareChecks() {
+        lastJob_.clear();
+        for (size_t i = 0; i < jobs_.size(); ++i) lastJob_[jobs_[i].component] = i;
+    }
+
+    void checkJob(size_t i, std::vector<std::string>* problems) {
+        const FieldJob& job = jobs_[i];
+        if (lastJob_[job.component] != i) return;
+        std::vector<std::string> found;
+        job.component->validate(found);
+        if (found.empty()) return;
+        Object* o = world_.get(job.object);
+        std::string at =
+            where(job.file, o ? o->path() : "?") + ": component " + job.component->typeName() + ": ";
+        if (!problems) throw ContentError(at + found.front());
+        for (auto& f : found) problems->push_back(at + f);
     }
 
     // After a failed build: the half-built objects go again, without hooks (none ran for them).
@@ -305,11 +325,15 @@ private:
     Content& content_;
     World& world_;
     std::vector<FieldJob> jobs_;
+    std::unordered_map<const Component*, size_t> lastJob_;
     std::vector<ObjectId> created_;
     std::vector<std::string> chain_;
 };
 
-}  // namespace
+}  // namespace contentload
+
+using contentload::Builder;
+using contentload::LoadContext;
 
 Content::Content(std::string dir) : dir_(std::move(dir)) {}
 
@@ -330,6 +354,13 @@ Content& Content::shared() {
 }
 
 void Content::setShared(std::unique_ptr<Content> c) { sharedContent() = std::move(c); }
+
+static bool safeName(const std::string& n) {
+    if (n.empty() || n.size() > 128) return false;
+    for (char c : n)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+    return true;
+}
 
 json Content::readJson(const std::string& file, std::size_t maxBytes, const char* kind) {
     return readContentJson(file, maxBytes, kind);
@@ -358,8 +389,31 @@ const std::vector<std::string>& Content::buildScenes() {
                 layers_[it.key()] = v.get<int>();
             }
         }
+        // Found at start-up, where the list is first read, rather than when play reaches that scene.
+        std::string missing = missingBuildScenes();
+        if (!missing.empty()) throw ContentError(missing);
     }
     return build_;
+}
+
+std::string Content::missingBuildScenes() const {
+    std::string out;
+    std::error_code ec;
+    size_t named = 0, more = 0;
+    for (auto& b : build_) {
+        std::string file = dir_ + "/scenes/" + b + ".json";
+        if (safeName(b) && fs::is_regular_file(file, ec)) continue;
+        // A list of thousands of names makes no better message than its first few.
+        if (++named > 5) {
+            ++more;
+            continue;
+        }
+        out += (out.empty() ? dir_ + "/build.json: " : std::string("; ")) + "scene \"" +
+               b.substr(0, limits::kMaxNameBytes) + "\" has no file" +
+               (safeName(b) ? " (" + file + ")" : std::string(" (not a scene name)"));
+    }
+    if (more) out += "; and " + std::to_string(more) + " more";
+    return out;
 }
 
 int Content::layerNamed(const std::string& name) {
@@ -373,13 +427,6 @@ int Content::buildIndexOf(const std::string& scene) {
     for (size_t i = 0; i < b.size(); ++i)
         if (b[i] == scene) return int(i);
     return -1;
-}
-
-static bool safeName(const std::string& n) {
-    if (n.empty() || n.size() > 128) return false;
-    for (char c : n)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
-    return true;
 }
 
 Prefab Content::loadTemplate(const std::string& name) {
@@ -426,11 +473,74 @@ Prefab Content::loadTemplate(const std::string& name) {
 void Content::loadScene(World& world, const std::string& name) { buildScene(world, name, nullptr); }
 
 void Content::buildScene(World& world, const std::string& name, std::vector<std::string>* problems) {
+    size_t before = problems ? problems->size() : 0;
+    SceneBuild build(*this, world, name, problems);
+    while (!build.step(BuildSlice::whole())) {
+    }
+    // A scene with problems never comes alive: its hooks would run on what the checks refused. Dropping
+    // the build takes its objects.
+    if (problems && problems->size() > before) return;
+    build.activate();
+}
+
+// ---------------------------------------------------------------- staged scene build
+
+namespace {
+
+// Object descriptions under one, itself included; a template instance counts as one. What the build's
+// progress is measured in before the objects exist.
+size_t descriptionCount(const json& desc) {
+    size_t n = 1;
+    if (desc.is_object()) {
+        auto ch = desc.find("children");
+        if (ch != desc.end() && ch->is_array())
+            for (const auto& c : *ch) n += descriptionCount(c);
+    }
+    return n;
+}
+
+// Shares of the progress bar each stage ends at; building objects and reading their fields are most of
+// the work.
+constexpr float kReadEnds = 0.1f, kRootsEnd = 0.6f, kFieldsEnd = 0.95f;
+
+}  // namespace
+
+struct SceneBuild::State {
+    enum class Stage { Read, Roots, Fields, Checks, Done, Over };
+    State(Content& c, World& w, std::string n, std::vector<std::string>* p)
+        : content(c), world(w), name(std::move(n)), problems(p), builder(c, w) {}
+    Content& content;
+    World& world;
+    std::string name;
+    std::vector<std::string>* problems;
+    Builder builder;
+    Stage stage = Stage::Read;
+    std::string file;
+    json scene;
+    std::shared_ptr<LoadContext> ctx;
+    std::vector<ObjectId> roots;
+    size_t nextRoot = 0;
+    std::vector<size_t> rootWeights;  // descriptions of each root
+    size_t descriptionsDone = 0, descriptionsTotal = 1;
+    size_t nextJob = 0, nextCheck = 0;
+
+    void read();
+    void buildRoots(size_t budget);
+    void readFields(size_t budget);
+    void runChecks();
+    void discard() {
+        world.building = false;
+        builder.discard();
+        stage = Stage::Over;
+    }
+};
+
+void SceneBuild::State::read() {
     if (!safeName(name))
         throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a scene name");
-    std::string file = dir_ + "/scenes/" + name + ".json";
+    file = content.dir() + "/scenes/" + name + ".json";
     if (!fs::exists(file)) throw ContentError("no scene \"" + name + "\" (" + file + ")");
-    json j = readJson(file, limits::kMaxSceneFileBytes, "a scene file");
+    json j = readContentJson(file, limits::kMaxSceneFileBytes, "a scene file");
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         throw ContentError(file + ": expected {\"objects\": [...]}" +
                            (j.is_object() ? j.contains("objects") ? std::string(", found \"objects\": ") +
@@ -448,48 +558,152 @@ void Content::buildScene(World& world, const std::string& name, std::vector<std:
             throw ContentError(file + ": \"gravity\": " + e.what());
         }
     }
-    world.makeCurrent();
     world.sceneName = name;
     world.sceneFile = file;
-    world.buildIndex = buildIndexOf(name);
-    world.buildSceneCount = int(buildScenes().size());
+    world.buildIndex = content.buildIndexOf(name);
+    world.buildSceneCount = int(content.buildScenes().size());
     world.gravity = gravity;
-    Builder b(*this, world);
-    auto ctx = std::make_shared<LoadContext>(*this, world, ObjectId{});
-    std::vector<Object*> roots;
+    scene = std::move(j);
+    ctx = std::make_shared<LoadContext>(content, world, ObjectId{});
+    descriptionsTotal = 0;
+    for (const auto& o : scene["objects"]) {
+        rootWeights.push_back(descriptionCount(o));
+        descriptionsTotal += rootWeights.back();
+    }
+    descriptionsTotal = std::max<size_t>(descriptionsTotal, 1);
     world.building = true;
-    size_t before = problems ? problems->size() : 0;
+    stage = Stage::Roots;
+}
+
+void SceneBuild::State::buildRoots(size_t budget) {
+    const json& objects = scene["objects"];
+    size_t planned = 0;
+    // Whole roots: at least one a slice, then as many more as the budget holds.
+    while (nextRoot < objects.size() && (planned == 0 || planned + rootWeights[nextRoot] <= budget)) {
+        const json& desc = objects[nextRoot];
+        roots.push_back(builder.build(desc, nullptr, file, ctx, childName(desc, "objects", nextRoot))->id());
+        planned += rootWeights[nextRoot];
+        descriptionsDone += rootWeights[nextRoot];
+        ++nextRoot;
+    }
+    if (nextRoot == objects.size()) {
+        // Every field job is known now; the descriptions are not needed past them.
+        stage = Stage::Fields;
+        builder.prepareChecks();
+    }
+}
+
+void SceneBuild::State::readFields(size_t budget) {
+    budget = std::max<size_t>(budget, 1);  // a slice always gets somewhere
+    size_t n = builder.jobCount(), units = 0;
+    for (; nextJob < n && units < budget; ++units) builder.applyJob(nextJob++);
+    // The checks across fields see every field in, so they wait for the last job.
+    if (nextJob == n) {
+        for (; nextCheck < n && units < budget; ++units) builder.checkJob(nextCheck++, problems);
+    }
+    if (nextJob == n && nextCheck == n) {
+        builder.clearJobs();
+        stage = Stage::Checks;
+    }
+}
+
+void SceneBuild::State::runChecks() {
+    // The whole scene's rules, once everything is in and before any hook runs.
+    std::vector<std::string> found = SceneChecks::run(world);
+    for (auto& f : found) f = file + ": " + f;
+    if (problems)
+        problems->insert(problems->end(), found.begin(), found.end());
+    else if (!found.empty())
+        throw ContentError(found.front());
+    scene = json();
+    stage = Stage::Done;
+}
+
+SceneBuild::SceneBuild(Content& content, World& world, std::string name, std::vector<std::string>* problems)
+    : s_(std::make_unique<State>(content, world, std::move(name), problems)) {}
+
+SceneBuild::~SceneBuild() {
+    if (s_->stage != State::Stage::Over) s_->discard();
+}
+
+bool SceneBuild::done() const { return s_->stage == State::Stage::Done; }
+
+World& SceneBuild::world() { return s_->world; }
+
+float SceneBuild::progress() const {
+    State& s = *s_;
+    switch (s.stage) {
+        case State::Stage::Read:
+            return 0;
+        case State::Stage::Roots:
+            return kReadEnds +
+                   (kRootsEnd - kReadEnds) * float(s.descriptionsDone) / float(s.descriptionsTotal);
+        case State::Stage::Fields: {
+            size_t n = std::max<size_t>(s.builder.jobCount(), 1);
+            return kRootsEnd + (kFieldsEnd - kRootsEnd) * float(s.nextJob + s.nextCheck) / float(2 * n);
+        }
+        case State::Stage::Checks:
+            return kFieldsEnd;
+        case State::Stage::Done:
+        case State::Stage::Over:
+            return 1;
+    }
+    return 1;
+}
+
+bool SceneBuild::step(const BuildSlice& slice) {
+    State& s = *s_;
+    if (s.stage == State::Stage::Done) return true;
+    if (s.stage == State::Stage::Over) throw ContentError("the scene build of \"" + s.name + "\" is over");
+    // The building world is current for the slice (components look their world up as they are made);
+    // the one that was current gets it back, so it can go on running between slices.
+    struct Restore {
+        World* before;
+        ~Restore() {
+            if (before) before->makeCurrent();
+        }
+    } restore{World::current()};
+    s.world.makeCurrent();
+    bool named = s.stage != State::Stage::Read;
     try {
-        const json& objects = j["objects"];
-        for (size_t i = 0; i < objects.size(); ++i)
-            roots.push_back(b.build(objects[i], nullptr, file, ctx, childName(objects[i], "objects", i)));
-        b.applyFields(true, problems);
-        // The whole scene's rules, once everything is in and before any hook runs.
-        std::vector<std::string> found = SceneChecks::run(world);
-        for (auto& f : found) f = file + ": " + f;
-        if (problems)
-            problems->insert(problems->end(), found.begin(), found.end());
-        else if (!found.empty())
-            throw ContentError(found.front());
+        switch (s.stage) {
+            case State::Stage::Read:
+                s.read();
+                break;
+            case State::Stage::Roots:
+                s.buildRoots(slice.objects);
+                break;
+            case State::Stage::Fields:
+                s.readFields(slice.fieldJobs);
+                break;
+            case State::Stage::Checks:
+                s.runChecks();
+                break;
+            default:
+                break;
+        }
     } catch (const ContentError& e) {
-        world.building = false;
-        b.discard();
+        s.discard();
         // Found inside a template: the message names the template's place, and this names the scene.
-        if (std::string_view(e.what()).substr(0, file.size()) != file)
-            throw ContentError(file + ": " + e.what());
+        if (named && std::string_view(e.what()).substr(0, s.file.size()) != s.file)
+            throw ContentError(s.file + ": " + e.what());
         throw;
     } catch (...) {
-        world.building = false;
-        b.discard();
+        s.discard();
         throw;
     }
-    world.building = false;
-    // A scene with problems never comes alive: its hooks would run on what the checks refused.
-    if (problems && problems->size() > before) {
-        b.discard();
-        return;
-    }
-    for (Object* r : roots) world.activateLoaded(r);
+    return s.stage == State::Stage::Done;
+}
+
+void SceneBuild::activate() {
+    State& s = *s_;
+    if (s.stage != State::Stage::Done)
+        throw ProgrammingError("a scene build is activated once, when done (step() returned true)");
+    s.stage = State::Stage::Over;
+    s.world.building = false;
+    s.world.makeCurrent();
+    for (ObjectId r : s.roots)
+        if (Object* o = s.world.get(r)) s.world.activateLoaded(o);
 }
 
 Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent, const Vec3* position,
@@ -516,10 +730,16 @@ Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent,
 
 std::vector<std::string> Content::check(std::vector<std::string>* warnings) {
     std::vector<std::string> problems;
+    bool listRead = buildLoaded_;
     try {
         buildScenes();
     } catch (const ContentError& e) {
         problems.push_back(e.what());
+    }
+    // Read before: its missing scenes were reported then, and are again here.
+    if (listRead) {
+        std::string missing = missingBuildScenes();
+        if (!missing.empty()) problems.push_back(missing);
     }
     std::vector<std::string> scenes;
     std::error_code ec;
@@ -527,9 +747,6 @@ std::vector<std::string> Content::check(std::vector<std::string>* warnings) {
         for (auto& e : fs::directory_iterator(dir_ + "/scenes", ec))
             if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
     std::sort(scenes.begin(), scenes.end());
-    for (auto& b : build_)
-        if (std::find(scenes.begin(), scenes.end(), b) == scenes.end())
-            problems.push_back(dir_ + "/build.json: scene \"" + b + "\" has no file");
     for (auto& s : scenes) {
         World w;
         w.rethrowExceptions = false;
@@ -581,6 +798,9 @@ SceneManager::SceneManager(Content& content) : content_(content), previous_(g_sc
 }
 
 SceneManager::~SceneManager() {
+    // The half-built world goes first, its build before it: nothing of it ever ran.
+    build_.reset();
+    next_.reset();
     world_.reset();
     auto& live = liveSceneManagers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -590,7 +810,7 @@ SceneManager::~SceneManager() {
 }
 SceneManager* SceneManager::instance() { return g_sceneManager; }
 
-void SceneManager::loadScene(const std::string& name) {
+std::unique_ptr<World> SceneManager::makeWorld() {
     int w = 1280, h = 720;
     float timeScale = 1;
     if (world_) {
@@ -598,8 +818,28 @@ void SceneManager::loadScene(const std::string& name) {
         h = world_->screenHeight();
         seed_ = world_->random().next() | 1;
         timeScale = world_->timeScale();  // the time scale is global: it outlives the scene
-        if (onWorldEnd) onWorldEnd(*world_);
     }
+    auto nw = std::make_unique<World>();
+    nw->setScreenSize(w, h);
+    nw->random().setSeed(seed_);
+    nw->setTimeScale(timeScale);
+    if (onNewWorld) onNewWorld(*nw);
+    return nw;
+}
+
+void SceneManager::loadScene(const std::string& name) {
+    if (pending_) {
+        build_.reset();
+        next_.reset();
+        pending_->error = "scene \"" + name + "\" was loaded in its place";
+        pending_->isDone = true;
+        pending_.reset();
+    }
+    if (world_ && onWorldEnd) onWorldEnd(*world_);
+    // The seed and the rest are taken first, then the old world goes before the new one is made.
+    int w = world_ ? world_->screenWidth() : 1280, h = world_ ? world_->screenHeight() : 720;
+    float timeScale = world_ ? world_->timeScale() : 1;
+    if (world_) seed_ = world_->random().next() | 1;
     world_.reset();
     auto nw = std::make_unique<World>();
     nw->setScreenSize(w, h);
@@ -619,31 +859,69 @@ void SceneManager::loadScene(int buildIndex) {
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
-    auto op = std::make_shared<AsyncOperation>();
-    op->buildIndex = buildIndex;
-    pending_ = op;
-    pendingFrames_ = 0;
-    return op;
+    // A second exit touched during the load: the first change goes on.
+    if (pending_) return pending_;
+    pending_ = std::make_shared<AsyncOperation>();
+    pending_->buildIndex = buildIndex;
+    return pending_;
 }
 
 int SceneManager::sceneCountInBuildSettings() { return int(content_.buildScenes().size()); }
 
+void SceneManager::startChange() {
+    const auto& b = content_.buildScenes();
+    int index = pending_->buildIndex;
+    if (index < 0 || index >= int(b.size()))
+        throw ContentError("build index " + std::to_string(index) + " is not in the build's scene list");
+    World* before = World::current();
+    next_ = makeWorld();
+    // A new world makes itself current; the running one stays so until the swap.
+    if (before) before->makeCurrent();
+    build_ = std::make_unique<SceneBuild>(content_, *next_, b[size_t(index)]);
+}
+
+void SceneManager::failChange(const std::string& error) {
+    auto op = std::move(pending_);
+    build_.reset();
+    next_.reset();
+    op->error = error;
+    op->isDone = true;
+    Debug::Log("Scene change failed: " + error);
+}
+
+void SceneManager::swapInNext() {
+    if (world_) {
+        // Global, and perhaps set while the new scene was loading (a pause): it carries over as it is now.
+        next_->setTimeScale(world_->timeScale());
+        if (onWorldEnd) onWorldEnd(*world_);
+    }
+    // Its destroy hooks run while it is still current (flying money is credited in them).
+    world_.reset();
+    world_ = std::move(next_);
+    auto build = std::move(build_);
+    auto op = std::move(pending_);
+    build->activate();
+    op->progress = 1;
+    op->isDone = true;
+}
+
 void SceneManager::frame(float dt) {
     if (world_) world_->step(dt);
     if (!pending_) return;
-    // A few frames of progress so that a loading overlay is seen, then the swap between frames.
-    ++pendingFrames_;
-    pending_->progress = std::min(0.9f, 0.3f * float(pendingFrames_));
-    if (pendingFrames_ < 3) return;
-    auto op = pending_;
-    pending_.reset();
     try {
-        loadScene(op->buildIndex);
-        op->progress = 1;
-        op->isDone = true;
+        if (build_ && build_->done()) {
+            swapInNext();
+            return;
+        }
+        if (!build_) startChange();
+        build_->step(slice);
+        // The swap is still to come: the bar stays short of full until the new scene is in.
+        pending_->progress = std::max(pending_->progress, 0.95f * build_->progress());
     } catch (const ContentError& e) {
-        Debug::Log(std::string("Scene change failed: ") + e.what());
-        op->isDone = true;
+        failChange(e.what());
+    } catch (const std::exception& e) {
+        failChange(e.what());
+        throw;
     }
 }
 

@@ -260,6 +260,63 @@ TEST(Content, CheckReportsEveryBadFileOfTheFolder) {
     EXPECT_EQ(content.content().buildIndexOf("missing"), 1);
 }
 
+// A build list naming a scene that is not there fails where it is first read, at start-up, rather than when
+// play reaches that scene; the folder check reports it once, whether or not the list was read before.
+TEST(Content, ABuildListNamingASceneWithoutAFileIsRefusedWhenFirstRead) {
+    struct Case {
+        const char* list;
+        int good;                        // the build index of "good"
+        std::vector<std::string> named;  // in the message
+    };
+    const Case cases[] = {
+        {R"(["good", "gone"])", 0, {"build.json", "\"gone\" has no file", "gone.json"}},
+        {R"(["gone", "good", "also-gone"])", 1, {"build.json", "\"gone\"", "\"also-gone\""}},
+        {R"(["good", "../good"])", 0, {"build.json", "\"../good\" has no file (not a scene name)"}},
+    };
+    for (const Case& c : cases) {
+        for (bool readBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.list) + (readBefore ? ", read before the check" : ""));
+            TempContent content;
+            content.write("build.json", std::string(R"({"scenes": )") + c.list + "}");
+            content.scene("good", R"({"objects": [{"name": "A"}]})");
+            auto expectNamed = [&](const std::string& what) {
+                for (auto& n : c.named) EXPECT_NE(what.find(n), std::string::npos) << what;
+            };
+            if (readBefore) {
+                try {
+                    eng::SceneManager scenes(content.content());
+                    scenes.loadScene("good");
+                    ADD_FAILURE() << "loaded";
+                } catch (const eng::ContentError& e) {
+                    expectNamed(e.what());
+                }
+                // Once refused, the list is what it says, so the game can name its scenes in messages.
+                EXPECT_EQ(content.content().buildIndexOf("good"), c.good);
+            }
+            auto problems = content.content().check();
+            ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+            expectNamed(problems[0]);
+        }
+    }
+}
+
+// The whole list, however long, is not copied into the message.
+TEST(Content, AMessageAboutManyMissingScenesNamesTheFirstFew) {
+    TempContent content;
+    std::string list;
+    for (int i = 0; i < 2000; ++i) list += (i ? ", \"s" : "\"s") + std::to_string(i) + "\"";
+    content.write("build.json", R"({"scenes": [)" + list + "]}");
+    try {
+        content.content().buildScenes();
+        ADD_FAILURE() << "read";
+    } catch (const eng::ContentError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("\"s4\" has no file"), std::string::npos) << what;
+        EXPECT_EQ(what.find("\"s5\""), std::string::npos) << what;
+        EXPECT_NE(what.find("and 1995 more"), std::string::npos) << what;
+    }
+}
+
 // A system's rule for whole scenes runs at load, before any hook, and in the folder check, which lists every
 // problem rather than the first.
 TEST(Content, SceneChecksRunAtLoadAndInTheCheck) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Debug.h"
 #include "engine/Recorder.h"
+#include "engine/SceneCheck.h"
 
 using enginetest::Recorder;
 using enginetest::takeLog;
@@ -118,6 +121,306 @@ TEST(SceneManager, OnWorldEndSeesEachWorldBeforeTheNextReplacesIt) {
         scenes.onWorldEnd = nullptr;
     }
     takeLog();
+}
+
+}  // namespace
+
+namespace {
+
+// Notes, as its fields are read, whether its own world is the current one: components are made and read
+// with their world current, while the running world has it back between slices.
+class BuildWitness : public eng::Component {
+    ENG_COMPONENT(BuildWitness)
+public:
+    int n = 0;
+    static int& readsInOwnWorld() {
+        static int r = 0;
+        return r;
+    }
+    static int& readsElsewhere() {
+        static int r = 0;
+        return r;
+    }
+    void reflect(eng::FieldIO& io) override {
+        io("n", n);
+        ++(eng::World::current() == gameObject()->world() ? readsInOwnWorld() : readsElsewhere());
+    }
+};
+ENG_REGISTER_COMPONENT(BuildWitness);
+
+// `count` roots named Big0..., each with a recorder (logging as "Big") and a witness; `patch` edits the
+// description of object i.
+template <class Patch>
+std::string bigScene(int count, Patch patch) {
+    eng::json objects = eng::json::array();
+    for (int i = 0; i < count; ++i) {
+        eng::json o = {
+            {"name", "Big" + std::to_string(i)},
+            {"components", {{{"type", "Recorder"}, {"label", "Big"}}, {{"type", "BuildWitness"}, {"n", i}}}}};
+        patch(i, o);
+        objects.push_back(o);
+    }
+    return eng::json{{"objects", objects}}.dump();
+}
+std::string bigScene(int count) {
+    return bigScene(count, [](int, eng::json&) {});
+}
+
+// "first" (One, a recorder) and "big", a scene of many objects; build indices 0 and 1.
+struct OldAndBig {
+    TempContent content;
+    explicit OldAndBig(const std::string& big = bigScene(300)) {
+        content.write("build.json", R"({"scenes": ["first", "big", "second"]})");
+        content.scene("first", R"({"objects": [{"name": "One", "components": [{"type": "Recorder"}]}]})");
+        content.scene("big", big);
+        content.scene("second", R"({"objects": [{"name": "Two", "components": [{"type": "Recorder"}]}]})");
+    }
+};
+
+bool anyFrom(const Log& log, const std::string& who) {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.rfind(who + ".", 0) == 0; });
+}
+
+// What a change looked like from the running game, frame by frame.
+struct Watched {
+    int frames = 0;
+    std::vector<float> progress;
+    int oldUpdates = 0;  // One's updates during the load
+    bool oldAlwaysCurrent = true;
+    bool newReachable = false;  // a Big object found through the old world
+    bool newHookEarly = false;  // a hook of the new scene before the swap
+};
+
+Watched watch(eng::SceneManager& scenes, const std::shared_ptr<eng::AsyncOperation>& op,
+              int maxFrames = 200) {
+    Watched w;
+    eng::World* old = &scenes.world();
+    auto* one = old->find("One")->GetComponent<Recorder>();
+    int before = one->updates;
+    while (!op->isDone && w.frames < maxFrames) {
+        scenes.frame(0.1f);
+        ++w.frames;
+        w.progress.push_back(op->progress);
+        if (op->isDone) break;
+        w.oldUpdates = one->updates - before;
+        w.oldAlwaysCurrent = w.oldAlwaysCurrent && eng::World::current() == old && &scenes.world() == old;
+        w.newReachable = w.newReachable || old->find("Big0") || old->find("Big299");
+        w.newHookEarly = w.newHookEarly || anyFrom(takeLog(), "Big");
+    }
+    return w;
+}
+
+TEST(SceneManager, TheOldSceneRunsWhileALargeSceneIsBuiltASlicePerFrame) {
+    OldAndBig s;
+    eng::SceneManager scenes(s.content.content());
+    scenes.slice = {50, 100};
+    scenes.loadScene("first");
+    scenes.frame(0.1f);
+    takeLog();
+    BuildWitness::readsInOwnWorld() = BuildWitness::readsElsewhere() = 0;
+
+    auto op = scenes.LoadSceneAsync(1);
+    Watched w = watch(scenes, op);
+    ASSERT_TRUE(op->isDone) << op->error;
+    EXPECT_TRUE(op->error.empty()) << op->error;
+    // Several slices of objects and of fields, each with a frame of the old scene.
+    EXPECT_GE(w.frames, 12);
+    EXPECT_EQ(w.oldUpdates, w.frames - 1) << "the old scene steps every frame until the swap";
+    EXPECT_TRUE(w.oldAlwaysCurrent);
+    EXPECT_FALSE(w.newReachable);
+    EXPECT_FALSE(w.newHookEarly);
+    EXPECT_EQ(BuildWitness::readsInOwnWorld(), 300);
+    EXPECT_EQ(BuildWitness::readsElsewhere(), 0);
+
+    ASSERT_EQ(w.progress.size(), size_t(w.frames));
+    EXPECT_TRUE(std::is_sorted(w.progress.begin(), w.progress.end()));
+    EXPECT_GT(w.progress.front(), 0.f);
+    EXPECT_LT(w.progress[w.progress.size() - 2], 1.f);
+    EXPECT_FLOAT_EQ(w.progress.back(), 1.f);
+    // More than a few distinct values: the bar moves with the work, not in a jump at the end.
+    EXPECT_GE(std::set<float>(w.progress.begin(), w.progress.end()).size(), 6u);
+
+    // The swap: the old scene's last hook, then the whole new scene's creation and enable hooks, and no
+    // frame of the new world has run.
+    EXPECT_EQ(eng::World::current(), &scenes.world());
+    EXPECT_EQ(scenes.activeSceneBuildIndex(), 1);
+    EXPECT_EQ(scenes.world().frameCount(), 0u);
+    EXPECT_EQ(scenes.world().find("One"), nullptr);
+    EXPECT_NE(scenes.world().find("Big299"), nullptr);
+    EXPECT_FALSE(scenes.world().building);
+    Log log = takeLog();
+    ASSERT_EQ(log.size(), 602u);
+    EXPECT_EQ((Log(log.begin(), log.begin() + 2)), (Log{"One.Update", "One.OnDestroy"}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Big.Awake"), 300);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Big.OnEnable"), 300);
+    scenes.frame(0.1f);
+    Log first = takeLog();
+    EXPECT_EQ(std::count(first.begin(), first.end(), "Big.Start"), 300);
+    EXPECT_EQ(std::count(first.begin(), first.end(), "Big.Update"), 300);
+}
+
+// The frames a change takes follow from the scene and the slice size alone, never from the clock, so
+// replays of a run with a change hash the same everywhere.
+TEST(SceneManager, TheFramesAChangeTakesDependOnlyOnTheContentAndTheSlice) {
+    OldAndBig s;
+    auto framesWith = [&](eng::BuildSlice slice) {
+        eng::SceneManager scenes(s.content.content());
+        scenes.slice = slice;
+        scenes.loadScene("first");
+        auto op = scenes.LoadSceneAsync(1);
+        Watched w = watch(scenes, op, 5000);
+        EXPECT_TRUE(op->isDone && op->error.empty()) << op->error;
+        takeLog();
+        return w.frames;
+    };
+    int normal = framesWith({});
+    EXPECT_EQ(framesWith({}), normal);
+    int whole = framesWith(eng::BuildSlice::whole());
+    int small = framesWith({16, 32});
+    EXPECT_LT(whole, normal);
+    EXPECT_LT(normal, small);
+    // A slice builds whole roots: one past the budget still makes progress.
+    EXPECT_GT(framesWith({0, 0}), small);
+}
+
+TEST(SceneManager, AChangeAskedForDuringALoadReturnsTheOneUnderWay) {
+    OldAndBig s;
+    eng::SceneManager scenes(s.content.content());
+    scenes.loadScene("first");
+    // The exit is touched again every frame of the load, as the player stands on it.
+    std::vector<std::shared_ptr<eng::AsyncOperation>> asked;
+    scenes.world().find("One")->GetComponent<Recorder>()->onUpdate = [&](Recorder&) {
+        asked.push_back(eng::SceneManager::instance()->LoadSceneAsync(2));
+    };
+    auto op = scenes.LoadSceneAsync(1);
+    EXPECT_EQ(scenes.LoadSceneAsync(2), op);
+    EXPECT_TRUE(scenes.loading());
+    Watched w = watch(scenes, op);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_EQ(asked.size(), size_t(w.frames));
+    for (auto& a : asked) EXPECT_EQ(a, op);
+    EXPECT_EQ(scenes.activeSceneBuildIndex(), 1);
+    EXPECT_FALSE(scenes.loading());
+    // Once done, the next change is a new one.
+    auto next = scenes.LoadSceneAsync(2);
+    EXPECT_NE(next, op);
+    for (int i = 0; i < 20 && !next->isDone; ++i) scenes.frame(0.1f);
+    EXPECT_NE(scenes.world().find("Two"), nullptr);
+    takeLog();
+}
+
+// A change that fails at any stage of the build leaves the running scene as it was, and the next change
+// still works.
+TEST(SceneManager, AChangeThatFailsMidBuildKeepsTheSceneRunning) {
+    const std::string kCheck = "test: no object named Forbidden";
+    eng::SceneChecks::add(kCheck, [](const eng::World& w, std::vector<std::string>& out) {
+        if (eng::Object* o = w.find("Forbidden")) out.push_back("object \"" + o->path() + "\": not here");
+    });
+    struct Case {
+        const char* what;
+        std::string scene;
+        const char* error;  // in the message, after "big.json"
+    };
+    const Case cases[] = {
+        {"a bad field in a late object",
+         bigScene(300,
+                  [](int i, eng::json& o) {
+                      if (i == 280) o["components"][1]["m"] = 1;
+                  }),
+         "object \"Big280\": component BuildWitness: unknown field \"m\""},
+        {"an unknown component in a late object",
+         bigScene(300,
+                  [](int i, eng::json& o) {
+                      if (i == 280) o["components"].push_back({{"type", "Nope"}});
+                  }),
+         "object \"Big280\": unknown component \"Nope\""},
+        {"a failed scene check",
+         bigScene(300,
+                  [](int i, eng::json& o) {
+                      if (i == 299) o["name"] = "Forbidden";
+                  }),
+         "object \"Forbidden\": not here"},
+        {"a broken file", bigScene(300).substr(0, 5000), "malformed JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OldAndBig s(c.scene);
+        eng::SceneManager scenes(s.content.content());
+        std::vector<std::uint64_t> made;
+        scenes.onNewWorld = [&](eng::World& w) { made.push_back(w.serial()); };
+        scenes.loadScene("first");
+        eng::World* old = &scenes.world();
+        takeLog();
+        eng::Debug::clear();
+
+        auto op = scenes.LoadSceneAsync(1);
+        Watched w = watch(scenes, op);
+        ASSERT_TRUE(op->isDone);
+        EXPECT_NE(op->error.find("big.json"), std::string::npos) << op->error;
+        EXPECT_NE(op->error.find(c.error), std::string::npos) << op->error;
+        ASSERT_EQ(eng::Debug::lines().size(), 1u);
+        EXPECT_EQ(eng::Debug::lines()[0], "Scene change failed: " + op->error);
+        EXPECT_LT(op->progress, 1.f);
+        EXPECT_TRUE(std::is_sorted(w.progress.begin(), w.progress.end()));
+        // The old scene is untouched and current, the half-built world is gone, and nothing of it ran.
+        EXPECT_EQ(&scenes.world(), old);
+        EXPECT_EQ(eng::World::current(), old);
+        EXPECT_FALSE(scenes.loading());
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_FALSE(eng::World::alive(made[1]));
+        EXPECT_FALSE(anyFrom(takeLog(), "Big"));
+        int updates = old->find("One")->GetComponent<Recorder>()->updates;
+        scenes.frame(0.1f);
+        EXPECT_EQ(old->find("One")->GetComponent<Recorder>()->updates, updates + 1);
+
+        auto again = scenes.LoadSceneAsync(2);
+        EXPECT_NE(again, op);
+        for (int i = 0; i < 20 && !again->isDone; ++i) scenes.frame(0.1f);
+        EXPECT_TRUE(again->error.empty()) << again->error;
+        EXPECT_NE(scenes.world().find("Two"), nullptr);
+        takeLog();
+    }
+    eng::SceneChecks::remove(kCheck);
+}
+
+// Front-ends size the new world before anything is built in it; the global time scale, set during the
+// load, carries over at the swap.
+TEST(SceneManager, TheNewWorldIsSetUpBeforeItsSceneIsBuilt) {
+    OldAndBig s;
+    eng::SceneManager scenes(s.content.content());
+    scenes.loadScene("first");
+    size_t objectsWhenNew = 99;
+    scenes.onNewWorld = [&](eng::World& w) {
+        objectsWhenNew = w.objectCount();
+        w.setScreenSize(640, 360);
+    };
+    auto op = scenes.LoadSceneAsync(1);
+    scenes.frame(0.1f);
+    scenes.world().setTimeScale(0);  // paused while the bar fills
+    watch(scenes, op);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_EQ(objectsWhenNew, 0u);
+    EXPECT_EQ(scenes.world().screenWidth(), 640);
+    EXPECT_FLOAT_EQ(scenes.world().timeScale(), 0);
+    scenes.onNewWorld = nullptr;
+    takeLog();
+}
+
+// A direct load during a change replaces both: the change ends, and never swaps in later.
+TEST(SceneManager, ADirectLoadDuringAChangeEndsTheChange) {
+    OldAndBig s;
+    eng::SceneManager scenes(s.content.content());
+    scenes.loadScene("first");
+    auto op = scenes.LoadSceneAsync(1);
+    scenes.frame(0.1f);
+    scenes.frame(0.1f);
+    scenes.loadScene("second");
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FALSE(op->error.empty());
+    for (int i = 0; i < 30; ++i) scenes.frame(0.1f);
+    EXPECT_NE(scenes.world().find("Two"), nullptr);
+    EXPECT_FALSE(anyFrom(takeLog(), "Big"));
 }
 
 }  // namespace
