@@ -112,6 +112,7 @@ public:
     static SceneManager* instance();
 
     World& world() { return *world_; }
+    Content& content() { return content_; }
     bool hasWorld() const { return world_ != nullptr; }
     // Loads now (start-up, tests). Throws ContentError.
     void loadScene(const std::string& name);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/Application.h"
+#include "engine/Content.h"
 #include "engine/UI.h"
 
 namespace mc {
@@ -316,14 +317,31 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         profile->frames += t.frames;
     };
     if (profile) scenes.onWorldEnd = addTotals;
-    // A press of a button the scene lacks would only log at its time; say so before running at all.
-    for (const ScriptEvent& e : script) {
-        if (e.kind != ScriptEvent::Kind::Press) continue;
-        eng::Object* ob = scenes.world().find(e.name);
-        if (!ob || !ob->GetComponent<eng::Button>())
-            throw ScriptError(o.inputFile + ":" + std::to_string(e.line) + ": no button at \"" + e.name +
-                              "\" in scene " + o.scene);
+    // A press of a button no scene of the run can have would only log at its time; say so before running
+    // at all. A name the first scene lacks may belong to a later one of the build, reached by an exit.
+    auto hasButton = [](const eng::World& w, const std::string& path) {
+        eng::Object* ob = w.find(path);
+        return ob && ob->GetComponent<eng::Button>();
+    };
+    std::vector<const ScriptEvent*> unfound;
+    for (const ScriptEvent& e : script)
+        if (e.kind == ScriptEvent::Kind::Press && !hasButton(scenes.world(), e.name)) unfound.push_back(&e);
+    for (const std::string& name : unfound.empty() ? std::vector<std::string>{} : scenes.content().buildScenes()) {
+        if (name == scenes.world().sceneName) continue;
+        eng::World scratch;
+        eng::SceneBuild b(scenes.content(), scratch, name);
+        try {
+            while (!b.step(eng::BuildSlice::whole())) {
+            }
+        } catch (const eng::ContentError&) {
+            continue;  // loading it during the run reports it
+        }
+        std::erase_if(unfound, [&](const ScriptEvent* e) { return hasButton(scratch, e->name); });
     }
+    scenes.world().makeCurrent();
+    if (!unfound.empty())
+        throw ScriptError(o.inputFile + ":" + std::to_string(unfound.front()->line) + ": no button at \"" +
+                          unfound.front()->name + "\" in scene " + o.scene + " or the other scenes of the build");
     size_t next = 0;
     for (std::uint64_t f = 0; f < frames; ++f) {
         // Events at or before the start of this frame's time are fed to it. Counting frames keeps a long
@@ -340,6 +358,11 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
                     in.pressKey(e.name);
                     break;
                 case ScriptEvent::Kind::Press:
+                    // Meant for a later scene that the run has not reached: say so rather than press nothing.
+                    if (!hasButton(scenes.world(), e.name))
+                        throw ScriptError(o.inputFile + ":" + std::to_string(e.line) + ": no button at \"" +
+                                          e.name + "\" in scene " + scenes.world().sceneName + " at " +
+                                          std::to_string(e.t) + " s, when it is pressed");
                     in.pressButton(e.name);
                     break;
                 case ScriptEvent::Kind::Tap:

@@ -39,6 +39,37 @@ struct WebState {
 };
 WebState g;
 
+// Each change of scene as the page lived it: from the frame that started it to the end of the new scene's
+// first frame, with the longest frame's work (game and drawing) on the way.
+struct SceneChange {
+    std::string from, to;
+    double startedAt = 0, endedAt = 0, longestMs = 0;
+    int frames = 0;
+    bool swapped = false;
+};
+std::vector<SceneChange> g_changes;
+bool g_changing = false;
+
+void noteSceneChange(const eng::World* before, const std::string& fromScene, double t0, double t1) {
+    eng::SceneManager& scenes = g.loop->scenes();
+    bool swappedNow = &scenes.world() != before;
+    if (!g_changing && (scenes.loading() || swappedNow)) {
+        g_changes.push_back({fromScene, "", t0, 0, 0, 0, false});
+        g_changing = true;
+    }
+    if (!g_changing) return;
+    SceneChange& c = g_changes.back();
+    c.longestMs = std::max(c.longestMs, t1 - t0);
+    ++c.frames;
+    if (c.swapped) {
+        c.endedAt = t1;
+        c.to = scenes.world().sceneName;
+        g_changing = false;
+    } else if (swappedNow) {
+        c.swapped = true;
+    }
+}
+
 const char* kCanvas = "#canvas";
 
 eng::Vec2 toPixels(double cssX, double cssY) {
@@ -166,7 +197,12 @@ void frame() {
         dt = 0;
     }
     g.loop->paused = false;
+    bool live = g.loop->started() && g.loop->scenes().hasWorld();
+    const eng::World* before = live ? &g.loop->scenes().world() : nullptr;
+    std::string fromScene = live ? before->sceneName : std::string();
+    double t0 = emscripten_get_now();
     g.loop->frame(dt, g.fbW, g.fbH);
+    if (live) noteSceneChange(before, fromScene, t0, emscripten_get_now());
     if (g.loop->started() && ++g.frames == 1)
         EM_ASM({
             Module.mcFirstFrameAt = performance.now();
@@ -231,6 +267,21 @@ EMSCRIPTEN_KEEPALIVE const char* mc_replay(const char* argsText) {
 }
 
 EMSCRIPTEN_KEEPALIVE double mc_frame_count() { return double(g.frames); }
+
+// The scene changes so far; `ms` from the frame that touched the exit to the end of the next scene's first.
+EMSCRIPTEN_KEEPALIVE const char* mc_scene_changes() {
+    static std::string s;
+    eng::json j = eng::json::array();
+    for (const SceneChange& c : g_changes)
+        if (!c.to.empty())
+            j.push_back({{"from", c.from},
+                         {"to", c.to},
+                         {"ms", c.endedAt - c.startedAt},
+                         {"longestFrameMs", c.longestMs},
+                         {"frames", c.frames}});
+    s = j.dump();
+    return s.c_str();
+}
 EMSCRIPTEN_KEEPALIVE int mc_is_started() { return g.loop && g.loop->started() ? 1 : 0; }
 
 // Writes a file into the data folder the way the game's saves do, so tests can see it survive a reload.

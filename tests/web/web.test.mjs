@@ -296,6 +296,47 @@ await check('staff demo: the court loads with its bots waiting, and a finger on 
   assert.deepEqual(errors, []);
 });
 
+await check('tutorial demo: the first arrow shows, a tap calls the VIPs, and the exit loads the next scene behind the overlay', async () => {
+  const tut = await context.newPage();
+  tut.on('pageerror', (e) => errors.push(String(e)));
+  await tut.goto(url + '?scene=tutorial-demo');
+  await tut.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 10,
+                            null, { timeout: 60000 });
+  const flow = () => tut.evaluate(() => window.mealcourt.dump().flow);
+  const f0 = await flow();
+  assert.equal(f0.scene, 'tutorial-demo');
+  assert.equal(f0.tutorial.arrow, 'TutorialArrows/A0');
+  assert.equal(f0.loading.shown, false);
+  // Ten times the time until the VIP call shows, then back to real time.
+  await tut.keyboard.press('Space');
+  await tut.waitForFunction(() => window.mealcourt.dump().flow.vipCall.state === 'Idle', null, { timeout: 20000 });
+  await tut.keyboard.press('KeyB');
+  const box = await tut.locator('#canvas').boundingBox();
+  const button = await tut.evaluate(() => {
+    const o = window.mealcourt.dump().objects.find((x) => x.path === 'VIPCanvas/Button');
+    const c = document.getElementById('canvas');
+    return { px: o.position[0], py: o.position[1], w: c.width, h: c.height };
+  });
+  await tut.touchscreen.tap(box.x + button.px * box.width / button.w, box.y + box.height - button.py * box.height / button.h);
+  await tut.waitForFunction(() => window.mealcourt.dump().flow.vipCall.state === 'AvtiveNow', null, { timeout: 5000 });
+  assert.equal((await flow()).vipCall.vipAlways, true);
+  // The exit is ahead to the right and a little down the screen: drag that way until the scene changes.
+  const x = box.x + box.width / 2, y = box.y + box.height * 0.7;
+  await tut.mouse.move(x, y);
+  await tut.mouse.down();
+  for (let i = 1; i <= 10; i++) await tut.mouse.move(x + 6 * i, y + 2 * i);
+  await tut.waitForFunction(() => window.mealcourt.dump().flow.scene === 'staff-demo', null, { timeout: 20000 });
+  await tut.mouse.up();
+  const after = await flow();
+  assert.equal(after.loading.shown, false, "the new scene's overlay hides itself");
+  const changes = await tut.evaluate(() => window.mealcourt.sceneChanges());
+  assert.equal(changes.length, 1);
+  assert.equal(changes[0].to, 'staff-demo');
+  results.sceneChange = changes[0];
+  await tut.close();
+  assert.deepEqual(errors, []);
+});
+
 await check('money demo: walking onto the pile fills the wallet', async () => {
   const money = await context.newPage();
   money.on('pageerror', (e) => errors.push(String(e)));

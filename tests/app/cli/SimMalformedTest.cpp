@@ -177,6 +177,41 @@ TEST(SimMalformed, PressesMustNameAButtonOfTheLoadedScene) {
     }
 }
 
+// A press may name a button of a later scene of the build, which the run reaches through an exit; it is
+// refused only when no scene has it, or when it comes while another scene is on.
+TEST(SimMalformed, PressesMayNameAButtonOfALaterSceneOfTheBuild) {
+    enginetest::TempContent content;
+    content.write("build.json", R"({"scenes": ["panel", "later"]})");
+    content.scene("panel", R"({"objects": [{"name": "Canvas", "components": [{"type": "UIRect"}]}]})");
+    content.scene("later", R"({"objects": [{"name": "Canvas", "components": [{"type": "UIRect"}], "children": [
+        {"name": "Next", "components": [{"type": "UIRect"}, {"type": "Button"}]}]}]})");
+    mc::SimOptions o;
+    o.scene = "panel";
+    o.seconds = 0.5;
+    o.inputFile = "in.jsonl";
+    struct Case {
+        std::string text, message;
+        std::uint64_t framesRun;
+    } cases[] = {
+        {"{\"t\":0.2,\"press\":\"Canvas/Next\"}\n",
+         "in.jsonl:1: no button at \"Canvas/Next\" in scene panel at 0.2", 12},
+        {"{\"t\":0.2,\"press\":\"Canvas/Nowhere\"}\n",
+         "in.jsonl:1: no button at \"Canvas/Nowhere\" in scene panel or the other scenes of the build", 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        eng::SceneManager scenes(content.content());
+        try {
+            runSim(o, scenes, mc::parseInputScript(c.text, "in.jsonl"));
+            ADD_FAILURE() << "ran";
+        } catch (const mc::ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(scenes.world().frameCount(), c.framesRun);
+            EXPECT_EQ(eng::World::current(), &scenes.world());
+        }
+    }
+}
+
 TEST(SimMalformed, InputFilesThatAreNotAFiniteScriptAreRefusedBeforeReading) {
     TempDir tmp;
     struct Case {
