@@ -893,6 +893,8 @@ void SceneManager::swapInNext() {
     if (world_) {
         // Global, and perhaps set while the new scene was loading (a pause): it carries over as it is now.
         next_->setTimeScale(world_->timeScale());
+        // The new scene's first frame runs at once: it sees the thumb as it is now.
+        next_->input().setJoystick(world_->input().horizontal(), world_->input().vertical());
         if (onWorldEnd) onWorldEnd(*world_);
     }
     // Its destroy hooks run while it is still current (flying money is credited in them).
@@ -906,13 +908,21 @@ void SceneManager::swapInNext() {
 }
 
 void SceneManager::frame(float dt) {
+    // A finished build takes over before the frame runs: the new scene's first frame, the one drawn after
+    // it, is one its start hooks ran in (an overlay that hides itself as it starts is never seen).
+    if (pending_ && build_ && build_->done()) {
+        try {
+            swapInNext();
+        } catch (const ContentError& e) {
+            failChange(e.what());
+        } catch (const std::exception& e) {
+            failChange(e.what());
+            throw;
+        }
+    }
     if (world_) world_->step(dt);
     if (!pending_) return;
     try {
-        if (build_ && build_->done()) {
-            swapInNext();
-            return;
-        }
         if (!build_) startChange();
         build_->step(slice);
         // The swap is still to come: the bar stays short of full until the new scene is in.

@@ -50,12 +50,13 @@ TEST(SceneManager, AsyncLoadReplacesTheSceneBetweenFramesAfterShowingProgress) {
     EXPECT_EQ(scenes.world().screenWidth(), 300);
     EXPECT_FLOAT_EQ(scenes.world().timeScale(), 10) << "the time scale is global, not the scene's";
     // The old scene's objects were destroyed (the last frames of "first" ran their updates), then the
-    // new scene woke; its starts come with its first frame.
+    // new scene woke and ran its first frame in the same frame: what is drawn after it has started.
     Log log = takeLog();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ((Log(log.end() - 3, log.end())), (Log{"One.OnDestroy", "Two.Awake", "Two.OnEnable"}));
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ((Log(log.end() - 5, log.end())),
+              (Log{"One.OnDestroy", "Two.Awake", "Two.OnEnable", "Two.Start", "Two.Update"}));
     scenes.frame(0.1f);
-    EXPECT_EQ(takeLog(), (Log{"Two.Start", "Two.Update"}));
+    EXPECT_EQ(takeLog(), (Log{"Two.Update"}));
 }
 
 TEST(SceneManager, AFailedChangeIsLoggedAndKeepsTheScene) {
@@ -241,23 +242,25 @@ TEST(SceneManager, TheOldSceneRunsWhileALargeSceneIsBuiltASlicePerFrame) {
     // More than a few distinct values: the bar moves with the work, not in a jump at the end.
     EXPECT_GE(std::set<float>(w.progress.begin(), w.progress.end()).size(), 6u);
 
-    // The swap: the old scene's last hook, then the whole new scene's creation and enable hooks, and no
-    // frame of the new world has run.
+    // The swap, before the frame's updates: the old scene's last hook, the whole new scene's creation and
+    // enable hooks, then its first frame with its start hooks, in that one frame.
     EXPECT_EQ(eng::World::current(), &scenes.world());
     EXPECT_EQ(scenes.activeSceneBuildIndex(), 1);
-    EXPECT_EQ(scenes.world().frameCount(), 0u);
+    EXPECT_EQ(scenes.world().frameCount(), 1u);
     EXPECT_EQ(scenes.world().find("One"), nullptr);
     EXPECT_NE(scenes.world().find("Big299"), nullptr);
     EXPECT_FALSE(scenes.world().building);
     Log log = takeLog();
-    ASSERT_EQ(log.size(), 602u);
-    EXPECT_EQ((Log(log.begin(), log.begin() + 2)), (Log{"One.Update", "One.OnDestroy"}));
-    EXPECT_EQ(std::count(log.begin(), log.end(), "Big.Awake"), 300);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "Big.OnEnable"), 300);
+    ASSERT_EQ(log.size(), 1201u);
+    EXPECT_EQ(log.front(), "One.OnDestroy");
+    for (const char* hook : {"Big.Awake", "Big.OnEnable", "Big.Start", "Big.Update"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), hook), 300) << hook;
+    auto firstStart = std::find(log.begin(), log.end(), "Big.Start");
+    EXPECT_EQ(std::find(firstStart, log.end(), "Big.OnEnable"), log.end()) << "every object woke before any started";
     scenes.frame(0.1f);
-    Log first = takeLog();
-    EXPECT_EQ(std::count(first.begin(), first.end(), "Big.Start"), 300);
-    EXPECT_EQ(std::count(first.begin(), first.end(), "Big.Update"), 300);
+    Log next = takeLog();
+    EXPECT_EQ(std::count(next.begin(), next.end(), "Big.Start"), 0);
+    EXPECT_EQ(std::count(next.begin(), next.end(), "Big.Update"), 300);
 }
 
 // The frames a change takes follow from the scene and the slice size alone, never from the clock, so
@@ -298,7 +301,8 @@ TEST(SceneManager, AChangeAskedForDuringALoadReturnsTheOneUnderWay) {
     EXPECT_TRUE(scenes.loading());
     Watched w = watch(scenes, op);
     ASSERT_TRUE(op->isDone);
-    EXPECT_EQ(asked.size(), size_t(w.frames));
+    // Every frame of the old scene during the load; the swap's frame is the new scene's.
+    EXPECT_EQ(asked.size(), size_t(w.frames - 1));
     for (auto& a : asked) EXPECT_EQ(a, op);
     EXPECT_EQ(scenes.activeSceneBuildIndex(), 1);
     EXPECT_FALSE(scenes.loading());
@@ -410,6 +414,7 @@ TEST(SceneManager, TheNewWorldIsSetUpBeforeItsSceneIsBuilt) {
 // A direct load during a change replaces both: the change ends, and never swaps in later.
 TEST(SceneManager, ADirectLoadDuringAChangeEndsTheChange) {
     OldAndBig s;
+    takeLog();  // what earlier tests' scenes said as they ended
     eng::SceneManager scenes(s.content.content());
     scenes.loadScene("first");
     auto op = scenes.LoadSceneAsync(1);

@@ -106,8 +106,9 @@ TEST(SceneLoad, TheExitLoadsTheNextSceneOnceAndCarriesTheRecordAndTheTimeScale) 
     ASSERT_NE(g.find("Second"), nullptr);
     EXPECT_EQ(g.scenes().activeSceneBuildIndex(), 1);
     EXPECT_FLOAT_EQ(g.world().timeScale(), 2);
-    g.step();
+    // Its first frame ran with the swap, so the first frame drawn has the new overlay hidden already.
     EXPECT_FALSE(g.find("Loading")->activeSelf()) << "the new scene's overlay hides itself";
+    g.step();
     EXPECT_EQ(g.get<mc::PlayerMoneyData>("Registry")->TotalMoney(), 120);
     EXPECT_FALSE(g.get<mc::SceneLoad>("Player")->started());
 }
