@@ -40,12 +40,11 @@ struct WebState {
 WebState g;
 
 // Each change of scene as the page lived it: from the frame that started it to the end of the new scene's
-// first frame, with the longest frame's work (game and drawing) on the way.
+// first frame (the frame of the swap), with the longest frame's work (game and drawing) on the way.
 struct SceneChange {
     std::string from, to;
     double startedAt = 0, endedAt = 0, longestMs = 0;
     int frames = 0;
-    bool swapped = false;
 };
 std::vector<SceneChange> g_changes;
 bool g_changing = false;
@@ -54,19 +53,18 @@ void noteSceneChange(const eng::World* before, const std::string& fromScene, dou
     eng::SceneManager& scenes = g.loop->scenes();
     bool swappedNow = &scenes.world() != before;
     if (!g_changing && (scenes.loading() || swappedNow)) {
-        g_changes.push_back({fromScene, "", t0, 0, 0, 0, false});
+        g_changes.push_back({fromScene, "", t0, 0, 0, 0});
         g_changing = true;
     }
     if (!g_changing) return;
     SceneChange& c = g_changes.back();
     c.longestMs = std::max(c.longestMs, t1 - t0);
     ++c.frames;
-    if (c.swapped) {
+    // The frame of the swap runs the new scene's first frame too.
+    if (swappedNow) {
         c.endedAt = t1;
         c.to = scenes.world().sceneName;
         g_changing = false;
-    } else if (swappedNow) {
-        c.swapped = true;
     }
 }
 
