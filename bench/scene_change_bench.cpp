@@ -29,8 +29,7 @@ void BM_SceneChange(benchmark::State& state) {
     eng::BuildSlice slice;
     if (state.range(0) > 0) slice.objects = size_t(state.range(0));
     if (state.range(1) > 0) slice.fieldJobs = size_t(state.range(1));
-    double frames = 0, totalMs = 0, longestMs = 0, plainMs = 0, extraMs = 0, objects = 0, swapMs = 0,
-           firstMs = 0;
+    double frames = 0, totalMs = 0, longestMs = 0, plainMs = 0, extraMs = 0, objects = 0, swapMs = 0;
     for (auto _ : state) {
         BenchContent bench(scene);
         eng::SceneManager& scenes = bench.scenes();
@@ -49,17 +48,13 @@ void BM_SceneChange(benchmark::State& state) {
         auto op = scenes.LoadSceneAsync(0);
         int n = 0;
         double longest = 0;
-        // Up to and including the new scene's first frame (its start hooks).
-        for (bool first = false; !first && n < 100000;) {
-            first = op->isDone;
+        // Up to and including the frame of the swap, which runs the new scene's first frame (its start hooks).
+        while (!op->isDone && n < 100000) {
             auto t0 = Clock::now();
             scenes.frame(kDt);
             double ms = msSince(t0);
             longest = std::max(longest, ms);
-            if (first)
-                firstMs += ms;
-            else if (op->isDone)
-                swapMs += ms;
+            if (op->isDone) swapMs += ms;
             ++n;
         }
         double total = msSince(start);
@@ -82,10 +77,9 @@ void BM_SceneChange(benchmark::State& state) {
     state.counters["plain_frame_ms"] = avg(plainMs);
     state.counters["longest_extra_ms"] = avg(extraMs);
     state.counters["objects"] = avg(objects);
-    // The frame that ends with the swap (the old scene's destroy hooks, the new one's creation and enable
-    // hooks), and the new scene's first (its start hooks).
+    // The frame of the swap: the old scene's destroy hooks, the new one's creation and enable hooks, and
+    // its first frame with its start hooks.
     state.counters["swap_frame_ms"] = avg(swapMs);
-    state.counters["first_frame_ms"] = avg(firstMs);
 }
 
 // The build alone, slice by slice, into a world of its own: what each stage costs at the default slice.

@@ -110,6 +110,9 @@ TEST(SceneLoad, TheExitLoadsTheNextSceneOnceAndCarriesTheRecordAndTheTimeScale) 
     EXPECT_FALSE(g.find("Loading")->activeSelf()) << "the new scene's overlay hides itself";
     g.step();
     EXPECT_EQ(g.get<mc::PlayerMoneyData>("Registry")->TotalMoney(), 120);
+    // The singletons are the new scene's.
+    EXPECT_EQ(mc::LoadingScreen::instance.get(), g.get<mc::LoadingScreen>("Loading"));
+    EXPECT_EQ(mc::PlayerMoneyData::instance.get(), g.get<mc::PlayerMoneyData>("Registry"));
     EXPECT_FALSE(g.get<mc::SceneLoad>("Player")->started());
 }
 
