@@ -41,7 +41,8 @@ public:
         if (fs::exists(game / "models"))
             fs::copy(game / "models", root_ / "models", fs::copy_options::recursive);
         json build = readJson(game / "build.json");
-        build["scenes"] = {"bench"};
+        // Twice, so that a scene with an exit has a next scene to lead to: itself again.
+        build["scenes"] = {"bench", "bench"};
         std::ofstream(root_ / "build.json") << build.dump();
         std::ofstream(root_ / "scenes" / "bench.json") << scene.dump();
         eng::Application::setPersistentDataPath((root_ / "data").string());
