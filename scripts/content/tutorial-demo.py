@@ -33,9 +33,9 @@ VIP_WAIT, VIP_FOR = 12, 10
 # ---------------------------------------------------------------- the tutorial
 # Cook, serve, take the starting money, open the second table, fill both hands, serve the new table, and on
 # to the next level.
-ARROWS = [  # (where, height over the floor)
-    (PAD, 1.5), ((TABLE1[0], TABLE1[1]), 2.2), (PILE1_AT, 1.9), ((TABLE2[0], TABLE2[1]), 2.3),
-    (PAD, 1.5), ((TABLE2[0], TABLE2[1]), 2.2), (BEFORE_EXIT, 1.2)]
+ARROWS = [  # (where, height over the floor): over the customers' bubbles and the unlock spot's price
+    (PAD, 1.5), ((TABLE1[0], TABLE1[1]), 3.0), (PILE1_AT, 1.9), ((TABLE2[0], TABLE2[1]), 4.4),
+    (PAD, 1.5), ((TABLE2[0], TABLE2[1]), 3.0), (BEFORE_EXIT, 1.2)]
 ARROW_GOLD = "#ffb81c"
 
 player = byname["Player"]
