@@ -1,5 +1,7 @@
 #include "platform/GameLoop.h"
 
+#include <chrono>
+
 #include "engine/Debug.h"
 #include "engine/UI.h"
 #include "game/money/PlayerMoneyData.h"
@@ -81,7 +83,9 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         Vec2 axes = joy_.active() ? joy_.axes() : keyAxes_;
         if (glm::length(axes) > 1) axes = glm::normalize(axes);
         w.input().setJoystick(axes.x, axes.y);
+        auto t0 = std::chrono::steady_clock::now();
         if (!paused) scenes_.frame(dt);
+        lastStepMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // A scene change replaces the world; it takes the same input and size.
         scenes_.world().setScreenSize(width_, height_);
         scenes_.world().input().setJoystick(axes.x, axes.y);

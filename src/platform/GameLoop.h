@@ -38,10 +38,14 @@ public:
     eng::SceneManager& scenes() { return scenes_; }
     render::GLRenderer& renderer() { return gl_; }
     const render::Frame& lastFrame() const { return frame_; }
+    // Wall milliseconds the last frame spent in the game (the scene's step, a scene change's slice or swap),
+    // drawing apart.
+    double lastStepMs() const { return lastStepMs_; }
     bool paused = false;
     bool started() const { return started_; }
 
 private:
+    double lastStepMs_ = 0;
     bool hitsButton(eng::Vec2 p);
     eng::Content& content_;
     eng::SceneManager scenes_;

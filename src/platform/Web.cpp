@@ -43,7 +43,7 @@ WebState g;
 // first frame (the frame of the swap), with the longest frame's work (game and drawing) on the way.
 struct SceneChange {
     std::string from, to;
-    double startedAt = 0, endedAt = 0, longestMs = 0;
+    double startedAt = 0, endedAt = 0, longestMs = 0, longestStepMs = 0;
     int frames = 0;
 };
 std::vector<SceneChange> g_changes;
@@ -53,12 +53,13 @@ void noteSceneChange(const eng::World* before, const std::string& fromScene, dou
     eng::SceneManager& scenes = g.loop->scenes();
     bool swappedNow = &scenes.world() != before;
     if (!g_changing && (scenes.loading() || swappedNow)) {
-        g_changes.push_back({fromScene, "", t0, 0, 0, 0});
+        g_changes.push_back({fromScene, "", t0, 0, 0, 0, 0});
         g_changing = true;
     }
     if (!g_changing) return;
     SceneChange& c = g_changes.back();
     c.longestMs = std::max(c.longestMs, t1 - t0);
+    c.longestStepMs = std::max(c.longestStepMs, g.loop->lastStepMs());
     ++c.frames;
     // The frame of the swap runs the new scene's first frame too.
     if (swappedNow) {
@@ -266,7 +267,8 @@ EMSCRIPTEN_KEEPALIVE const char* mc_replay(const char* argsText) {
 
 EMSCRIPTEN_KEEPALIVE double mc_frame_count() { return double(g.frames); }
 
-// The scene changes so far; `ms` from the frame that touched the exit to the end of the next scene's first.
+// The scene changes so far; `ms` from the frame that touched the exit to the end of the next scene's first;
+// the longest frame with its drawing, and the longest game step alone.
 EMSCRIPTEN_KEEPALIVE const char* mc_scene_changes() {
     static std::string s;
     eng::json j = eng::json::array();
@@ -276,6 +278,7 @@ EMSCRIPTEN_KEEPALIVE const char* mc_scene_changes() {
                          {"to", c.to},
                          {"ms", c.endedAt - c.startedAt},
                          {"longestFrameMs", c.longestMs},
+                         {"longestStepMs", c.longestStepMs},
                          {"frames", c.frames}});
     s = j.dump();
     return s.c_str();

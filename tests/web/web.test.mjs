@@ -105,7 +105,8 @@ await check('saves survive a reload', async () => {
   assert.ok(ok, 'the save and the probe file were written');
   const size = await page.evaluate(() => window.mealcourt.fileSize('save.dat'));
   assert.ok(size > 0, 'save.dat exists');
-  // A burst of writes costs at most two syncs.
+  // A burst of writes costs at most two syncs, counted once the writes above have been synced.
+  await page.waitForFunction(() => window.mealcourt.syncs().idle, null, { timeout: 10000 });
   const before = await page.evaluate(() => window.mealcourt.syncs().started);
   await page.evaluate(() => { for (let i = 0; i < 10; ++i) window.mealcourt.writeFile('burst.txt', 'x' + i); });
   await page.waitForFunction(() => window.mealcourt.syncs().idle, null, { timeout: 10000 });
