@@ -147,9 +147,11 @@ def table(name, tid, x, z, pile_name, active, paths, corridor_z, bot=0, meal="Ho
 
 # ---------------------------------------------------------------- scene flow: exit, loading overlay, VIP call
 
-def screen_el(name, anchor, size, comps=(), children=(), **extra):
-    o = {"name": name, "components": [{"type": "UIRect", "anchored": True, "anchor": list(anchor), "size": list(size)}] + list(comps),
-         "children": list(children)}
+def screen_el(name, anchor, size, comps=(), children=(), offset=(0, 0), **extra):
+    rect = {"type": "UIRect", "anchored": True, "anchor": list(anchor), "size": list(size)}
+    if offset != (0, 0):
+        rect["offset"] = list(offset)
+    o = {"name": name, "components": [rect] + list(comps), "children": list(children)}
     o.update(extra)
     return o
 
@@ -168,9 +170,12 @@ def loading_overlay():
         {"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 10},
         {"type": "LoadingScreen", "LoadingText": "LoadingCanvas/Cover/Text"}],
         "children": [screen_el("Cover", (0.5, 0.5), (8000, 8000), [{"type": "Image", "color": [0.13, 0.1, 0.16, 1], "sprite": "rect"}], [
-            screen_el("Badge", (0.5, 0.56), (220, 220), [{"type": "Image", "color": "#ffcf3f", "sprite": "circle"}], [
-                screen_el("Icon", (0.5, 0.5), (150, 150), [{"type": "Image", "sprite": "icon:hotdog"}])]),
-            screen_el("Text", (0.5, 0.47), (520, 110), [{"type": "Text", "text": "Loading.  ", "fontSize": 78, "color": [1, 1, 1, 1]}])])]}
+            # Placed from the cover's middle, the screen's, in reference pixels: a fraction of the cover would
+            # spread them apart with its size.
+            screen_el("Badge", (0.5, 0.5), (220, 220), [{"type": "Image", "color": "#ffcf3f", "sprite": "circle"}], [
+                screen_el("Icon", (0.5, 0.5), (150, 150), [{"type": "Image", "sprite": "icon:hotdog"}])], offset=(0, 170)),
+            screen_el("Text", (0.5, 0.5), (520, 110), [{"type": "Text", "text": "Loading.  ", "fontSize": 78, "color": [1, 1, 1, 1]}],
+                      offset=(0, -20))])]}
 
 VIP_GOLD = "#ffc928"
 

@@ -810,19 +810,22 @@ SceneManager::~SceneManager() {
 }
 SceneManager* SceneManager::instance() { return g_sceneManager; }
 
-std::unique_ptr<World> SceneManager::makeWorld() {
-    int w = 1280, h = 720;
-    float timeScale = 1;
+SceneManager::Carried SceneManager::carryOver() {
+    Carried c;
     if (world_) {
-        w = world_->screenWidth();
-        h = world_->screenHeight();
+        c.width = world_->screenWidth();
+        c.height = world_->screenHeight();
+        c.timeScale = world_->timeScale();  // the time scale is global: it outlives the scene
         seed_ = world_->random().next() | 1;
-        timeScale = world_->timeScale();  // the time scale is global: it outlives the scene
     }
+    return c;
+}
+
+std::unique_ptr<World> SceneManager::makeWorld(const Carried& c) {
     auto nw = std::make_unique<World>();
-    nw->setScreenSize(w, h);
+    nw->setScreenSize(c.width, c.height);
     nw->random().setSeed(seed_);
-    nw->setTimeScale(timeScale);
+    nw->setTimeScale(c.timeScale);
     if (onNewWorld) onNewWorld(*nw);
     return nw;
 }
@@ -836,19 +839,11 @@ void SceneManager::loadScene(const std::string& name) {
         pending_.reset();
     }
     if (world_ && onWorldEnd) onWorldEnd(*world_);
-    // The seed and the rest are taken first, then the old world goes before the new one is made.
-    int w = world_ ? world_->screenWidth() : 1280, h = world_ ? world_->screenHeight() : 720;
-    float timeScale = world_ ? world_->timeScale() : 1;
-    if (world_) seed_ = world_->random().next() | 1;
+    // What carries over is taken first, then the old world goes before the new one is made.
+    Carried c = carryOver();
     world_.reset();
-    auto nw = std::make_unique<World>();
-    nw->setScreenSize(w, h);
-    nw->random().setSeed(seed_);
-    nw->setTimeScale(timeScale);
-    if (onNewWorld) onNewWorld(*nw);
-    World* raw = nw.get();
-    world_ = std::move(nw);
-    content_.loadScene(*raw, name);
+    world_ = makeWorld(c);
+    content_.loadScene(*world_, name);
 }
 
 void SceneManager::loadScene(int buildIndex) {
@@ -874,7 +869,7 @@ void SceneManager::startChange() {
     if (index < 0 || index >= int(b.size()))
         throw ContentError("build index " + std::to_string(index) + " is not in the build's scene list");
     World* before = World::current();
-    next_ = makeWorld();
+    next_ = makeWorld(carryOver());
     // A new world makes itself current; the running one stays so until the swap.
     if (before) before->makeCurrent();
     build_ = std::make_unique<SceneBuild>(content_, *next_, b[size_t(index)]);
@@ -910,16 +905,7 @@ void SceneManager::swapInNext() {
 void SceneManager::frame(float dt) {
     // A finished build takes over before the frame runs: the new scene's first frame, the one drawn after
     // it, is one its start hooks ran in (an overlay that hides itself as it starts is never seen).
-    if (pending_ && build_ && build_->done()) {
-        try {
-            swapInNext();
-        } catch (const ContentError& e) {
-            failChange(e.what());
-        } catch (const std::exception& e) {
-            failChange(e.what());
-            throw;
-        }
-    }
+    if (pending_ && build_ && build_->done()) swapInNext();
     if (world_) world_->step(dt);
     if (!pending_) return;
     try {

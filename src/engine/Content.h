@@ -140,8 +140,15 @@ public:
 private:
     Content& content_;
     std::unique_ptr<World> world_;
-    // A new world of its own: the screen size, seed and time scale of the current one, and onNewWorld.
-    std::unique_ptr<World> makeWorld();
+    // What a new world takes from the running one: its screen, the global time scale and a seed drawn from
+    // its random numbers (the defaults when none runs).
+    struct Carried {
+        int width = 1280, height = 720;
+        float timeScale = 1;
+    };
+    Carried carryOver();
+    // A new world of its own with what was carried over, then onNewWorld.
+    std::unique_ptr<World> makeWorld(const Carried& c);
     void startChange();
     void swapInNext();
     void failChange(const std::string& error);

@@ -326,7 +326,8 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
     std::vector<const ScriptEvent*> unfound;
     for (const ScriptEvent& e : script)
         if (e.kind == ScriptEvent::Kind::Press && !hasButton(scenes.world(), e.name)) unfound.push_back(&e);
-    for (const std::string& name : unfound.empty() ? std::vector<std::string>{} : scenes.content().buildScenes()) {
+    for (const std::string& name : scenes.content().buildScenes()) {
+        if (unfound.empty()) break;
         if (name == scenes.world().sceneName) continue;
         eng::World scratch;
         eng::SceneBuild b(scenes.content(), scratch, name);

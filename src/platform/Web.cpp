@@ -49,11 +49,13 @@ struct SceneChange {
 std::vector<SceneChange> g_changes;
 bool g_changing = false;
 
-void noteSceneChange(const eng::World* before, const std::string& fromScene, double t0, double t1) {
+// `before` is the world the frame began with; after a swap it is gone, and only compared.
+void noteSceneChange(const eng::World* before, double t0, double t1) {
     eng::SceneManager& scenes = g.loop->scenes();
     bool swappedNow = &scenes.world() != before;
-    if (!g_changing && (scenes.loading() || swappedNow)) {
-        g_changes.push_back({fromScene, "", t0, 0, 0, 0, 0});
+    // A change starts loading in the old scene's frame and swaps in a later one.
+    if (!g_changing && scenes.loading()) {
+        g_changes.push_back({scenes.world().sceneName, "", t0, 0, 0, 0, 0});
         g_changing = true;
     }
     if (!g_changing) return;
@@ -198,10 +200,9 @@ void frame() {
     g.loop->paused = false;
     bool live = g.loop->started() && g.loop->scenes().hasWorld();
     const eng::World* before = live ? &g.loop->scenes().world() : nullptr;
-    std::string fromScene = live ? before->sceneName : std::string();
     double t0 = emscripten_get_now();
     g.loop->frame(dt, g.fbW, g.fbH);
-    if (live) noteSceneChange(before, fromScene, t0, emscripten_get_now());
+    if (live) noteSceneChange(before, t0, emscripten_get_now());
     if (g.loop->started() && ++g.frames == 1)
         EM_ASM({
             Module.mcFirstFrameAt = performance.now();
