@@ -12,21 +12,24 @@ def world_label(name, pos, text, color, size=(252, 56), font=34):
 
 PAD_DEPTH = 0.85        # a station's pad in front of its counter
 
-def station(name, x, z, mesh, meal, tmpl, label, color):
-    places = [f"{name}/Places/P{i}" for i in range(3)]
+def station(name, x, z, mesh, meal, tmpl, label, color, places=3, extra=None):
+    """A counter that cooks onto `places` places: one row of three, or two rows of three deep on the counter."""
+    spots = [[-0.6 + 0.6 * (i % 3), 1.0 + 0.12 * (i // 3), -0.2 + 0.4 * (i // 3)] for i in range(places)]
+    n = places
+    places = [f"{name}/Places/P{i}" for i in range(n)]
     return {"name": name, "position": [x, 0, z], "components": [
         # A pad in front of the counter, shallow enough that a cook walking up to the counter is still
         # within a step of where they came in.
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -PAD_DEPTH], "size": [1.9, 2, 0.6]},
         {"type": "Model", "mesh": mesh},
         {"type": "HotDogCreator", "hotDogCreatePos": f"{name}/Spawn", "HotDogPlaces": places,
-         "HotDogPlaceInfo": [0, 0, 0], "waitingMeals": [None, None, None], "HotDog": tmpl, "_mealType": meal,
-         "collectSpeedMultiply": 1}],
+         "HotDogPlaceInfo": [0] * n, "waitingMeals": [None] * n, "HotDog": tmpl, "_mealType": meal,
+         "collectSpeedMultiply": 1, **(extra or {})}],
         "children": [
             {"name": "Counter", "layer": 8, "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1.9, 1, 1.1]}]},
             {"name": "Pad", "position": [0, 0, -PAD_DEPTH], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
             {"name": "Spawn", "position": [0.8, 1.3, 0.3]},
-            {"name": "Places", "children": [{"name": f"P{i}", "position": [-0.6 + 0.6 * i, 1.0, -0.2]} for i in range(3)]},
+            {"name": "Places", "children": [{"name": f"P{i}", "position": p} for i, p in enumerate(spots)]},
             world_label("Label", [0, 2.7, 0], label, color)]}
 
 PILE_CENTER = (0.23, 0.24)  # the pile's volume, off its origin
@@ -119,14 +122,19 @@ def court_shell(sign_x):
                                      ("FrontWallLeft", SIDE_X[0] - 0.25, DOOR[0], FRONT_Z, FRONT_Z), ("FrontWallRight", DOOR[1], SIDE_X[1] + 0.25, FRONT_Z, FRONT_Z))
     ]
 
-def table(name, tid, x, z, pile_name, active, paths, corridor_z, bot=0, meal="Hotdog"):
+def table(name, tid, x, z, pile_name, active, paths, corridor_z, bot=0, meal="Hotdog", route=None, at=""):
     """A two-seat table with its seats' paths (appended to `paths`): a table behind `corridor_z` is reached
-    up the aisle and along the corridor, one in front of it from the door."""
+    up the aisle and along the corridor, one in front of it from the door. `route(seat_x, z)` gives a seat's
+    way in and out instead; `at` is the path of the object the table stands under."""
     seats = []
     for s, (dx, yaw) in enumerate([(-1.0, 90), (1.0, -90)]):
         sx = x + dx
         inn, out = f"Paths/{name}S{s}In", f"Paths/{name}S{s}Out"
-        if z > corridor_z:
+        if route:
+            way_in, way_out = route(sx, z)
+            paths.append(path(f"{name}S{s}In", way_in))
+            paths.append(path(f"{name}S{s}Out", way_out))
+        elif z > corridor_z:
             paths.append(path(f"{name}S{s}In", [ENTRANCE, [AISLE_X + 0.4, 0, corridor_z], [sx, 0, corridor_z], [sx, 0, z - 0.01]]))
             paths.append(path(f"{name}S{s}Out", [[sx, 0, corridor_z], [AISLE_X - 0.3, 0, corridor_z - 0.3], *OUT_OF_DOOR, EXIT_LEFT]))
         else:
@@ -135,11 +143,11 @@ def table(name, tid, x, z, pile_name, active, paths, corridor_z, bot=0, meal="Ho
             paths.append(path(f"{name}S{s}Out", [[sx, 0, below], *OUT_OF_DOOR, EXIT_LEFT]))
         seats.append({"name": f"Seat{s}", "position": [dx, 0, 0], "rotation": [0, yaw, 0],
                       "components": [{"type": "Model", "mesh": "chair"},
-                                     {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{name}/Spot{s}"}]})
+                                     {"type": "SeatData", "enterPath": inn, "exitPath": out, "sandwichPlace": f"{at}{name}/Spot{s}"}]})
     return {"name": name, "active": active, "position": [x, 0, z], "components": [
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [TABLE_VOLUME[0], 2, TABLE_VOLUME[1]]},
         {"type": "Model", "mesh": "table"},
-        {"type": "TableManager", "Seats": [f"{name}/Seat0", f"{name}/Seat1"], "TableID": tid, "botIndex": bot,
+        {"type": "TableManager", "Seats": [f"{at}{name}/Seat0", f"{at}{name}/Seat1"], "TableID": tid, "botIndex": bot,
          "_moneyCollectPlaces": pile_name, "_mealType": meal}],
         "children": seats + [
             {"name": "Spot0", "position": [-0.35, 0.78, 0]}, {"name": "Spot1", "position": [0.35, 0.78, 0]},

@@ -297,7 +297,7 @@ await check('staff demo: the court loads with its bots waiting, and a finger on 
   assert.deepEqual(errors, []);
 });
 
-await check('tutorial demo: the first arrow shows, a tap calls the VIPs, and the exit loads the next scene behind the overlay', async () => {
+await check('tutorial demo: the first arrow shows, a tap calls the VIPs, and the exit loads the first level behind the overlay', async () => {
   const tut = await context.newPage();
   tut.on('pageerror', (e) => errors.push(String(e)));
   await tut.goto(url + '?scene=tutorial-demo');
@@ -326,13 +326,13 @@ await check('tutorial demo: the first arrow shows, a tap calls the VIPs, and the
   await tut.mouse.move(x, y);
   await tut.mouse.down();
   for (let i = 1; i <= 10; i++) await tut.mouse.move(x + 6 * i, y + 2 * i);
-  await tut.waitForFunction(() => window.mealcourt.dump().flow.scene === 'staff-demo', null, { timeout: 20000 });
+  await tut.waitForFunction(() => window.mealcourt.dump().flow.scene === 'level-1', null, { timeout: 20000 });
   await tut.mouse.up();
   const after = await flow();
   assert.equal(after.loading.shown, false, "the new scene's overlay hides itself");
   const changes = await tut.evaluate(() => window.mealcourt.sceneChanges());
   assert.equal(changes.length, 1);
-  assert.equal(changes[0].to, 'staff-demo');
+  assert.equal(changes[0].to, 'level-1');
   results.sceneChange = changes[0];
   await tut.close();
   assert.deepEqual(errors, []);

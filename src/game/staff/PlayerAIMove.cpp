@@ -196,11 +196,13 @@ void PlayerAIMove::validate(std::vector<std::string>& problems) const {
     }
     // Every table this bot serves needs a serving point.
     world()->each<TableManager>([&](const TableManager& t) {
-        if (t.botIndex == botIndex && size_t(t.TableID) + 1 >= leg->MovePaths.size())
+        if (t.botIndex != botIndex) return;
+        size_t entry = size_t(t.TableID) + 1;
+        if (entry >= leg->MovePaths.size() || !leg->MovePaths[entry])
             problems.push_back("table \"" + t.gameObject()->path() + "\" (TableID " + std::to_string(t.TableID) +
-                               ") is served by bot " + std::to_string(botIndex) +
-                               " but PlayerAISendTable.MovePaths has no entry " + std::to_string(t.TableID + 1) +
-                               " for it");
+                               ") is served by bot " + std::to_string(botIndex) + " but PlayerAISendTable.MovePaths " +
+                               (entry >= leg->MovePaths.size() ? "has no entry " : "names no object at entry ") +
+                               std::to_string(entry) + " for it");
     });
 }
 

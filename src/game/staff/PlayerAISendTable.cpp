@@ -71,12 +71,10 @@ void PlayerAISendTable::reflect(eng::FieldIO& io) {
 }
 
 void PlayerAISendTable::validate(std::vector<std::string>& problems) const {
+    // Entries of tables another bot serves may stay empty: a level's tables are numbered from its scene's
+    // block, so its bots' lists start with the other scenes' tables. The brain checks its own tables' entries.
     if (MovePaths.empty() || !MovePaths[0])
         problems.push_back("MovePaths needs the holding point as entry 0");
-    for (size_t i = 1; i < MovePaths.size(); ++i)
-        if (!MovePaths[i])
-            problems.push_back("MovePaths entry " + std::to_string(i) + " names no object: table " +
-                               std::to_string(i - 1) + " would have no serving point");
 }
 
 }  // namespace mc

@@ -1,6 +1,6 @@
 // The tutorial demo as tests/game/fixtures/tutorial-play.jsonl plays it: a new player follows the seven
 // arrows (cook, serve, the starting money, the second table, full hands, the new table, the exit), calls the
-// VIPs once the button shows, and walks out into the next scene of the build.
+// VIPs once the button shows, and walks out into the first level.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,12 +61,13 @@ TEST(TutorialDemoRun, TheStagesAdvanceAndSaveAlongTheWalkAndTheExitLeadsToTheNex
     EXPECT_EQ(after["flow"]["vipCall"]["state"], "CountDownForActivation");
     EXPECT_FALSE(after["flow"]["vipCall"]["vipAlways"]);
 
-    // Past the last arrow and through the exit: the next scene of the build, with the tutorial done.
+    // Past the last arrow and through the exit: the demo stands outside the build, so its exit leads to the
+    // build's first scene, the first level, whose own tutorial has nothing left to show.
     json end = play(tmp, 50);
-    EXPECT_EQ(end["flow"]["scene"], "staff-demo");
-    EXPECT_EQ(end["flow"]["buildIndex"], 5);
+    EXPECT_EQ(end["flow"]["scene"], "level-1");
+    EXPECT_EQ(end["flow"]["buildIndex"], 0);
     EXPECT_NE(find(end["objects"], "StaffUpgrade"), nullptr);
-    EXPECT_EQ(find(end["objects"], "TutorialArrows"), nullptr);
+    EXPECT_EQ(end["flow"]["tutorial"]["arrow"], nullptr);
     EXPECT_FALSE(end["flow"]["loading"]["shown"]);
     EXPECT_EQ(end["record"]["CurrentTutorialStage"], 7);
     EXPECT_EQ(end["record"]["TableUnlock"][1], 1) << "the second table was paid for on the way";

@@ -201,6 +201,16 @@ TEST(WaiterBot, APointTheAgentCannotReachEndsItsLegWithADebugLine) {
     EXPECT_TRUE(said);
 }
 
+// A level's tables are numbered from its scene's block (table 20 on in the second level), so the first
+// entries of its bots' lists belong to no table of the scene, and other bots' tables need none either.
+TEST(WaiterBot, EntriesForTablesOtherBotsServeMayStayEmpty) {
+    json s = servingScene();
+    auto& moves = component(s, "Bot0", "PlayerAISendTable")["MovePaths"];
+    component(s, "T0", "TableManager")["TableID"] = 3;
+    for (int e : {1, 2, 3, 5, 6}) moves[e] = nullptr;
+    EXPECT_EQ(refusal(s, kitchenTemplates()), "");
+}
+
 TEST(WaiterBot, ContentABotCouldNotWorkWithIsRefused) {
     struct Case {
         const char* what;
@@ -222,6 +232,9 @@ TEST(WaiterBot, ContentABotCouldNotWorkWithIsRefused) {
         {"a table without a serving point",
          [](json& s) { component(s, "T0", "TableManager")["TableID"] = 6; },
          "PlayerAISendTable.MovePaths has no entry 7"},
+        {"its table's serving point left empty",
+         [](json& s) { component(s, "Bot0", "PlayerAISendTable")["MovePaths"][1] = nullptr; },
+         "(TableID 0) is served by bot 0 but PlayerAISendTable.MovePaths names no object at entry 1"},
         {"an agent that stops short",
          [](json& s) { component(s, "Bot0", "NavMeshAgent")["stoppingDistance"] = 0.1; },
          "stoppingDistance is 0.1: a waiter bot's must be below 0.1"},

@@ -1,0 +1,533 @@
+#!/usr/bin/env python3
+"""Writes the two levels a player plays, content/scenes/level-1.json and level-2.json, and the scripted first
+shift of level 1 (tests/game/fixtures/level-1-play.jsonl). One floor plan serves both:
+
+    back wall     [hot dogs] [boxes] [burgers] [pizza boxes] [pizza] (chicken boxes) [chicken]
+    truck bay     four columns of five tables, one column a meal kind, a money pile       truck bay
+    with its line between each pair of tables                                              with its line
+    front wall    [exit]          [UPGRADES]      door      [STAFF]
+
+Table t of a level stands in column t // 5 and row t % 5 and is numbered SceneIndex * 20 + t. Table 0 is
+open from the start; each further table stands behind an unlock spot that shows only once the table before
+it is bought, so the court grows one table at a time, at prices that rise through the level. Bot c serves
+column c from its station, and the staff station's hires open at tables 5, 10 and 19: the first burger
+table, the first pizza table and the last table. The exit is a last unlock spot by the front wall.
+
+Run it after changing courtkit or upgradekit; it checks the bots' points against the walkable grid and the
+scripted walk against the volumes it must reach, and prints the economy's estimate."""
+import json, math, os
+
+from courtkit import (CAM_BACK, CAM_FOV, CAM_HEIGHT, CAM_PITCH, PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, VIP_GOLD,
+    boxes, exit_gate, loading_overlay, path, pile, station, table, vip_call, world_label)
+from courtkit import walk as kit_walk
+from upgradekit import (PAD_SIZE, RESTAURANT_ROWS, STAFF_ROWS, canvas, hint_over_first_button, nav_checker,
+    overlaps, pad, rows_of)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..", "content")
+FIXTURES = os.path.join(HERE, "..", "..", "tests", "game", "fixtures")
+
+def save(rel, obj):
+    with open(os.path.join(ROOT, rel), "w") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+
+# ---------------------------------------------------------------- the floor plan
+
+WALL_X = 14.5            # the side walls' middles
+BACK_Z = 14.0            # the back wall's middle
+FRONT_Z = -14.5          # the front wall's middle, with the door in it
+DOOR = (-1.3, 1.3)
+KITCHEN_Z = 12.0
+PAD_Z = KITCHEN_Z - PAD_DEPTH
+COLUMNS = [-7.5, -2.5, 2.5, 7.5]
+ROWS = [6.0, 2.0, -2.0, -6.0, -10.0]
+PILE_X = [-5.0, 5.0]     # a pile between the two tables of each pair, one per row
+KINDS = [  # the meal of each column, its station and its look
+    ("Hotdog", "HotDogStation", "station-hotdog", "hotdog", "HOT DOGS", "#e8483b"),
+    ("Hamburger", "BurgerStation", "station-burger", "burger", "BURGERS", "#f08c2e"),
+    ("Pizza", "PizzaStation", "station-pizza", "pizza", "PIZZA", "#2f9e55"),
+    ("KFC", "ChickenStation", "station-chicken", "chicken", "CHICKEN", "#c8741e"),
+]
+SUPPLY_X = -5.0
+CONTAINER_X = {"Pizza": 0.0, "KFC": 5.0}
+ENTRANCE = [0.8, 0, -17.5]
+EXITS = ([-6.0, 0, -18.5], [6.0, 0, -18.5])
+AISLE_IN, AISLE_OUT = 0.5, -0.5
+TRUCK_X, TRUCK_Z = 12.0, 9.6
+LINE_DX = 0.5            # the truck's window, off its middle
+LINE_HEAD_Z = TRUCK_Z - 2.0
+LINE_PITCH = 1.1
+TRUCK_PILE_X = 10.2
+RESTAURANT_PAD = (-4.2, -12.6)
+STAFF_PAD = (4.2, -12.6)
+EXIT_SPOT = (-11.2, -11.4)
+EXIT_GATE = (-11.2, -13.2)
+START = (-5.0, 8.6)
+NAV = {"min": [-14.3, -14.3], "max": [14.3, 13.5], "cellSize": 0.1, "agentRadius": 0.2, "walkableMask": [6],
+       "obstacleMask": [8]}
+BOT_BOX = {"center": [0, 0.9, 0], "size": [0.6, 1.8, 0.6]}
+BOT_HALF = BOT_BOX["size"][0] / 2
+BOT_SLOTS = 6
+MIDDLE_Z, HOLD_Z = KITCHEN_Z - 2.2, KITCHEN_Z - 2.9
+PLAYER_SLOTS = 8
+COOK_PLACES = 6
+
+def table_at(t):
+    return COLUMNS[t // 5], ROWS[t % 5]
+
+def pile_of_table(t):
+    c, r = t // 5, t % 5
+    return f"Pile{'L' if c < 2 else 'R'}{r}"
+
+# ---------------------------------------------------------------- per-level tuning
+# Money is counted in bills of 20. Upgrade tables give one value per level from 0 to the last level on sale;
+# rows 0 and 1 (carry capacity and collecting speed) are the player's own and shared by both levels, so both
+# levels sell them from the same tables.
+
+CARRY = {"characterCarryCapacityMoney": [0, 250, 600, 1200, 2200], "carryCapacityPerUpgrade": [3, 4, 5, 6, 7, 8]}
+COLLECT = {"CollectChargeSpeedIncreaseMoney": [200, 500, 1000, 2000], "chargeSpeedPerUpgrade": [0.3, 0.25, 0.2, 0.16, 0.12]}
+
+def rising(first, last, n, step):
+    # n prices from first to last, each a constant factor above the one before, rounded to `step`.
+    r = (last / first) ** (1 / (n - 1)) if n > 1 else 1
+    out, prev = [], 0
+    for k in range(n):
+        p = max(prev + step, int(round(first * r ** k / step)) * step)
+        out.append(p)
+        prev = p
+    return out
+
+LEVELS = [
+    {"name": "level-1", "SceneIndex": 0, "sign": "MEAL COURT", "floor": "#f3e3c3", "wall": "#d9825b",
+     "side": "#e7a47f", "tables": rising(150, 7000, 19, 50), "exit": 12000, "exitLabel": "NEXT LEVEL",
+     "boxes": ["Pizza"], "trucks": [("HotDogTruck", -1, "Hotdog", "HotDogStation"), ("ChickenTruck", 1, "KFC", "ChickenStation")],
+     "sitting": 3, "standing": 2, "truckEat": 6,
+     "eat": [6, 5.4, 4.8, 4.2, 3.6, 3.0], "walk": [2.6, 2.9, 3.2, 3.5, 3.8, 4.1], "vip": [8, 10, 12, 14, 16, 18],
+     "line": [3, 4, 5, 6, 7], "botStack": [2, 3, 4, 5, 6], "botSpeed": [2.6, 3.0, 3.4, 3.8, 4.2],
+     "prices": {"HotDogLineCapacityIncreaseMoney": [400, 900, 1800, 3500],
+                "VIPtipsMoney": [500, 1100, 2200, 4000, 7000],
+                "CustomerEatSpeedIncreaseMoney": [450, 1000, 2000, 3800, 6500],
+                "CustomerMoveSpeedIncreaseMoney": [350, 800, 1700, 3300, 6000]},
+     "staff": {"HireStuffCosts": [800, 2000, 4000, 7000], "MaxCapacityCost": [600, 1400, 2800, 5000],
+               "StuffMoveSpeedCost": [600, 1400, 2800, 5000]},
+     "vipRatio": 6, "vipCall": (45, 15)},
+    {"name": "level-2", "SceneIndex": 1, "sign": "MEAL COURT 2", "floor": "#dfe9f2", "wall": "#4f7fc4",
+     "side": "#8fb0de", "tables": rising(1000, 25000, 19, 100), "exit": 40000, "exitLabel": "LEVEL 1",
+     "boxes": ["Pizza", "KFC"], "trucks": [("BurgerTruck", -1, "Hamburger", "BurgerStation"), ("PizzaTruck", 1, "Pizza", "PizzaStation")],
+     "sitting": 5, "standing": 3, "truckEat": 6,
+     "eat": [5.5, 5.0, 4.5, 4.0, 3.5, 3.0], "walk": [2.8, 3.1, 3.4, 3.7, 4.0, 4.3], "vip": [14, 17, 20, 24, 28, 32],
+     "line": [4, 5, 6, 7], "botStack": [3, 4, 5, 6], "botSpeed": [3.0, 3.4, 3.8, 4.2],
+     "prices": {"HotDogLineCapacityIncreaseMoney": [1500, 3500, 7000],
+                "VIPtipsMoney": [2000, 4500, 8000, 13000, 20000],
+                "CustomerEatSpeedIncreaseMoney": [1800, 4000, 7500, 12000, 18000],
+                "CustomerMoveSpeedIncreaseMoney": [1500, 3500, 7000, 11000, 17000]},
+     "staff": {"HireStuffCosts": [3000, 7000, 12000, 20000], "MaxCapacityCost": [2500, 6000, 12000],
+               "StuffMoveSpeedCost": [2500, 6000, 12000]},
+     "vipRatio": 5, "vipCall": (40, 15)},
+]
+
+# ---------------------------------------------------------------- pieces
+
+def shell(lv):
+    """The entrance, the floor, the street, the door's mat, the walls and the sign."""
+    width, depth = 2 * WALL_X, BACK_Z - FRONT_Z
+    wall = lambda name, x0, x1, z0, z1, h, color: {"name": name, "layer": 8, "position": [(x0 + x1) / 2, h / 2, (z0 + z1) / 2],
+        "components": [{"type": "BoxCollider", "size": [max(0.5, x1 - x0), h, max(0.5, z1 - z0)]}, {"type": "Model", "mesh": "wall", "color": color}]}
+    return [
+        {"name": "Entrance", "position": ENTRANCE},
+        {"name": "Ground", "layer": 6, "position": [0, -0.5, (BACK_Z + FRONT_Z) / 2], "components": [
+            {"type": "BoxCollider", "size": [width + 0.5, 1, depth]}, {"type": "Model", "mesh": "floor", "color": lv["floor"], "shadow": False}]},
+        # The street reaches past the screen's edges wherever the camera follows the player; it is no walkable
+        # ground, so the cook stays in.
+        {"name": "Street", "position": [0, -0.52, -8], "components": [
+            {"type": "BoxCollider", "size": [90, 1, 90]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
+        {"name": "Doormat", "position": [0, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
+         "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
+        wall("BackWall", -45, 45, BACK_Z, BACK_Z, 10, lv["wall"]),
+        {"name": "Sign", "position": [0, 4.1, BACK_Z - 0.55], "rotation": [0, 180, 0], "scale": 0.011,
+         "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+         "children": [{"name": "Face", "rotation": [0, 180, 0],
+                       "components": [{"type": "UIRect", "size": [560, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
+                       "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [540, 100]},
+                                                                    {"type": "Text", "text": lv["sign"], "fontSize": 64, "color": "#ffcf3f"}]}]}]},
+        # The side walls stand high enough to close the room at the screen's edges; the front one stays low so
+        # the camera sees over it.
+        wall("LeftWall", -WALL_X, -WALL_X, FRONT_Z, BACK_Z - 0.5, 2.4, lv["side"]),
+        wall("RightWall", WALL_X, WALL_X, FRONT_Z, BACK_Z - 0.5, 2.4, lv["side"]),
+        wall("FrontWallLeft", -WALL_X - 0.25, DOOR[0], FRONT_Z, FRONT_Z, 1.2, lv["side"]),
+        wall("FrontWallRight", DOOR[1], WALL_X + 0.25, FRONT_Z, FRONT_Z, 1.2, lv["side"]),
+    ]
+
+IN_AT_DOOR = [(DOOR[0] + DOOR[1]) / 2 + 0.4, 0, FRONT_Z + 0.7]
+
+def out_of_door(side):
+    # Out along the door's left or right side, to the street's corner on that side.
+    x = DOOR[0] + 0.5 if side < 0 else DOOR[1] - 0.5
+    return [[x, 0, FRONT_Z + 1.0], [x, 0, FRONT_Z - 1.0], EXITS[0 if side < 0 else 1]]
+
+def seat_route(sx, z):
+    # Up the aisle to the corridor below the seat's row, along it, and up into the seat; out the same way.
+    below = z - 2.0
+    way_in = [ENTRANCE, IN_AT_DOOR, [AISLE_IN, 0, below], [sx, 0, below], [sx, 0, z - 0.01]]
+    way_out = [[sx, 0, below], [AISLE_OUT, 0, below - 0.3]] + out_of_door(-1 if sx < 0 else 1)
+    return way_in, way_out
+
+def container(name, x, z):
+    return {"name": name, "tag": "SupplyBoxContainer", "position": [x, 0, z], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -0.4], "size": [2, 2, 1.8]},
+        {"type": "SupplyBoxContainer", "boxPlaces": [f"{name}/B{i}" for i in range(4)]}],
+        "children": [{"name": f"B{i}", "position": [0, 0.22 + 0.45 * i, 0.2]} for i in range(4)] + [
+            {"name": "Pallet", "position": [0, 0.06, 0.2], "scale": [1.1, 0.12, 1.1], "components": [{"type": "Model", "mesh": "box", "color": "#a8794a"}]},
+            {"name": "Pad", "position": [0, 0, -0.85], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": "#8a5a2b", "shadow": False}]},
+            world_label("Label", [0, 2.7, 0], "STOCK BOXES", "#8a5a2b", (300, 56), 34)]}
+
+def unlock_spot(name, tid, x, z, price, real, label=None):
+    kids = [{"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
+            world_label("Label", [0, 2.0, 0], f"${price}", "#2f9e44", (210, 72), 46)]
+    if label:
+        kids.append(world_label("Title", [0, 2.75, 0], label, "#3f8fe8", (260, 56), 34))
+    return {"name": name, "position": [x, 0, z], "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.7, 2, 1.7]},
+        {"type": "TableUnlock", "tableID": tid, "moneyToUnlock": price, "realTable": real,
+         "MoneyNeedUI": f"{real_parent(name)}/Marker", "MoneyNeedText": f"{real_parent(name)}/Marker/Label/Face/Text"}],
+        "children": [{"name": "Marker", "children": kids}]}
+
+_spot_paths = {}
+
+def real_parent(name):
+    return _spot_paths.get(name, name)
+
+# ---------------------------------------------------------------- one level
+
+def build(lv):
+    si = lv["SceneIndex"]
+    tutorial = si == 0
+    kitchen = json.load(open(os.path.join(ROOT, "scenes", "kitchen-demo.json")))
+    byname = {o["name"]: o for o in kitchen["objects"]}
+    player = json.loads(json.dumps(byname["Player"]))
+    player["position"] = [START[0], 0, START[1]]
+    player["components"] += [{"type": "CharacterMoneyInteractive"}, {"type": "SceneLoad"}]
+    for c in player["components"]:
+        if c["type"] == "CharacterStackManager":
+            c["carryCapacityPerUpgrade"] = CARRY["carryCapacityPerUpgrade"]
+            c["chargeSpeedPerUpgrade"] = COLLECT["chargeSpeedPerUpgrade"]
+        if c["type"] == "CameraFollow":
+            c["hotDogLookPlace"] = "CameraSpots/TruckLine"
+
+    objects = [
+        {"name": "Main Camera", "position": [START[0], CAM_HEIGHT, START[1] - CAM_BACK], "rotation": [CAM_PITCH, 0, 0],
+         "components": [{"type": "Camera", "fieldOfView": CAM_FOV[0], "minHorizontalFieldOfView": CAM_FOV[1]}]},
+        {"name": "SceneRegistry", "components": [
+            {"type": "SceneData", "hotDogQueuWaitTimer": lv["truckEat"], "hotDogQueuMaxCount": lv["line"][-1],
+             "tableEatTimePerUpgrade": lv["eat"], "customerMoveSpeedPerUpgrade": lv["walk"],
+             "VIPEatMoneyDropPerLevel": lv["vip"], "sittingEatMoneyDropAmount": lv["sitting"],
+             "standEatMoneyDropAmount": lv["standing"], "stuffMaxStack": lv["botStack"], "stuffMoveSpeed": lv["botSpeed"]},
+            {"type": "SceneReferences", "moneyMoveCanvas": "MoneyCanvas", "moneyTargetMoveImage": "MoneyCanvas/Wallet/Icon",
+             "moneyMoveImage": "money-image", "moneyMoveImage2": "money-image-out", "TotalMoneyText": "MoneyCanvas/Wallet/Amount",
+             "HandFullImage": "hand-full", "eatingParticle": "eating-puff"},
+            {"type": "CommonFunctions"}, {"type": "GameData", "BotMoveSpeed": lv["botSpeed"][0], "BotEatSpeed": 1},
+            {"type": "PlayerAIdatabase", "AllPlayerAIlist": [f"Bot{i}" for i in range(4)]},
+            {"type": "PlayerMoneyData", "totalMoney": "MoneyCanvas/Wallet/Amount"},
+            {"type": "AIcreator", "allAI": ["customer", "customer-vip"], "AIstartPos": ["Entrance"], "VIPcustomerRatio": lv["vipRatio"]},
+            {"type": "MoneyController", "allMoneyMove": [f"MoneyCanvas/Pool/M{i}" for i in range(8)]},
+            dict({"type": "NavSurface"}, **NAV),
+        ]},
+    ] + shell(lv) + [player]
+
+    # ------------------------------------------------------------ kitchen
+    objects.append(station("SupplyStation", SUPPLY_X, KITCHEN_Z, "station-supply", "SupplyBox", "supplybox",
+                           "SUPPLY BOXES", "#3a6fd8"))
+    for c, (meal, sname, mesh, tmpl, label, color) in enumerate(KINDS):
+        extra = None
+        if meal in lv["boxes"]:
+            cname = f"{sname[:-7]}Boxes"
+            objects.append(container(cname, CONTAINER_X[meal], KITCHEN_Z))
+            extra = {"_supplyBoxContainer": cname, "perBoxMealCount": 3}
+        objects.append(station(sname, COLUMNS[c], KITCHEN_Z, mesh, meal, tmpl, label, color, COOK_PLACES, extra))
+
+    # ------------------------------------------------------------ tables, piles and unlock spots
+    paths = []
+    groups = {}
+    for t in range(20):
+        x, z = table_at(t)
+        c = t // 5
+        tid = si * 20 + t
+        name = f"Table{tid}"
+        at = "" if t == 0 else f"Open{tid}/"
+        # A pair's pile comes with the table of the pair's first column in its row.
+        first = t - 5 if c in (1, 3) else t
+        pile_at = "" if first == 0 else f"Open{si * 20 + first}/"
+        tab = table(name, tid, x, z, pile_at + pile_of_table(t), True, paths, 0, c, KINDS[c][0], seat_route, at)
+        # The first table of each pair brings the pair's pile.
+        members = [tab]
+        if c in (0, 2):
+            px = PILE_X[0 if c == 0 else 1]
+            members.append(pile(pile_of_table(t), px - PILE_CENTER[0], z - 0.4 - PILE_CENTER[1]))
+        if t == 0:
+            objects += members
+            continue
+        group = {"name": f"Open{tid}", "active": False, "children": members}
+        groups[t] = group
+        objects.append(group)
+    # Spot t stands where table t will be, inside the group of table t - 1 (table 1's in the open court), so it
+    # shows once the table before it is bought.
+    for t in range(1, 20):
+        x, z = table_at(t)
+        tid = si * 20 + t
+        spot_name = f"Unlock{tid}"
+        holder = groups.get(t - 1)
+        if holder is not None:
+            _spot_paths[spot_name] = f"Open{si * 20 + t - 1}/{spot_name}"
+        spot = unlock_spot(spot_name, tid, x, z, lv["tables"][t - 1], f"Open{tid}")
+        (holder["children"] if holder is not None else objects).append(spot)
+    objects.append({"name": "Paths", "children": paths})
+
+    # ------------------------------------------------------------ trucks at the sides
+    for tname, side, meal, sname in lv["trucks"]:
+        tx = side * TRUCK_X
+        lx = tx + LINE_DX
+        line = f"{tname}Line"
+        objects.append({"name": line, "children": [
+            {"name": f"P{i}", "position": [lx, 0, LINE_HEAD_Z - LINE_PITCH * i]} for i in range(max(lv["line"]))]})
+        tail = LINE_HEAD_Z - LINE_PITCH * max(lv["line"]) - 1.0
+        bay_in = lx - side * 0.2
+        paths.append(path(f"{tname}In", [ENTRANCE, IN_AT_DOOR, [bay_in, 0, FRONT_Z + 1.4], [bay_in, 0, tail]]))
+        # Out past the line's outer side and down the bay along the wall.
+        outer = lx + side * 1.3
+        paths.append(path(f"{tname}Out", [[outer, 0, LINE_HEAD_Z - 0.4], [outer, 0, FRONT_Z + 1.6],
+                                          [DOOR[0] + 0.5 if side < 0 else DOOR[1] - 0.5, 0, FRONT_Z + 1.6]] + out_of_door(side)[1:]))
+        objects.append({"name": tname, "layer": 8, "position": [tx, 0, TRUCK_Z], "rotation": [0, 180, 0], "components": [
+            {"type": "BoxCollider", "center": [0, 1.3, 0], "size": [4.4, 2.6, 2.2]},
+            {"type": "Model", "mesh": "truck"},
+            {"type": "HotDogQueuManager", "queuPlaceHolder": line, "enterPath": f"Paths/{tname}In", "exitPath": f"Paths/{tname}Out",
+             "_moneyCollectPlaces": f"{tname}Pile", "_mealType": meal, "_hotDogCreator": sname, "MaxQueuPerUpgrade": lv["line"]}]})
+        objects.append(pile(f"{tname}Pile", side * TRUCK_PILE_X - PILE_CENTER[0], LINE_HEAD_Z - 1.0 - PILE_CENTER[1]))
+    left_line_x = -TRUCK_X + LINE_DX
+    objects.append({"name": "CameraSpots", "children": [
+        {"name": "TruckLine", "position": [left_line_x + 3.5, 11, LINE_HEAD_Z - 11.5], "rotation": [50, 0, 0]}]})
+
+    # ------------------------------------------------------------ waiter bots
+    bot_x = [x + 0.45 for x in COLUMNS]
+    serve = {t: (table_at(t)[0], table_at(t)[1] + TABLE_VOLUME[1] / 2 - 0.3) for t in range(20)}
+
+    def bot(i):
+        name, pts = f"Bot{i}", f"BotPoints/Bot{i}"
+        # Entry t + 1 is the serving point of the table numbered t: this bot's five, none for the others.
+        moves = [f"{pts}/Hold"] + [None] * (si * 20 + 20)
+        for t in range(i * 5, i * 5 + 5):
+            moves[si * 20 + t + 1] = f"{pts}/Table{si * 20 + t}"
+        return {"name": name, "position": [bot_x[i], 0, HOLD_Z], "components": [
+            dict({"type": "BoxCollider"}, **BOT_BOX),
+            {"type": "Animator"},
+            {"type": "AnimationController", "anim": name},
+            {"type": "NavMeshAgent", "speed": lv["botSpeed"][0], "stoppingDistance": 0.01},
+            {"type": "CharacterStackManager", "RealPlayer": False,
+             "StackPlaces": [f"{name}/Back/Slot{k}" for k in range(BOT_SLOTS)], "stackMeals": [None] * BOT_SLOTS},
+            {"type": "PlayerUpgradeController", "playerAI": True},
+            {"type": "PlayerAIMove", "RealAI": f"{name}/Body", "botIndex": i},
+            {"type": "PlayerAITakeOrder", "MovePathMiddle": f"{pts}/Middle", "MoveToHotDogPath": f"{pts}/Counter", "moveSpeed": 3},
+            {"type": "PlayerAISendTable", "MovePaths": moves, "moveSpeed": 3}],
+            "children": [
+                {"name": "Body", "active": False, "components": [{"type": "Model", "mesh": "bot"}]},
+                {"name": "Back", "children": [{"name": f"Slot{k}", "position": [0, 1.05 + 0.22 * k, -0.42]} for k in range(BOT_SLOTS)]}]}
+
+    objects += [bot(i) for i in range(4)]
+    objects.append({"name": "BotPoints", "children": [{"name": f"Bot{i}", "children": [
+        {"name": "Hold", "position": [bot_x[i], 0, HOLD_Z]},
+        {"name": "Middle", "position": [bot_x[i], 0, MIDDLE_Z]},
+        {"name": "Counter", "position": [bot_x[i], 0, PAD_Z]}] + [
+        {"name": f"Table{si * 20 + t}", "position": [serve[t][0], 0, serve[t][1]]} for t in range(i * 5, i * 5 + 5)]}
+        for i in range(4)]})
+
+    # ------------------------------------------------------------ upgrade stations
+    prices = {k: [] for k in ("PizzaLineCapacityIncreaseMoney", "HotDogTruckDecorationUpgradeMoney",
+                              "HamburgerTruckDecorationUpgradeMoney", "PizzaTruckDecorationUpgradeMoney")}
+    prices.update(lv["prices"])
+    prices["characterCarryCapacityMoney"] = CARRY["characterCarryCapacityMoney"]
+    prices["CollectChargeSpeedIncreaseMoney"] = COLLECT["CollectChargeSpeedIncreaseMoney"]
+    R_PANEL, S_PANEL = (1040, 760), (1040, 600)
+    # Rows 4 to 7 sell nothing: their labels stay, out of sight, and the six rows that do something fill the panel.
+    shown = [k for k in range(10) if k not in (4, 5, 6, 7)]
+    r_cards, _ = rows_of("RestaurantUpgradeCanvas", "RestaurantUpgrade", "UpgradeController2",
+                         [RESTAURANT_ROWS[k] for k in shown], False, R_PANEL, 2, shown)
+    hidden = {"name": "Unsold", "active": False, "children": [
+        {"name": f"R{k}", "children": [{"name": "Buy", "children": [{"name": "Price", "components": [
+            {"type": "UIRect", "size": [10, 10]}, {"type": "Text", "text": "", "fontSize": 20}]}]}]} for k in (4, 5, 6, 7)]}
+    r_labels = [f"RestaurantUpgradeCanvas/Panel/{'Unsold/' if k in (4, 5, 6, 7) else ''}R{k}/Buy/Price" for k in range(10)]
+    s_rows, s_labels = rows_of("StaffUpgradeCanvas", "StaffUpgrade", "UpgradeController", STAFF_ROWS, True, S_PANEL, 1)
+    hint = hint_over_first_button(r_cards, R_PANEL)
+    objects.append(pad("RestaurantUpgrade", RESTAURANT_PAD, [dict({"type": "UpgradeController2", "SceneIndex": si,
+        "upgradeCanvas": "RestaurantUpgradeCanvas", "notEnoughMoneyText": "not-enough-money",
+        "clickImage": "RestaurantUpgradeCanvas/Panel/Hint", "allUpgrades": r_labels}, **prices)], "UPGRADES", "#f0a020"))
+    objects.append(pad("StaffUpgrade", STAFF_PAD, [dict({"type": "UpgradeController", "UpgradeCanvas": "StaffUpgradeCanvas",
+        "notEnoughMoneyText": "not-enough-money", "allUpgrades": s_labels}, **lv["staff"])], "STAFF", "#4d8ff0"))
+
+    # ------------------------------------------------------------ the way on
+    gate = exit_gate(*EXIT_GATE, lv["exitLabel"])
+    gate["active"] = False
+    objects.append(gate)
+    objects.append(unlock_spot("ExitUnlock", 40 + si, *EXIT_SPOT, lv["exit"], "Exit", lv["exitLabel"]))
+
+    # ------------------------------------------------------------ screens
+    ui = json.loads(json.dumps(byname["UI"]))
+    money = json.loads(json.dumps(byname["MoneyCanvas"]))
+    money["children"].append({"name": "Pool", "children": [
+        {"name": f"M{i}", "components": [{"type": "UIRect", "size": [54, 54]}, {"type": "Image", "sprite": "icon:coin"},
+                                         {"type": "MoneyMove", "moneyStartPlace": "MoneyCanvas/Wallet/Icon"}]} for i in range(8)]})
+    rcanvas = canvas("RestaurantUpgradeCanvas", R_PANEL, "UPGRADES", r_cards, "RestaurantUpgrade", "UpgradeController2", hint)
+    rcanvas["children"][0]["children"].append(hidden)
+    objects += [ui, money, rcanvas,
+                canvas("StaffUpgradeCanvas", S_PANEL, "STAFF", s_rows, "StaffUpgrade", "UpgradeController"),
+                vip_call(*lv["vipCall"]), loading_overlay()]
+    arrows = add_tutorial(objects, player) if tutorial else None
+    check(lv, objects, bot_x, serve)
+    return objects, player, arrows
+
+# ---------------------------------------------------------------- the tutorial (level 1)
+
+ARROW_GOLD = "#ffb81c"
+STARTING_BILLS = 8
+
+def add_tutorial(objects, player):
+    t0, t1 = table_at(0), table_at(1)
+    pile0 = (PILE_X[0], t0[1] - 0.4)
+    hot_pad = (COLUMNS[0], PAD_Z)
+    arrows = [(hot_pad, 1.5), (t0, 3.0), (pile0, 1.9), (t1, 4.4), (hot_pad, 1.5), (t1, 3.0), (RESTAURANT_PAD, 1.6)]
+    player.setdefault("children", []).append({"name": "Tutorial", "position": [0, 0.06, 0], "components": [
+        {"type": "Tutorial", "arrows": [f"TutorialArrows/A{i}" for i in range(7)], "arrowIndicator": "Player/Tutorial/Pointer",
+         "_moneyCreateForTutorial": "TutorialMoney"}],
+        "children": [{"name": "Pointer", "position": [0, 0.08, 1.6], "rotation": [-90, 0, 0], "scale": 1.3,
+                      "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD, "shadow": False}]}]})
+    objects.append({"name": "TutorialArrows", "children": [
+        {"name": f"A{i}", "active": False, "position": [x, y, z], "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD}]}
+        for i, ((x, z), y) in enumerate(arrows)]})
+    objects.append({"name": "TutorialMoney", "position": [pile0[0], 0, pile0[1]], "components": [
+        {"type": "MoneyCreateForTutorial", "moneyStackable": "bill", "_moneyCollectPlaces": pile_of_table(0), "amount": STARTING_BILLS}]})
+    return arrows
+
+# ---------------------------------------------------------------- checks
+
+def check(lv, objects, bot_x, serve):
+    obstacles = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+    ground = boxes(objects, lambda o, c, lay: o["name"] == "Ground")[0]
+    volumes = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
+    walkable = nav_checker(NAV, ground, obstacles)
+    for i in range(4):
+        kind = KINDS[i][1]
+        hold, middle, counter = (bot_x[i], HOLD_Z), (bot_x[i], MIDDLE_Z), (bot_x[i], PAD_Z)
+        for p in [hold, middle, counter] + [serve[t] for t in range(i * 5, i * 5 + 5)]:
+            assert walkable(p), f"{lv['name']}: bot {i}: point {p} is not on walkable ground"
+        for p in (hold, middle):
+            hit = [v for v, b in volumes.items() if overlaps(p, BOT_HALF, b)]
+            assert not hit, f"{lv['name']}: bot {i}: {p} is inside {hit}"
+        assert overlaps(counter, BOT_HALF, volumes[kind]), f"bot {i}: its counter point is off the pad"
+    for t in range(20):
+        assert overlaps(serve[t], BOT_HALF, volumes[f"Table{lv['SceneIndex'] * 20 + t}"])
+    # The player's volumes apart: standing in one must not act on another.
+    keys = sorted(n for n in volumes if n != "Exit" and not n.startswith("Unlock") and n != "ExitUnlock")
+    bad = pairwise_clear(volumes, keys)
+    assert not bad, f"{lv['name']}: volumes overlap: {bad}"
+
+def pairwise_clear(volumes, keys):
+    bad = []
+    for i, a in enumerate(keys):
+        for b in keys[i + 1:]:
+            A, B = volumes[a], volumes[b]
+            if A[1] < B[2] and B[1] < A[2] and A[3] < B[4] and B[3] < A[4]:
+                bad.append((a, b))
+    return bad
+
+# ---------------------------------------------------------------- the scripted first shift of level 1
+# A new player as the tutorial leads them: cook, serve table 0, take the starting money, buy table 1, fill
+# both hands, serve it, and on to the restaurant station, where the free capacity level and a collecting-speed
+# level are bought; then a hire at the staff station, and the exit. The development key C (1000 a press)
+# stands in for the money the rest of a level would earn. Each walk is a direction held for a time, played
+# as the game plays it (a step a frame, no step while the ray one unit ahead meets an obstacle), and each
+# stop is checked against the volume or the arrow it must reach.
+
+HALF = 0.4
+REACH = 1.5
+
+def entry_along(start, towards, box):
+    dx, dz = towards[0] - start[0], towards[1] - start[1]
+    d = math.hypot(dx, dz)
+    for k in range(int(d / 0.01)):
+        p = (start[0] + dx / d * k * 0.01, start[1] + dz / d * k * 0.01)
+        if overlaps(p, HALF, box):
+            return p, (dx / d, dz / d)
+    raise AssertionError("the walk never reaches the volume")
+
+def first_shift(objects, player, arrows):
+    speed = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
+    obstacles = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+    volumes = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
+    events, state = [], {"pos": START, "t": 0.5}
+
+    def go(target, stay=0.0, arrow=None, volume=None):
+        joy, took, pos = kit_walk(state["pos"], target, speed, obstacles)
+        events.append({"t": round(state["t"], 3), "joy": list(joy)})
+        state["t"] += took
+        state["pos"] = pos
+        events.append({"t": round(state["t"], 3), "joy": [0, 0]})
+        if arrow is not None:
+            (ax, az), _ = arrows[arrow]
+            d = math.hypot(pos[0] - ax, pos[1] - az)
+            assert d < (2.0 if arrow == 4 else REACH) - 0.2, f"the walk for arrow {arrow} ends {d:.2f} from it"
+        if volume is not None:
+            assert overlaps(pos, HALF - 0.1, volumes[volume]), f"the walk to {volume} ends at {pos}, outside it"
+        state["t"] += stay
+
+    def at(dt, **what):
+        events.append(dict({"t": round(state["t"] + dt, 3)}, **what))
+
+    def onto_pad(name, pad_at):
+        # Stop well within a step of where the pad was entered, or its canvas closes under the player.
+        came_in, u = entry_along(state["pos"], pad_at, volumes[name])
+        go((came_in[0] + u[0] * 0.6, came_in[1] + u[1] * 0.6), 0.4, volume=name)
+        assert math.dist(state["pos"], came_in) < 0.85, f"{name}'s canvas would close under the player"
+
+    hot = (COLUMNS[0], PAD_Z)
+    t0, t1 = table_at(0), table_at(1)
+    slant = (hot[0] + 1.2, hot[1] - 1.2)     # walking straight at a counter stops a step short of its pad
+    go(slant)
+    go(hot, 13.0, arrow=0, volume="HotDogStation")
+    go((t0[0], t0[1] + 0.9), 9.0, arrow=1, volume="Table0")
+    go((PILE_X[0], t0[1] - 0.4), 6.0, arrow=2, volume="PileL0")
+    go(t1, 2.5, arrow=3, volume="Unlock1")
+    go(slant)
+    go(hot, 3.0, arrow=4, volume="HotDogStation")
+    go((t1[0], t1[1] + 0.9), 15.0, arrow=5, volume="Table1")
+    go((t1[0] + 0.6, t1[1] - 2.6))
+    onto_pad("RestaurantUpgrade", RESTAURANT_PAD)
+    (ax, az), _ = arrows[6]
+    assert math.hypot(state["pos"][0] - ax, state["pos"][1] - az) < REACH - 0.2, "the restaurant pad is the last arrow"
+    at(0.0, press="RestaurantUpgradeCanvas/Panel/R0/Buy")
+    at(0.3, key="C")
+    at(0.6, press="RestaurantUpgradeCanvas/Panel/R1/Buy")
+    state["t"] += 1.0
+    go((0.0, -11.0))
+    onto_pad("StaffUpgrade", STAFF_PAD)
+    at(0.0, press="StaffUpgradeCanvas/Panel/R0/Buy")
+    for k in range(13):
+        at(0.3 + 0.1 * k, key="C")
+    state["t"] += 2.0
+    go((EXIT_SPOT[0] + 3.0, EXIT_SPOT[1] + 0.6))
+    go(EXIT_SPOT, 16.5, volume="ExitUnlock")  # 120 steps of 100, each 7 to 8 frames at 60 a second
+    go(EXIT_GATE, 1.0)
+    _, x0, x1, z0, z1 = volumes["Exit"]
+    assert x0 < state["pos"][0] < x1 and z0 < state["pos"][1] < z1, "the walk ends short of the exit"
+    events.sort(key=lambda e: e["t"])
+    with open(os.path.join(FIXTURES, "level-1-play.jsonl"), "w") as f:
+        for e in events:
+            f.write(json.dumps(e) + "\n")
+    return state["t"]
+
+# ---------------------------------------------------------------- write
+
+if __name__ == "__main__":
+    for lv in LEVELS:
+        objects, player, arrows = build(lv)
+        save(f"scenes/{lv['name']}.json", {"objects": objects})
+        if arrows:
+            print(f"the first shift of {lv['name']} ends at {first_shift(objects, player, arrows):.1f} s")
