@@ -3,7 +3,7 @@
 // profile and runs the pinned replay inside the page.
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { serve } from './server.mjs';
 
 const dir = process.argv[2];
@@ -184,22 +184,28 @@ await check('the profile hook gives every phase of the frames so far', async () 
   results.profileMeanMs = Object.fromEntries(Object.entries(p.mean).map(([k, v]) => [k, +v.toFixed(3)]));
 });
 
-await check('the pinned replay has its hash inside the page, beside the game, which goes on', async () => {
-  // The pin's format and how to re-pin: tests/replay/kitchen-demo.pin and tests/app/cli/ReplayTest.cpp.
-  const pinText = readFileSync(new URL('../replay/kitchen-demo.pin', import.meta.url), 'utf8');
-  const line = (key) => (pinText.split('\n').find((l) => l.startsWith(key + ':')) || '').slice(key.length + 1).trim();
-  const args = line('args').split(/\s+/), want = line('hash');
-  assert.ok(args.length > 1 && want, 'the pin has its args: and hash: lines');
-  // Paths in the pin are from the repository's root: the input file goes to the same path in the page.
-  const files = {};
-  for (let i = 0; i + 1 < args.length; ++i)
-    if (args[i] === '--input') files[args[i + 1]] = readFileSync(new URL('../../' + args[i + 1], import.meta.url), 'utf8');
+await check('every pinned replay has its hash inside the page, beside the game, which goes on', async () => {
+  // The pins' format and how to re-pin: tests/replay/*.pin and tests/app/cli/ReplayTest.cpp.
+  const pinDir = new URL('../replay/', import.meta.url);
+  const pins = readdirSync(pinDir).filter((f) => f.endsWith('.pin')).sort();
+  assert.ok(pins.length >= 2, 'the kitchen demo\'s shift and the first level\'s');
   const before = await page.evaluate(() => window.mealcourt.dump());
-  const r = await page.evaluate(([a, f]) => window.mealcourt.replay(a, f), [args, files]);
-  results.replayMs = Math.round(r.ms);
-  assert.equal(r.exitCode, 0, r.errors);
-  assert.equal(r.hash, want, `the pinned replay changed in the browser: expected hash ${want}, got ${r.hash}. ` +
-    'The pin is updated only on purpose, with the reason in the commit message (tests/app/cli/ReplayTest.cpp says how).');
+  results.replayMs = {};
+  for (const name of pins) {
+    const pinText = readFileSync(new URL(name, pinDir), 'utf8');
+    const line = (key) => (pinText.split('\n').find((l) => l.startsWith(key + ':')) || '').slice(key.length + 1).trim();
+    const args = line('args').split(/\s+/), want = line('hash');
+    assert.ok(args.length > 1 && want, `${name} has its args: and hash: lines`);
+    // Paths in the pin are from the repository's root: the input file goes to the same path in the page.
+    const files = {};
+    for (let i = 0; i + 1 < args.length; ++i)
+      if (args[i] === '--input') files[args[i + 1]] = readFileSync(new URL('../../' + args[i + 1], import.meta.url), 'utf8');
+    const r = await page.evaluate(([a, f]) => window.mealcourt.replay(a, f), [args, files]);
+    results.replayMs[name] = Math.round(r.ms);
+    assert.equal(r.exitCode, 0, r.errors);
+    assert.equal(r.hash, want, `the pinned replay ${name} changed in the browser: expected hash ${want}, got ${r.hash}. ` +
+      'The pin is updated only on purpose, with the reason in the commit message (tests/app/cli/ReplayTest.cpp says how).');
+  }
   // The game goes on where it was, with its own log and counters.
   const frames = await page.evaluate(() => window.mealcourt.frames());
   await page.waitForFunction((n) => window.mealcourt.frames() > n + 5, frames, { timeout: 10000 });

@@ -1,8 +1,8 @@
-// The pinned replay (tests/replay/kitchen-demo.pin), native side; the WebAssembly runner and the browser
-// page check the same pin.
+// The pinned replays (tests/replay/*.pin), native side; the WebAssembly runner and the browser page check the
+// same pins.
 //
-// To re-pin, after a change that is meant to move the replay (say why in the commit message):
-//     build/debug/mealcourt sim $(sed -n 's/^args: //p' tests/replay/kitchen-demo.pin) \
+// To re-pin, after a change that is meant to move a replay (say why in the commit message):
+//     build/debug/mealcourt sim $(sed -n 's/^args: //p' tests/replay/NAME.pin) \
 //         --data-dir "$(mktemp -d)" --hash
 // and put what it prints on the pin's "hash:" line. Nothing else needs to change.
 #include <gtest/gtest.h>
@@ -19,10 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kPin = fs::path(MC_SOURCE_DIR) / "tests/replay/kitchen-demo.pin";
+const fs::path kPins = fs::path(MC_SOURCE_DIR) / "tests/replay";
+const fs::path kPin = kPins / "kitchen-demo.pin";
 
-mc::ReplayPin readPin() {
-    std::ifstream in(kPin);
+mc::ReplayPin readPin(const fs::path& file = kPin) {
+    std::ifstream in(file);
     std::stringstream ss;
     ss << in.rdbuf();
     mc::ReplayPin pin = mc::parseReplayPin(ss.str());
@@ -44,16 +45,23 @@ struct ScratchDir {
     ~ScratchDir() { fs::remove_all(path); }
 };
 
-TEST(Replay, TheKitchenDemoShiftHasThePinnedHash) {
-    mc::ReplayPin pin = readPin();
-    ScratchDir data;
-    mc::ReplayResult r = mc::replaySim(pin.args, data.path.string());
-    ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(r.hash, pin.hash)
-        << "the pinned replay " << kPin.string() << " changed: expected hash " << pin.hash << ", got "
-        << r.hash
-        << ". The pin is updated only on purpose, with the reason in the commit message; "
-           "tests/app/cli/ReplayTest.cpp says how.";
+TEST(Replay, EveryPinnedShiftHasItsHash) {
+    std::vector<fs::path> pins;
+    for (auto& e : fs::directory_iterator(kPins))
+        if (e.path().extension() == ".pin") pins.push_back(e.path());
+    ASSERT_GE(pins.size(), 2u) << "the kitchen demo's shift and the first level's";
+    for (const fs::path& file : pins) {
+        SCOPED_TRACE(file.filename().string());
+        mc::ReplayPin pin = readPin(file);
+        ScratchDir data;
+        mc::ReplayResult r = mc::replaySim(pin.args, data.path.string());
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(r.hash, pin.hash)
+            << "the pinned replay " << file.string() << " changed: expected hash " << pin.hash << ", got "
+            << r.hash
+            << ". The pin is updated only on purpose, with the reason in the commit message; "
+               "tests/app/cli/ReplayTest.cpp says how.";
+    }
 }
 
 // The replay sets the process's services aside: the same hash again, and the caller's log untouched.
