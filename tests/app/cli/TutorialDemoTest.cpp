@@ -33,6 +33,7 @@ json play(const testsupport::TempDir& tmp, double seconds) {
     std::string record;
     runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &record);
     d["record"] = record.empty() ? json() : json::parse(record);
+    d["level"] = json::parse(std::ifstream(data + "/level.json"), nullptr, false);
     return d;
 }
 
@@ -51,6 +52,7 @@ TEST(TutorialDemoRun, TheStagesAdvanceAndSaveAlongTheWalkAndTheExitLeadsToTheNex
         // Saved at every advance; a new game has written no stage yet.
         if (m.stage > 0) EXPECT_EQ(d["record"]["CurrentTutorialStage"], m.stage);
         EXPECT_FALSE(d["flow"]["loading"]["shown"]);
+        EXPECT_EQ(d["level"], (json{{"scene", "tutorial-demo"}}));
     }
 
     // The VIP call shows at 12 s and is pressed at 13: VIPs only, for ten seconds.
@@ -65,6 +67,7 @@ TEST(TutorialDemoRun, TheStagesAdvanceAndSaveAlongTheWalkAndTheExitLeadsToTheNex
     json end = play(tmp, 50);
     EXPECT_EQ(end["flow"]["scene"], "staff-demo");
     EXPECT_EQ(end["flow"]["buildIndex"], 5);
+    EXPECT_EQ(end["level"], (json{{"scene", "staff-demo"}})) << "the player's level is the one walked into";
     EXPECT_NE(find(end["objects"], "StaffUpgrade"), nullptr);
     EXPECT_EQ(find(end["objects"], "TutorialArrows"), nullptr);
     EXPECT_FALSE(end["flow"]["loading"]["shown"]);
