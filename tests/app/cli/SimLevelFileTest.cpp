@@ -36,24 +36,29 @@ struct TwoLevels {
     TwoLevels() {
         content.write("build.json", R"({"scenes": ["first", "second"]})");
         for (const char* s : {"first", "second", "outside"}) {
-            json go = {{"name", "Go"},
-                       {"components",
-                        {{{"type", "SceneLoad"}},
-                         {{"type", "Button"},
-                          {"onClick", {{{"target", "Go"}, {"component", "SceneLoad"}, {"method", "NextScene"}}}}}}}};
+            json go = {
+                {"name", "Go"},
+                {"components",
+                 {{{"type", "SceneLoad"}},
+                  {{"type", "Button"},
+                   {"onClick", {{{"target", "Go"}, {"component", "SceneLoad"}, {"method", "NextScene"}}}}}}}};
             json overlay = {
                 {"name", "Loading"},
-                {"components", {{{"type", "Canvas"}}, {{"type", "LoadingScreen"}, {"LoadingText", "Loading/Text"}}}},
+                {"components",
+                 {{{"type", "Canvas"}}, {{"type", "LoadingScreen"}, {"LoadingText", "Loading/Text"}}}},
                 {"children",
-                 {{{"name", "Text"}, {"components", {{{"type", "UIRect"}}, {{"type", "Text"}, {"text", ""}}}}}}}};
+                 {{{"name", "Text"},
+                   {"components", {{{"type", "UIRect"}}, {{"type", "Text"}, {"text", ""}}}}}}}};
             content.scene(s, json{{"objects", {go, overlay, {{"name", s}}}}}.dump());
         }
-        tmp.write("press.jsonl", R"({"t": 0, "press": "Go"})" "\n");
+        tmp.write("press.jsonl", R"({"t": 0, "press": "Go"})"
+                                 "\n");
     }
     // The scene the run ended in.
     std::string run(const std::string& scene, const std::string& data, bool press) {
-        std::vector<std::string> args = {"sim", "--scene", scene, "--seconds", "1", "--data-dir", data,
-                                         "--dump", (tmp.path / "d.json").string()};
+        std::vector<std::string> args = {"sim",       "--scene", scene,
+                                         "--seconds", "1",       "--data-dir",
+                                         data,        "--dump",  (tmp.path / "d.json").string()};
         if (press) args.insert(args.end(), {"--input", (tmp.path / "press.jsonl").string()});
         std::string out;
         EXPECT_EQ(runSim(args, &out), 0) << out;
@@ -80,10 +85,12 @@ TEST(SimLevelFile, EachSceneOfTheBuildThatStartsIsLeftInTheLevelFile) {
     };
     const Case cases[] = {
         {"a demo outside the build is no level", "outside", false, nullptr, "outside", nullptr},
-        {"nor does it touch the player's level", "outside", false, R"({"scene": "second"})", "outside", "second"},
+        {"nor does it touch the player's level", "outside", false, R"({"scene": "second"})", "outside",
+         "second"},
         {"its exit leads into the build, to a level", "outside", true, nullptr, "first", "first"},
         {"a level is remembered as it starts", "second", false, nullptr, "second", "second"},
-        {"the exit's async change remembers the next", "first", true, R"({"scene": "first"})", "second", "second"},
+        {"the exit's async change remembers the next", "first", true, R"({"scene": "first"})", "second",
+         "second"},
         {"a damaged file is replaced", "second", true, "{\"scene\": 7}", "first", "first"},
     };
     int n = 0;

@@ -51,7 +51,9 @@ TEST(CurrentLevel, ReadingResumesANamedLevelOfTheBuildAndTakesAnythingElseForThe
         const char* expected;
         bool logged;  // a file that is there but unusable is named in the log
     };
-    auto text = [](std::string t) { return [t](const fs::path& f) { std::ofstream(f, std::ios::binary) << t; }; };
+    auto text = [](std::string t) {
+        return [t](const fs::path& f) { std::ofstream(f, std::ios::binary) << t; };
+    };
     const Case cases[] = {
         {"missing", [](const fs::path&) {}, "level-1", false},
         {"empty", text(""), "level-1", true},
@@ -72,8 +74,8 @@ TEST(CurrentLevel, ReadingResumesANamedLevelOfTheBuildAndTakesAnythingElseForThe
          "level-1", true},
         {"the first level", text(R"({"scene": "level-1"})"), "level-1", false},
         {"the second level", text(R"({"scene": "level-2"})"), "level-2", false},
-        {"the second level, among other members",
-         text("\n{ \"note\": [1, 2], \"scene\" : \"level-2\" }\n"), "level-2", false},
+        {"the second level, among other members", text("\n{ \"note\": [1, 2], \"scene\" : \"level-2\" }\n"),
+         "level-2", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
