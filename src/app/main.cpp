@@ -14,7 +14,7 @@
 #endif
 
 static const char* kUsage =
-    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR]     play in a window\n"
+    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR]     play in a window (no scene: the player's level)\n"
     "       mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] "
     "[--dump FILE | --hash] [--profile]\n"
     "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH]\n"

@@ -844,6 +844,7 @@ void SceneManager::loadScene(const std::string& name) {
     world_.reset();
     world_ = makeWorld(c);
     content_.loadScene(*world_, name);
+    if (onSceneStarted) onSceneStarted(*world_);
 }
 
 void SceneManager::loadScene(int buildIndex) {
@@ -900,6 +901,7 @@ void SceneManager::swapInNext() {
     build->activate();
     op->progress = 1;
     op->isDone = true;
+    if (onSceneStarted) onSceneStarted(*world_);
 }
 
 void SceneManager::frame(float dt) {

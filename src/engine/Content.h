@@ -136,6 +136,9 @@ public:
     std::function<void(World&)> onNewWorld;
     // Called with the current world just before a new scene replaces it (runners keep its profile totals).
     std::function<void(World&)> onWorldEnd;
+    // Called with the new world each time a scene has become the current one: after loadScene, and after a
+    // change's swap once its scene is alive (front-ends remember the player's level). Not for a failed change.
+    std::function<void(World&)> onSceneStarted;
 
 private:
     Content& content_;

@@ -15,6 +15,7 @@
 #include "audio/Audio.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
+#include "game/save/CurrentLevel.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
@@ -272,6 +273,8 @@ int runShotCommand(int argc, char** argv) {
         return 2;
     }
     eng::SceneManager scenes(eng::Content::shared());
+    // The same run as sim's, the level file included.
+    CurrentLevel::follow(scenes);
     try {
         runSim(o, scenes, script);
     } catch (const ScriptError& e) {

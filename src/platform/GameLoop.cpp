@@ -5,14 +5,16 @@
 #include "engine/Debug.h"
 #include "engine/UI.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
 
 namespace mc::platform {
 
 using eng::Vec2;
 
-GameLoop::GameLoop(eng::Content& content) : content_(content), scenes_(content) {
+GameLoop::GameLoop(eng::Content& content) : scenes_(content) {
     scenes_.onNewWorld = [this](eng::World& w) { w.setScreenSize(width_, height_); };
+    CurrentLevel::follow(scenes_);
 }
 
 bool GameLoop::initGraphics(std::string* error) {
@@ -29,13 +31,7 @@ bool GameLoop::restoreGraphics(std::string* error) {
 }
 
 void GameLoop::start(const std::string& scene) {
-    if (scene.empty()) {
-        const auto& b = content_.buildScenes();
-        if (b.empty()) throw eng::ContentError("the build's scene list is empty");
-        scenes_.loadScene(b.front());
-    } else {
-        scenes_.loadScene(scene);
-    }
+    CurrentLevel::start(scenes_, scene);
     started_ = true;
 }
 

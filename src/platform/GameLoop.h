@@ -19,7 +19,8 @@ public:
     bool initGraphics(std::string* error);
     // After a lost GL context comes back: rebuild every GL resource.
     bool restoreGraphics(std::string* error);
-    // The scene to start with (empty: the first of the build). Throws eng::ContentError.
+    // The scene to start with (empty: the player's level, the first of the build for a new player). Each
+    // scene of the build that becomes current is remembered as the player's level. Throws eng::ContentError.
     void start(const std::string& scene);
 
     // One frame with the real frame time in seconds, drawn into a framebuffer of this size.
@@ -47,7 +48,6 @@ public:
 private:
     double lastStepMs_ = 0;
     bool hitsButton(eng::Vec2 p);
-    eng::Content& content_;
     eng::SceneManager scenes_;
     render::MeshLibrary meshes_;
     render::Font font_;

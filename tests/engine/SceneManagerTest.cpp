@@ -124,6 +124,45 @@ TEST(SceneManager, OnWorldEndSeesEachWorldBeforeTheNextReplacesIt) {
     takeLog();
 }
 
+// The hook sees each scene that became current once, alive and in place; a change that fails starts none.
+TEST(SceneManager, OnSceneStartedFiresOnceForEachSceneThatBecomesCurrent) {
+    TempContent content;
+    content.write("build.json", R"({"scenes": ["first", "second", "broken"]})");
+    content.scene("first", R"({"objects": [{"name": "One", "components": [{"type": "Recorder"}]}]})");
+    content.scene("second", R"({"objects": [{"name": "Two", "components": [{"type": "Recorder"}]}]})");
+    content.scene("broken", R"({"objects": [{"name": "Bad", "components": [{"type": "NoSuchThing"}]}]})");
+    std::vector<std::string> started;
+    {
+        eng::SceneManager scenes(content.content());
+        scenes.onSceneStarted = [&](eng::World& w) {
+            EXPECT_EQ(&w, &scenes.world()) << "called with the world that is now current";
+            EXPECT_EQ(w.objectCount(), 1u) << w.sceneName << " is built and the old scene is gone";
+            started.push_back(w.sceneName);
+        };
+        auto change = [&](int index) {
+            auto op = scenes.LoadSceneAsync(index);
+            for (int i = 0; i < 20 && !op->isDone; ++i) scenes.frame(0.1f);
+            EXPECT_TRUE(op->isDone);
+            return op->error;
+        };
+        scenes.loadScene("first");
+        EXPECT_EQ(started, (Log{"first"}));
+        EXPECT_NE(change(7), "") << "no such build index";
+        EXPECT_NE(change(2), "") << "fails while built";
+        EXPECT_EQ(started, (Log{"first"}));
+        EXPECT_EQ(change(1), "");
+        for (int i = 0; i < 5; ++i) scenes.frame(0.1f);
+        EXPECT_EQ(started, (Log{"first", "second"}));
+        scenes.loadScene(0);
+        EXPECT_EQ(started, (Log{"first", "second", "first"}));
+        EXPECT_THROW(scenes.loadScene("nowhere"), eng::ContentError);
+        EXPECT_EQ(started.size(), 3u) << "a load that throws starts nothing";
+        scenes.onSceneStarted = nullptr;
+    }
+    eng::Debug::clear();
+    takeLog();
+}
+
 }  // namespace
 
 namespace {

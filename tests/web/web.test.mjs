@@ -33,9 +33,8 @@ async function check(name, fn) {
   }
 }
 
-const context = await browser.newContext({
-  viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-});
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const context = await browser.newContext(phone);
 const page = await context.newPage();
 const errors = [];
 page.on('pageerror', (e) => errors.push(String(e)));
@@ -218,9 +217,12 @@ await check('every pinned replay has its hash inside the page, beside the game, 
   assert.deepEqual(errors, []);
 });
 
-await check('without ?scene the page opens the first scene of the build, and a thumb walks its player', async () => {
-  const build = JSON.parse(readFileSync(new URL('../../content/build.json', import.meta.url), 'utf8'));
-  const fresh = await context.newPage();
+const build = JSON.parse(readFileSync(new URL('../../content/build.json', import.meta.url), 'utf8'));
+
+// A context of its own is a new player: the pages above have left their level in this one's storage.
+await check('without ?scene a new player\'s page opens the first scene of the build, and a thumb walks its player', async () => {
+  const newPlayer = await browser.newContext(phone);
+  const fresh = await newPlayer.newPage();
   fresh.on('pageerror', (e) => errors.push(String(e)));
   await fresh.goto(url);
   await fresh.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
@@ -237,7 +239,33 @@ await check('without ?scene the page opens the first scene of the build, and a t
   const after = await fresh.evaluate(() => window.mealcourt.dump());
   assert.ok(player(after)[0] > player(before)[0] + 0.5, `the player walked right: ${player(before)} -> ${player(after)}`);
   if (process.env.MC_WEB_SHOT2) await fresh.screenshot({ path: process.env.MC_WEB_SHOT2 });
-  await fresh.close();
+  await newPlayer.close();
+  assert.deepEqual(errors, []);
+});
+
+await check('without ?scene the page resumes the level the player was on; a damaged level file starts the first', async () => {
+  const returning = await browser.newContext(phone);
+  const p = await returning.newPage();
+  p.on('pageerror', (e) => errors.push(String(e)));
+  const open = async (query) => {
+    await p.goto(url + query);
+    await p.waitForFunction(() => window.mealcourt && window.mealcourt.ready(), null, { timeout: 60000 });
+    return (await p.evaluate(() => window.mealcourt.dump())).scene;
+  };
+  // Storage syncs once the level file is written, before the next page reads it.
+  const stored = async () => {
+    await p.waitForFunction(() => window.mealcourt.readFile('level.json') !== null && window.mealcourt.syncs().idle,
+                            null, { timeout: 10000 });
+    return p.evaluate(() => window.mealcourt.readFile('level.json'));
+  };
+  assert.equal(await open('?scene=' + build.scenes[1]), build.scenes[1]);
+  assert.deepEqual(JSON.parse(await stored()), { scene: build.scenes[1] });
+  assert.equal(await open(''), build.scenes[1], 'resumed after a reload without ?scene');
+  assert.ok(await p.evaluate(() => window.mealcourt.writeFile('level.json', '{"scene": ')));
+  await stored();
+  assert.equal(await open(''), build.scenes[0], 'a damaged level file is level 1');
+  assert.deepEqual(JSON.parse(await stored()), { scene: build.scenes[0] });
+  await returning.close();
   assert.deepEqual(errors, []);
 });
 

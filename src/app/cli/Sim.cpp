@@ -12,6 +12,7 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/SaveStatus.h"
+#include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
 #include "render/ModelFile.h"
 
@@ -64,6 +65,8 @@ int runSimCommand(int argc, char** argv) {
         return 2;
     }
     eng::SceneManager scenes(eng::Content::shared());
+    // As in play: a run through a scene's exit leaves the next level in the data folder.
+    CurrentLevel::follow(scenes);
     eng::SaveStatus::reset();
     // The dump's log is this run's: a run inside a longer process (tests, the page) starts from nothing.
     eng::Debug::clear();

@@ -33,6 +33,7 @@ json play(const testsupport::TempDir& tmp, double seconds) {
     std::string record;
     runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &record);
     d["record"] = record.empty() ? json() : json::parse(record);
+    d["level"] = json::parse(std::ifstream(data + "/level.json"), nullptr, false);
     return d;
 }
 
@@ -51,6 +52,7 @@ TEST(TutorialDemoRun, TheStagesAdvanceAndSaveAlongTheWalkAndTheExitLeadsToTheNex
         // Saved at every advance; a new game has written no stage yet.
         if (m.stage > 0) EXPECT_EQ(d["record"]["CurrentTutorialStage"], m.stage);
         EXPECT_FALSE(d["flow"]["loading"]["shown"]);
+        EXPECT_TRUE(d["level"].is_discarded()) << "a demo outside the build is no player's level: " << d["level"];
     }
 
     // The VIP call shows at 12 s and is pressed at 13: VIPs only, for ten seconds.
@@ -66,6 +68,7 @@ TEST(TutorialDemoRun, TheStagesAdvanceAndSaveAlongTheWalkAndTheExitLeadsToTheNex
     json end = play(tmp, 50);
     EXPECT_EQ(end["flow"]["scene"], "level-1");
     EXPECT_EQ(end["flow"]["buildIndex"], 0);
+    EXPECT_EQ(end["level"], (json{{"scene", "level-1"}})) << "the player's level is the one walked into";
     EXPECT_NE(find(end["objects"], "StaffUpgrade"), nullptr);
     EXPECT_EQ(end["flow"]["tutorial"]["arrow"], nullptr);
     EXPECT_FALSE(end["flow"]["loading"]["shown"]);
