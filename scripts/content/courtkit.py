@@ -2,8 +2,11 @@
 the walk the scripted shifts play."""
 import math
 
+LABEL_PITCH = 62   # world labels lean back by the camera's pitch, so they face it
+LABEL_SCALE = 0.01
+
 def world_label(name, pos, text, color, size=(252, 56), font=34):
-    return {"name": name, "position": pos, "scale": 0.01, "rotation": [-62, 180, 0],
+    return {"name": name, "position": pos, "scale": LABEL_SCALE, "rotation": [-LABEL_PITCH, 180, 0],
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
             "children": [{"name": "Face", "rotation": [0, 180, 0],
                           "components": [{"type": "UIRect", "size": list(size)}, {"type": "Image", "color": color, "sprite": "rounded"}],
@@ -12,7 +15,7 @@ def world_label(name, pos, text, color, size=(252, 56), font=34):
 
 PAD_DEPTH = 0.85        # a station's pad in front of its counter
 
-def station(name, x, z, mesh, meal, tmpl, label, color, places=3, extra=None):
+def station(name, x, z, mesh, meal, tmpl, label, color, places=3, extra=None, label_at=2.7, label_size=(252, 56), label_font=34):
     """A counter that cooks onto `places` places: one row of three, or two rows of three deep on the counter."""
     spots = [[-0.6 + 0.6 * (i % 3), 1.0 + 0.12 * (i // 3), -0.2 + 0.4 * (i // 3)] for i in range(places)]
     n = places
@@ -30,7 +33,7 @@ def station(name, x, z, mesh, meal, tmpl, label, color, places=3, extra=None):
             {"name": "Pad", "position": [0, 0, -PAD_DEPTH], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": color, "shadow": False}]},
             {"name": "Spawn", "position": [0.8, 1.3, 0.3]},
             {"name": "Places", "children": [{"name": f"P{i}", "position": p} for i, p in enumerate(spots)]},
-            world_label("Label", [0, 2.7, 0], label, color)]}
+            world_label("Label", [0, label_at, 0], label, color, label_size, label_font)]}
 
 PILE_CENTER = (0.23, 0.24)  # the pile's volume, off its origin
 

@@ -17,8 +17,8 @@ Run it after changing courtkit or upgradekit; it checks the bots' points against
 scripted walk against the volumes it must reach, and prints the economy's estimate."""
 import json, math, os
 
-from courtkit import (CAM_BACK, CAM_FOV, CAM_HEIGHT, CAM_PITCH, PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, VIP_GOLD,
-    boxes, exit_gate, loading_overlay, path, pile, station, table, vip_call, world_label)
+import courtkit
+from courtkit import (PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, VIP_GOLD, boxes, exit_gate, loading_overlay, path, pile, station, table, vip_call, world_label)
 from courtkit import walk as kit_walk
 from upgradekit import (PAD_SIZE, RESTAURANT_ROWS, STAFF_ROWS, canvas, hint_over_first_button, nav_checker,
     overlaps, pad, rows_of)
@@ -44,8 +44,8 @@ COLUMNS = [-7.5, -2.5, 2.5, 7.5]
 ROWS = [6.0, 2.0, -2.0, -6.0, -10.0]
 PILE_X = [-5.0, 5.0]     # a pile between the two tables of each pair, one per row
 KINDS = [  # the meal of each column, its station and its look
-    ("Hotdog", "HotDogStation", "station-hotdog", "hotdog", "HOT DOGS", "#e8483b"),
-    ("Hamburger", "BurgerStation", "station-burger", "burger", "BURGERS", "#f08c2e"),
+    ("Hotdog", "HotDogStation", "station-hotdog", "hotdog", "HOT DOG", "#e8483b"),
+    ("Hamburger", "BurgerStation", "station-burger", "burger", "BURGER", "#f08c2e"),
     ("Pizza", "PizzaStation", "station-pizza", "pizza", "PIZZA", "#2f9e55"),
     ("KFC", "ChickenStation", "station-chicken", "chicken", "CHICKEN", "#c8741e"),
 ]
@@ -64,6 +64,16 @@ STAFF_PAD = (4.2, -12.6)
 EXIT_SPOT = (-11.2, -11.4)
 EXIT_GATE = (-11.2, -13.2)
 START = (-5.0, 8.6)
+# The follow camera: high and steep, the player a little below the screen's middle with the work ahead of
+# them above, wide enough on a portrait phone to show two columns of tables and the aisle between.
+CAM_HEIGHT, CAM_PITCH = float(os.environ.get("MC_CAM_H", 17)), float(os.environ.get("MC_CAM_P", 66))
+CAM_BACK = CAM_HEIGHT / math.tan(math.radians(CAM_PITCH)) + float(os.environ.get("MC_CAM_AHEAD", 3))
+CAM_FOV = (float(os.environ.get("MC_CAM_V", 60)), float(os.environ.get("MC_CAM_MINH", 40)))
+courtkit.LABEL_PITCH = CAM_PITCH
+# The camera stands further off than in the demos: labels grow with it, to read on a phone.
+courtkit.LABEL_SCALE = 0.0125
+KIND_LABEL = dict(label_at=2.7, label_size=(190, 62), label_font=40)
+BOX_LABEL = dict(label_at=1.95, label_size=(150, 52), label_font=32)
 NAV = {"min": [-14.3, -14.3], "max": [14.3, 13.5], "cellSize": 0.1, "agentRadius": 0.2, "walkableMask": [6],
        "obstacleMask": [8]}
 BOT_BOX = {"center": [0, 0.9, 0], "size": [0.6, 1.8, 0.6]}
@@ -100,10 +110,10 @@ def rising(first, last, n, step):
 
 LEVELS = [
     {"name": "level-1", "SceneIndex": 0, "sign": "MEAL COURT", "floor": "#f3e3c3", "wall": "#d9825b",
-     "side": "#e7a47f", "tables": rising(150, 7000, 19, 50), "exit": 12000, "exitLabel": "NEXT LEVEL",
+     "side": "#e7a47f", "tables": rising(150, 12500, 19, 50), "exit": 15000, "exitLabel": "NEXT LEVEL",
      "boxes": ["Pizza"], "trucks": [("HotDogTruck", -1, "Hotdog", "HotDogStation"), ("ChickenTruck", 1, "KFC", "ChickenStation")],
-     "sitting": 3, "standing": 2, "truckEat": 6,
-     "eat": [6, 5.4, 4.8, 4.2, 3.6, 3.0], "walk": [2.6, 2.9, 3.2, 3.5, 3.8, 4.1], "vip": [8, 10, 12, 14, 16, 18],
+     "sitting": 2, "standing": 1, "truckEat": 8,
+     "eat": [6, 5.4, 4.8, 4.2, 3.6, 3.0], "walk": [2.6, 2.9, 3.2, 3.5, 3.8, 4.1], "vip": [6, 7, 8, 10, 12, 14],
      "line": [3, 4, 5, 6, 7], "botStack": [2, 3, 4, 5, 6], "botSpeed": [2.6, 3.0, 3.4, 3.8, 4.2],
      "prices": {"HotDogLineCapacityIncreaseMoney": [400, 900, 1800, 3500],
                 "VIPtipsMoney": [500, 1100, 2200, 4000, 7000],
@@ -113,10 +123,10 @@ LEVELS = [
                "StuffMoveSpeedCost": [600, 1400, 2800, 5000]},
      "vipRatio": 6, "vipCall": (45, 15)},
     {"name": "level-2", "SceneIndex": 1, "sign": "MEAL COURT 2", "floor": "#dfe9f2", "wall": "#4f7fc4",
-     "side": "#8fb0de", "tables": rising(1000, 25000, 19, 100), "exit": 40000, "exitLabel": "LEVEL 1",
+     "side": "#8fb0de", "tables": rising(600, 18000, 19, 100), "exit": 30000, "exitLabel": "LEVEL 1",
      "boxes": ["Pizza", "KFC"], "trucks": [("BurgerTruck", -1, "Hamburger", "BurgerStation"), ("PizzaTruck", 1, "Pizza", "PizzaStation")],
-     "sitting": 5, "standing": 3, "truckEat": 6,
-     "eat": [5.5, 5.0, 4.5, 4.0, 3.5, 3.0], "walk": [2.8, 3.1, 3.4, 3.7, 4.0, 4.3], "vip": [14, 17, 20, 24, 28, 32],
+     "sitting": 3, "standing": 2, "truckEat": 7,
+     "eat": [5.5, 5.0, 4.5, 4.0, 3.5, 3.0], "walk": [2.8, 3.1, 3.4, 3.7, 4.0, 4.3], "vip": [10, 12, 14, 16, 18, 21],
      "line": [4, 5, 6, 7], "botStack": [3, 4, 5, 6], "botSpeed": [3.0, 3.4, 3.8, 4.2],
      "prices": {"HotDogLineCapacityIncreaseMoney": [1500, 3500, 7000],
                 "VIPtipsMoney": [2000, 4500, 8000, 13000, 20000],
@@ -180,13 +190,13 @@ def container(name, x, z):
         "children": [{"name": f"B{i}", "position": [0, 0.22 + 0.45 * i, 0.2]} for i in range(4)] + [
             {"name": "Pallet", "position": [0, 0.06, 0.2], "scale": [1.1, 0.12, 1.1], "components": [{"type": "Model", "mesh": "box", "color": "#a8794a"}]},
             {"name": "Pad", "position": [0, 0, -0.85], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": "#8a5a2b", "shadow": False}]},
-            world_label("Label", [0, 2.7, 0], "STOCK BOXES", "#8a5a2b", (300, 56), 34)]}
+            world_label("Label", [0, BOX_LABEL["label_at"], 0], "STOCK", "#8a5a2b", BOX_LABEL["label_size"], BOX_LABEL["label_font"])]}
 
 def unlock_spot(name, tid, x, z, price, real, label=None):
     kids = [{"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
             world_label("Label", [0, 2.0, 0], f"${price}", "#2f9e44", (210, 72), 46)]
     if label:
-        kids.append(world_label("Title", [0, 2.75, 0], label, "#3f8fe8", (260, 56), 34))
+        kids.append(world_label("Title", [0, 3.3, 0], label, "#3f8fe8", (260, 56), 34))
     return {"name": name, "position": [x, 0, z], "components": [
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.7, 2, 1.7]},
         {"type": "TableUnlock", "tableID": tid, "moneyToUnlock": price, "realTable": real,
@@ -236,15 +246,16 @@ def build(lv):
     ] + shell(lv) + [player]
 
     # ------------------------------------------------------------ kitchen
+    # The boxes' labels sit lower than the meals', so neighbours never cover each other.
     objects.append(station("SupplyStation", SUPPLY_X, KITCHEN_Z, "station-supply", "SupplyBox", "supplybox",
-                           "SUPPLY BOXES", "#3a6fd8"))
+                           "BOXES", "#3a6fd8", **BOX_LABEL))
     for c, (meal, sname, mesh, tmpl, label, color) in enumerate(KINDS):
         extra = None
         if meal in lv["boxes"]:
             cname = f"{sname[:-7]}Boxes"
             objects.append(container(cname, CONTAINER_X[meal], KITCHEN_Z))
             extra = {"_supplyBoxContainer": cname, "perBoxMealCount": 3}
-        objects.append(station(sname, COLUMNS[c], KITCHEN_Z, mesh, meal, tmpl, label, color, COOK_PLACES, extra))
+        objects.append(station(sname, COLUMNS[c], KITCHEN_Z, mesh, meal, tmpl, label, color, COOK_PLACES, extra, **KIND_LABEL))
 
     # ------------------------------------------------------------ tables, piles and unlock spots
     paths = []
@@ -509,11 +520,13 @@ def first_shift(objects, player, arrows):
     go((0.0, -11.0))
     onto_pad("StaffUpgrade", STAFF_PAD)
     at(0.0, press="StaffUpgradeCanvas/Panel/R0/Buy")
-    for k in range(13):
+    # Enough for the exit, beside what the shift has earned.
+    for k in range(math.ceil(LEVELS[0]["exit"] / 1000) + 1):
         at(0.3 + 0.1 * k, key="C")
     state["t"] += 2.0
     go((EXIT_SPOT[0] + 3.0, EXIT_SPOT[1] + 0.6))
-    go(EXIT_SPOT, 16.5, volume="ExitUnlock")  # 120 steps of 100, each 7 to 8 frames at 60 a second
+    # Steps of 100, each 7 to 8 frames at 60 a second.
+    go(EXIT_SPOT, math.ceil(LEVELS[0]["exit"] / 100) * 0.135 + 0.3, volume="ExitUnlock")
     go(EXIT_GATE, 1.0)
     _, x0, x1, z0, z1 = volumes["Exit"]
     assert x0 < state["pos"][0] < x1 and z0 < state["pos"][1] < z1, "the walk ends short of the exit"

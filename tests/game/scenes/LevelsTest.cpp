@@ -77,7 +77,7 @@ TEST(Levels, TheSecondLevelKeepsItsOwnTablesHiresAndPricesButThePlayersCarryLeve
     Level l("level-2", {1, 2, 3, 4, 5, 6, 7, 40}, 2);
     EXPECT_TRUE(l.shown("Table20"));
     EXPECT_TRUE(l.shown("Unlock21/Marker"));
-    EXPECT_EQ(l.text("Unlock21/Marker/Label/Face/Text"), "$1000");
+    EXPECT_EQ(l.text("Unlock21/Marker/Label/Face/Text"), "$600");
     EXPECT_FALSE(l.shown("Open21"));
     EXPECT_FALSE(l.shown("Bot0/Body")) << "the first level's hires stay there";
     EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$3000");
