@@ -131,6 +131,11 @@ void TableUnlock::reflect(eng::FieldIO& io) {
 
 void TableUnlock::validate(std::vector<std::string>& problems) const {
     if (!realTable) problems.push_back("realTable names no table to show");
+    // Paying stops once what was asked reaches the price, so a spot for nothing would never take the step
+    // that shows its table.
+    if (moneyToUnlock <= 0)
+        problems.push_back("moneyToUnlock is " + std::to_string(moneyToUnlock) +
+                           ": a spot that asks for nothing never shows its table");
     if (!gameObject()->GetComponent<eng::BoxCollider>())
         problems.push_back("an unlock spot needs a box collider for the player to step on");
 }

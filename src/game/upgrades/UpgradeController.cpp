@@ -194,6 +194,9 @@ void UpgradeController::validate(std::vector<std::string>& problems) const {
         problems.push_back("notEnoughMoneyText names no template: a purchase the wallet cannot pay would "
                            "show nothing");
     if (!UpgradeCanvas) problems.push_back("UpgradeCanvas names no object: the rows could not be shown");
+    upgraderows::checkPrices(problems, "HireStuffCosts", HireStuffCosts);
+    upgraderows::checkPrices(problems, "MaxCapacityCost", MaxCapacityCost);
+    upgraderows::checkPrices(problems, "StuffMoveSpeedCost", StuffMoveSpeedCost);
     // The registry must list a bot for every hire this station sells.
     size_t bots = 0;
     world()->each<PlayerAIdatabase>([&](const PlayerAIdatabase& db) { bots = db.AllPlayerAIlist.size(); });

@@ -227,6 +227,12 @@ void UpgradeController2::validate(std::vector<std::string>& problems) const {
     bool sells = bool(upgradeCanvas);
     for (int k = 0; k < kRows; ++k) sells = sells || !priceTable(k).empty();
     if (!sells) return;
+    static const char* const kNames[kRows] = {
+        "characterCarryCapacityMoney", "CollectChargeSpeedIncreaseMoney", "HotDogLineCapacityIncreaseMoney",
+        "VIPtipsMoney", "PizzaLineCapacityIncreaseMoney", "HotDogTruckDecorationUpgradeMoney",
+        "HamburgerTruckDecorationUpgradeMoney", "PizzaTruckDecorationUpgradeMoney",
+        "CustomerEatSpeedIncreaseMoney", "CustomerMoveSpeedIncreaseMoney"};
+    for (int k = 0; k < kRows; ++k) upgraderows::checkPrices(problems, kNames[k], priceTable(k), k == 0);
     if (characterCarryCapacityMoney.empty() || characterCarryCapacityMoney[0] != 0)
         problems.push_back(
             "characterCarryCapacityMoney must start with 0: its first level reads FREE, and until it is "

@@ -46,4 +46,17 @@ void buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot) {
     });
 }
 
+void checkPrices(std::vector<std::string>& problems, const char* field, const std::vector<int>& prices,
+                 bool freeFirst) {
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+        if (prices[i] <= 0 && !(freeFirst && i == 0))
+            problems.push_back(std::string(field) + "[" + std::to_string(i) + "] is " + std::to_string(prices[i]) +
+                               ": every level on sale costs something");
+        else if (i > 0 && prices[i] < prices[i - 1])
+            problems.push_back(std::string(field) + "[" + std::to_string(i) + "] is " + std::to_string(prices[i]) +
+                               ", below the level before it (" + std::to_string(prices[i - 1]) +
+                               "): prices rise along a row");
+    }
+}
+
 }  // namespace mc::upgraderows

@@ -37,6 +37,11 @@ void notEnoughMoney(eng::World& world, const eng::Prefab& notice, eng::Object* c
 bool canPay(PlayerMoneyData* wallet, int price, eng::World& world, const eng::Prefab& notice,
             eng::Object* canvas);
 
+// A price table as a player reads it along the row: every level costs something (`freeFirst`: the first may
+// be 0, the carry row's FREE level) and no level costs less than the one before it.
+void checkPrices(std::vector<std::string>& problems, const char* field, const std::vector<int>& prices,
+                 bool freeFirst = false);
+
 // Takes the price from the wallet and raises `slot` of the record's array (`staff`: `upgrades`, otherwise
 // `upgrades2`) by one, in one save. A record read from an older, shorter file grows to hold the slot.
 void buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot);

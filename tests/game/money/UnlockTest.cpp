@@ -114,6 +114,13 @@ struct Court {
     }
 };
 
+// Paying stops once what was asked reaches the price: a spot for nothing would never show its table.
+TEST(Unlock, ASpotForNothingIsRefused) {
+    EXPECT_NE(refusal(unlockScene(0)).find("moneyToUnlock is 0: a spot that asks for nothing never shows its table"),
+              std::string::npos);
+    EXPECT_EQ(refusal(unlockScene(10)), "");
+}
+
 TEST(Unlock, TheStepFollowsThePriceLeftAtStart) {
     struct Case {
         int price, step;

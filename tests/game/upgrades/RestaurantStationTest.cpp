@@ -254,6 +254,19 @@ TEST(RestaurantStation, ContentThatWouldBlockTheStationIsRefused) {
         {"nine labels for ten rows",
          [](json& s) { component(s, "Upgrades", "UpgradeController2")["allUpgrades"].erase(9); },
          "allUpgrades needs one label per row (10), has 9"},
+        // Prices as the player reads them along a row, at both stations.
+        {"a level cheaper than the one before",
+         [](json& s) { component(s, "Upgrades", "UpgradeController2")["VIPtipsMoney"] = {120, 60}; },
+         "VIPtipsMoney[1] is 60, below the level before it (120): prices rise along a row"},
+        {"a level for nothing past the free carry level",
+         [](json& s) { component(s, "Upgrades", "UpgradeController2")["CustomerEatSpeedIncreaseMoney"] = {0}; },
+         "CustomerEatSpeedIncreaseMoney[0] is 0: every level on sale costs something"},
+        {"a hire cheaper than the one before",
+         [](json& s) { component(s, "Staff", "UpgradeController")["HireStuffCosts"] = {100, 300, 200}; },
+         "HireStuffCosts[2] is 200, below the level before it (300)"},
+        {"a staff level for nothing",
+         [](json& s) { component(s, "Staff", "UpgradeController")["MaxCapacityCost"] = {0}; },
+         "MaxCapacityCost[0] is 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
