@@ -64,11 +64,12 @@ STAFF_PAD = (4.2, -12.6)
 EXIT_SPOT = (-11.2, -11.4)
 EXIT_GATE = (-11.2, -13.2)
 START = (-5.0, 8.6)
-# The follow camera: high and steep, the player a little below the screen's middle with the work ahead of
-# them above, wide enough on a portrait phone to show two columns of tables and the aisle between.
-CAM_HEIGHT, CAM_PITCH = float(os.environ.get("MC_CAM_H", 17)), float(os.environ.get("MC_CAM_P", 66))
-CAM_BACK = CAM_HEIGHT / math.tan(math.radians(CAM_PITCH)) + float(os.environ.get("MC_CAM_AHEAD", 3))
-CAM_FOV = (float(os.environ.get("MC_CAM_V", 60)), float(os.environ.get("MC_CAM_MINH", 40)))
+# The follow camera: far off with a narrow view, so the court keeps its shape from edge to edge (a wide view
+# from close by lays the people at the screen's foot flat), the player a little above the screen's middle,
+# and wide enough on a portrait phone for three columns of tables.
+CAM_HEIGHT, CAM_PITCH, CAM_AHEAD = 32, 62, 3
+CAM_BACK = CAM_HEIGHT / math.tan(math.radians(CAM_PITCH)) + CAM_AHEAD
+CAM_FOV = (40, 24)      # (vertical, least horizontal)
 courtkit.LABEL_PITCH = CAM_PITCH
 # The camera stands further off than in the demos: labels grow with it, to read on a phone.
 courtkit.LABEL_SCALE = 0.0125
@@ -109,7 +110,7 @@ def rising(first, last, n, step):
     return out
 
 LEVELS = [
-    {"name": "level-1", "SceneIndex": 0, "sign": "MEAL COURT", "floor": "#f3e3c3", "wall": "#d9825b",
+    {"name": "level-1", "SceneIndex": 0, "sign": "MEAL COURT", "floor": "#f3e3c3", "wall": "#d9825b", "band": "#9c4f33",
      "side": "#e7a47f", "tables": rising(150, 12500, 19, 50), "exit": 15000, "exitLabel": "NEXT LEVEL",
      "boxes": ["Pizza"], "trucks": [("HotDogTruck", -1, "Hotdog", "HotDogStation"), ("ChickenTruck", 1, "KFC", "ChickenStation")],
      "sitting": 2, "standing": 1, "truckEat": 8,
@@ -122,7 +123,7 @@ LEVELS = [
      "staff": {"HireStuffCosts": [800, 2000, 4000, 7000], "MaxCapacityCost": [600, 1400, 2800, 5000],
                "StuffMoveSpeedCost": [600, 1400, 2800, 5000]},
      "vipRatio": 6, "vipCall": (45, 15)},
-    {"name": "level-2", "SceneIndex": 1, "sign": "MEAL COURT 2", "floor": "#dfe9f2", "wall": "#4f7fc4",
+    {"name": "level-2", "SceneIndex": 1, "sign": "MEAL COURT 2", "floor": "#dfe9f2", "wall": "#4f7fc4", "band": "#2d4f86",
      "side": "#8fb0de", "tables": rising(600, 18000, 19, 100), "exit": 30000, "exitLabel": "LEVEL 1",
      "boxes": ["Pizza", "KFC"], "trucks": [("BurgerTruck", -1, "Hamburger", "BurgerStation"), ("PizzaTruck", 1, "Pizza", "PizzaStation")],
      "sitting": 3, "standing": 2, "truckEat": 7,
@@ -154,13 +155,26 @@ def shell(lv):
             {"type": "BoxCollider", "size": [90, 1, 90]}, {"type": "Model", "mesh": "floor", "color": "#c3cbd1", "shadow": False}]},
         {"name": "Doormat", "position": [0, 0, FRONT_Z], "scale": [DOOR[1] - DOOR[0] - 0.2, 1, 1.2],
          "components": [{"type": "Model", "mesh": "pad", "color": "#8a6a4f", "shadow": False}]},
-        wall("BackWall", -45, 45, BACK_Z, BACK_Z, 10, lv["wall"]),
-        {"name": "Sign", "position": [0, 4.1, BACK_Z - 0.55], "rotation": [0, 180, 0], "scale": 0.011,
+        wall("BackWall", -45, 45, BACK_Z, BACK_Z, 24, lv["wall"]),
+        {"name": "Sign", "position": [0, 7.0, BACK_Z - 1.0], "rotation": [-50, 180, 0], "scale": 0.013,
          "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
          "children": [{"name": "Face", "rotation": [0, 180, 0],
                        "components": [{"type": "UIRect", "size": [560, 110]}, {"type": "Image", "color": "#3a2a22", "sprite": "rounded"}],
                        "children": [{"name": "Text", "components": [{"type": "UIRect", "size": [540, 100]},
                                                                     {"type": "Text", "text": lv["sign"], "fontSize": 64, "color": "#ffcf3f"}]}]}]},
+        # A darker band along the foot of the back wall, behind the counters.
+        {"name": "BackWallBand", "position": [0, 0.9, BACK_Z - 0.52], "scale": [90, 1.8, 0.04],
+         "components": [{"type": "Model", "mesh": "wall", "color": lv["band"]}]},
+    ] + [
+        # A menu board over each meal's station: what is cooked where reads from across the court.
+        # Leaning out from the wall towards the camera, which sees the wall itself at a slant.
+        {"name": f"Menu{c}", "position": [COLUMNS[c], 4.6, BACK_Z - 1.0], "rotation": [-50, 180, 0], "scale": 0.013,
+         "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+         "children": [{"name": "Face", "rotation": [0, 180, 0],
+                       "components": [{"type": "UIRect", "size": [170, 170]}, {"type": "Image", "color": color, "sprite": "rounded"}],
+                       "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [130, 130]}, {"type": "Image", "sprite": f"icon:{icon}"}]}]}]}
+        for c, (_, _, _, icon, _, color) in enumerate(KINDS)
+    ] + [
         # The side walls stand high enough to close the room at the screen's edges; the front one stays low so
         # the camera sees over it.
         wall("LeftWall", -WALL_X, -WALL_X, FRONT_Z, BACK_Z - 0.5, 2.4, lv["side"]),
@@ -196,7 +210,8 @@ def unlock_spot(name, tid, x, z, price, real, label=None):
     kids = [{"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
             world_label("Label", [0, 2.0, 0], f"${price}", "#2f9e44", (210, 72), 46)]
     if label:
-        kids.append(world_label("Title", [0, 3.3, 0], label, "#3f8fe8", (260, 56), 34))
+        # Behind the price, so the camera sees the two apart.
+        kids.append(world_label("Title", [0, 2.4, 1.1], label, "#3f8fe8", (260, 56), 34))
     return {"name": name, "position": [x, 0, z], "components": [
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.7, 2, 1.7]},
         {"type": "TableUnlock", "tableID": tid, "moneyToUnlock": price, "realTable": real,
