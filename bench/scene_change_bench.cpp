@@ -1,5 +1,5 @@
-// A scene change as the game makes it: the staff demo (the game's largest scene) running, LoadSceneAsync of
-// the staff demo again (a restart of the level), frames at 1/60 s until the first frame of the new scene.
+// A scene change as the game makes it: the first level (the game's largest scene) running, LoadSceneAsync of
+// the first level again (a restart of the level), frames at 1/60 s until the first frame of the new scene.
 // The new scene is built a slice per frame between frames, so what matters is the longest frame, not the
 // total: it is reported beside the plain frame of the running scene, which every frame of the change pays
 // as well. Arguments: the objects and the field jobs of one slice (0 0: the engine's default).
@@ -25,7 +25,7 @@ double msSince(Clock::time_point t0) {
 }
 
 void BM_SceneChange(benchmark::State& state) {
-    const auto scene = readJson(std::filesystem::path(MC_DEFAULT_CONTENT_DIR) / "scenes" / "staff-demo.json");
+    const auto scene = readJson(std::filesystem::path(MC_DEFAULT_CONTENT_DIR) / "scenes" / "level-1.json");
     eng::BuildSlice slice;
     if (state.range(0) > 0) slice.objects = size_t(state.range(0));
     if (state.range(1) > 0) slice.fieldJobs = size_t(state.range(1));
@@ -84,7 +84,7 @@ void BM_SceneChange(benchmark::State& state) {
 
 // The build alone, slice by slice, into a world of its own: what each stage costs at the default slice.
 void BM_SceneBuildSlices(benchmark::State& state) {
-    const auto scene = readJson(std::filesystem::path(MC_DEFAULT_CONTENT_DIR) / "scenes" / "staff-demo.json");
+    const auto scene = readJson(std::filesystem::path(MC_DEFAULT_CONTENT_DIR) / "scenes" / "level-1.json");
     BenchContent bench(scene);
     eng::BuildSlice slice;
     if (state.range(0) > 0) slice.objects = size_t(state.range(0));

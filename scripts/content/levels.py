@@ -75,7 +75,7 @@ courtkit.LABEL_PITCH = CAM_PITCH
 courtkit.LABEL_SCALE = 0.0125
 KIND_LABEL = dict(label_at=2.7, label_size=(190, 62), label_font=40)
 BOX_LABEL = dict(label_at=1.95, label_size=(150, 52), label_font=32)
-NAV = {"min": [-14.3, -14.3], "max": [14.3, 13.5], "cellSize": 0.1, "agentRadius": 0.2, "walkableMask": [6],
+NAV = {"min": [-14.3, -14.3], "max": [14.3, 13.5], "cellSize": 0.15, "agentRadius": 0.2, "walkableMask": [6],
        "obstacleMask": [8]}
 BOT_BOX = {"center": [0, 0.9, 0], "size": [0.6, 1.8, 0.6]}
 BOT_HALF = BOT_BOX["size"][0] / 2
