@@ -198,12 +198,15 @@ def seat_route(sx, z):
     return way_in, way_out
 
 def container(name, x, z):
+    # Stocked from a shallow pad in front of its pallet, as a station is, so a cook walking in stays within a
+    # step of where they came in; the pallet stops them there.
     return {"name": name, "tag": "SupplyBoxContainer", "position": [x, 0, z], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -0.4], "size": [2, 2, 1.8]},
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, -PAD_DEPTH], "size": [1.9, 2, 0.6]},
         {"type": "SupplyBoxContainer", "boxPlaces": [f"{name}/B{i}" for i in range(4)]}],
         "children": [{"name": f"B{i}", "position": [0, 0.22 + 0.45 * i, 0.2]} for i in range(4)] + [
+            {"name": "Counter", "layer": 8, "components": [{"type": "BoxCollider", "center": [0, 0.5, 0.1], "size": [1.9, 1, 1.1]}]},
             {"name": "Pallet", "position": [0, 0.06, 0.2], "scale": [1.1, 0.12, 1.1], "components": [{"type": "Model", "mesh": "box", "color": "#a8794a"}]},
-            {"name": "Pad", "position": [0, 0, -0.85], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": "#8a5a2b", "shadow": False}]},
+            {"name": "Pad", "position": [0, 0, -PAD_DEPTH], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": "#8a5a2b", "shadow": False}]},
             world_label("Label", [0, BOX_LABEL["label_at"], 0], "STOCK", "#8a5a2b", BOX_LABEL["label_size"], BOX_LABEL["label_font"])]}
 
 def unlock_spot(name, tid, x, z, price, real, label=None):
