@@ -38,8 +38,9 @@ struct Level {
         scenes = std::make_unique<eng::SceneManager>(eng::Content::shared());
         scenes->loadScene(scene);
         scenes->world().rethrowExceptions = true;
-        // Each bought table shows the next spot, whose own start shows its table: one frame a table.
-        for (int i = 0; i < 30; ++i) scenes->frame(1.0f / 60);
+        // Each bought table shows the next spot, whose own start shows its table, all within the first frame:
+        // a returning player never sees the court fill up table by table.
+        scenes->frame(1.0f / 60);
     }
     ~Level() {
         scenes.reset();
