@@ -422,7 +422,9 @@ def add_tutorial(objects, player):
     t0, t1 = table_at(0), table_at(1)
     pile0 = (PILE_X[0], t0[1] - 0.4)
     hot_pad = (COLUMNS[0], PAD_Z)
-    arrows = [(hot_pad, 1.5), (t0, 3.0), (pile0, 1.9), (t1, 4.4), (hot_pad, 1.5), (t1, 3.0), (RESTAURANT_PAD, 1.6)]
+    # Heights over the floor: just above what each points at (a table's bubbles, the spot's price), as the
+    # camera looks down steeply and a high arrow drifts up the screen onto the row behind.
+    arrows = [(hot_pad, 1.5), (t0, 2.6), (pile0, 1.6), (t1, 3.4), (hot_pad, 1.5), (t1, 2.6), (RESTAURANT_PAD, 1.6)]
     player.setdefault("children", []).append({"name": "Tutorial", "position": [0, 0.06, 0], "components": [
         {"type": "Tutorial", "arrows": [f"TutorialArrows/A{i}" for i in range(7)], "arrowIndicator": "Player/Tutorial/Pointer",
          "_moneyCreateForTutorial": "TutorialMoney"}],
