@@ -529,7 +529,7 @@ def first_shift(objects, player, arrows):
     go(slant)
     go(hot, 3.0, arrow=4, volume="HotDogStation")
     go((t1[0], t1[1] + 0.9), 15.0, arrow=5, volume="Table1")
-    go((t1[0] + 0.6, t1[1] - 2.6))
+    go((PILE_X[0], t1[1] - 0.4), 2.0, volume="PileL1")   # table 1's bills, and clear of the next spot
     onto_pad("RestaurantUpgrade", RESTAURANT_PAD)
     (ax, az), _ = arrows[6]
     assert math.hypot(state["pos"][0] - ax, state["pos"][1] - az) < REACH - 0.2, "the restaurant pad is the last arrow"

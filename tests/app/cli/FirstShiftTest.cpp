@@ -57,7 +57,7 @@ TEST(FirstShift, ANewPlayerBuysATableWithinAMinuteThenAnUpgradeAHireAndTheWayOn)
     EXPECT_TRUE(hired);
 
     // The exit is bought like a table, and walking into it leads to the second level.
-    json end = play(tmp, 96);
+    json end = play(tmp, 98);
     EXPECT_EQ(end["flow"]["scene"], "level-2");
     EXPECT_EQ(end["flow"]["buildIndex"], 1);
     EXPECT_EQ(end["record"]["TableUnlock"][40], 1);
