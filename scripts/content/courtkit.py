@@ -207,3 +207,23 @@ def vip_call(wait, duration):
         {"type": "CallVIPJoker", "timerForActivate": wait, "ActivateTimer": duration, "ButtonHolder": "VIPCanvas/Button",
          "BeforeText": "VIPCanvas/Button/Before", "AfterText": "VIPCanvas/Button/After"}],
         "children": [button]}
+
+# ---------------------------------------------------------------- the tutorial
+
+ARROW_GOLD = "#ffb81c"
+
+def tutorial(objects, player, arrows, pile_path, money_at, bills):
+    """The seven arrows (`arrows`: ((x, z), height) each), the tutorial on the player with the pointer it
+    turns, and the money giver that puts `bills` on the pile at `pile_path` at stage 2."""
+    # The tutorial rides on the cook at floor height; it turns to face the arrow, and the pointer in front of
+    # it swings round the cook to show the way.
+    player.setdefault("children", []).append({"name": "Tutorial", "position": [0, 0.06, 0], "components": [
+        {"type": "Tutorial", "arrows": [f"TutorialArrows/A{i}" for i in range(7)], "arrowIndicator": "Player/Tutorial/Pointer",
+         "_moneyCreateForTutorial": "TutorialMoney"}],
+        "children": [{"name": "Pointer", "position": [0, 0.08, 1.6], "rotation": [-90, 0, 0], "scale": 1.3,
+                      "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD, "shadow": False}]}]})
+    objects.append({"name": "TutorialArrows", "children": [
+        {"name": f"A{i}", "active": False, "position": [x, y, z], "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD}]}
+        for i, ((x, z), y) in enumerate(arrows)]})
+    objects.append({"name": "TutorialMoney", "position": [money_at[0], 0, money_at[1]], "components": [
+        {"type": "MoneyCreateForTutorial", "moneyStackable": "bill", "_moneyCollectPlaces": pile_path, "amount": bills}]})

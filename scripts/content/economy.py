@@ -8,7 +8,7 @@ estimates when each table of the level comes within a player's reach.
     scripts/content/economy.py [--runner build/release/mealcourt] [--level level-1] [--minutes 4]
 
 Not run by the tests: each stage takes some seconds of the runner's time."""
-import argparse, json, math, os, subprocess, sys, tempfile
+import argparse, json, math, os, subprocess, tempfile
 
 import levels
 from courtkit import boxes

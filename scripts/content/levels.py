@@ -18,10 +18,11 @@ scripted walk against the volumes it must reach, and prints the economy's estima
 import json, math, os
 
 import courtkit
-from courtkit import (PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, VIP_GOLD, boxes, exit_gate, loading_overlay, path, pile, station, table, vip_call, world_label)
+from courtkit import (PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, boxes, exit_gate, loading_overlay, path, pile, station, table,
+    tutorial, vip_call, world_label)
 from courtkit import walk as kit_walk
-from upgradekit import (PAD_SIZE, RESTAURANT_ROWS, STAFF_ROWS, canvas, hint_over_first_button, nav_checker,
-    overlaps, pad, rows_of)
+from upgradekit import (RESTAURANT_ROWS, STAFF_ROWS, canvas, entry_along, hint_over_first_button,
+    nav_checker, overlaps, pad, rows_of)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..", "content")
@@ -415,7 +416,6 @@ def build(lv):
 
 # ---------------------------------------------------------------- the tutorial (level 1)
 
-ARROW_GOLD = "#ffb81c"
 STARTING_BILLS = 8
 
 def add_tutorial(objects, player):
@@ -425,16 +425,7 @@ def add_tutorial(objects, player):
     # Heights over the floor: just above what each points at (a table's bubbles, the spot's price), as the
     # camera looks down steeply and a high arrow drifts up the screen onto the row behind.
     arrows = [(hot_pad, 1.5), (t0, 2.6), (pile0, 1.6), (t1, 3.4), (hot_pad, 1.5), (t1, 2.6), (RESTAURANT_PAD, 1.6)]
-    player.setdefault("children", []).append({"name": "Tutorial", "position": [0, 0.06, 0], "components": [
-        {"type": "Tutorial", "arrows": [f"TutorialArrows/A{i}" for i in range(7)], "arrowIndicator": "Player/Tutorial/Pointer",
-         "_moneyCreateForTutorial": "TutorialMoney"}],
-        "children": [{"name": "Pointer", "position": [0, 0.08, 1.6], "rotation": [-90, 0, 0], "scale": 1.3,
-                      "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD, "shadow": False}]}]})
-    objects.append({"name": "TutorialArrows", "children": [
-        {"name": f"A{i}", "active": False, "position": [x, y, z], "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD}]}
-        for i, ((x, z), y) in enumerate(arrows)]})
-    objects.append({"name": "TutorialMoney", "position": [pile0[0], 0, pile0[1]], "components": [
-        {"type": "MoneyCreateForTutorial", "moneyStackable": "bill", "_moneyCollectPlaces": pile_of_table(0), "amount": STARTING_BILLS}]})
+    tutorial(objects, player, arrows, pile_of_table(0), pile0, STARTING_BILLS)
     return arrows
 
 # ---------------------------------------------------------------- checks
@@ -480,14 +471,6 @@ def pairwise_clear(volumes, keys):
 HALF = 0.4
 REACH = 1.5
 
-def entry_along(start, towards, box):
-    dx, dz = towards[0] - start[0], towards[1] - start[1]
-    d = math.hypot(dx, dz)
-    for k in range(int(d / 0.01)):
-        p = (start[0] + dx / d * k * 0.01, start[1] + dz / d * k * 0.01)
-        if overlaps(p, HALF, box):
-            return p, (dx / d, dz / d)
-    raise AssertionError("the walk never reaches the volume")
 
 def first_shift(objects, player, arrows):
     speed = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
@@ -514,7 +497,7 @@ def first_shift(objects, player, arrows):
 
     def onto_pad(name, pad_at):
         # Stop well within a step of where the pad was entered, or its canvas closes under the player.
-        came_in, u = entry_along(state["pos"], pad_at, volumes[name])
+        came_in, u = entry_along(state["pos"], pad_at, volumes[name], HALF)
         go((came_in[0] + u[0] * 0.6, came_in[1] + u[1] * 0.6), 0.4, volume=name)
         assert math.dist(state["pos"], came_in) < 0.85, f"{name}'s canvas would close under the player"
 

@@ -9,8 +9,8 @@ from courtkit import (AISLE_X, BURGER, CAM_BACK, CAM_FOV, CAM_HEIGHT, CAM_PITCH,
     PILE_CENTER, START, TABLE_VOLUME, boxes, court_shell, exit_gate, loading_overlay, path, pile, station, table,
     world_label)
 from courtkit import walk as kit_walk
-from upgradekit import (PAD_SIZE, RESTAURANT_ROWS, STAFF_ROWS, canvas, hint_over_first_button, nav_checker, overlaps,
-    pad, rows_of)
+from upgradekit import (PAD_SIZE, RESTAURANT_ROWS, STAFF_ROWS, canvas, entry_along, hint_over_first_button,
+    nav_checker, overlaps, pad, rows_of)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..", "content")
@@ -231,19 +231,10 @@ HALF = 0.4
 OBSTACLES = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
 walk = lambda start, target: kit_walk(start, target, SPEED, OBSTACLES)
 
-def entry_along(start, towards, box):
-    # Where a straight walk from start towards a point first touches the volume.
-    dx, dz = towards[0] - start[0], towards[1] - start[1]
-    d = math.hypot(dx, dz)
-    for k in range(int(d / 0.01)):
-        p = (start[0] + dx / d * k * 0.01, start[1] + dz / d * k * 0.01)
-        if overlaps(p, HALF, box):
-            return p, (dx / d, dz / d)
-    raise AssertionError("the walk never reaches the volume")
 
 events = []
 pos, t = (START[0], START[2]), 0.5
-came_in, u = entry_along(pos, RESTAURANT_PAD, VOLUMES["RestaurantUpgrade"])
+came_in, u = entry_along(pos, RESTAURANT_PAD, VOLUMES["RestaurantUpgrade"], HALF)
 joy, took, pos = walk(pos, (came_in[0] + u[0] * 0.6, came_in[1] + u[1] * 0.6))
 events += [{"t": round(t, 3), "joy": list(joy)}, {"t": round(t + took, 3), "joy": [0, 0]}]
 assert math.dist(pos, came_in) < 0.85, "the restaurant pad's canvas would close under the player"

@@ -5,7 +5,7 @@ that turns around the cook, the starting money, the VIP call button, the loading
 next scene of the build. Run court-demo.py first; this starts from its scene."""
 import json, os
 
-from courtkit import (HOTDOG, PAD_DEPTH, PILE_CENTER, START, boxes, exit_gate, loading_overlay, vip_call,
+from courtkit import (HOTDOG, PAD_DEPTH, PILE_CENTER, START, boxes, exit_gate, loading_overlay, tutorial, vip_call,
     world_label)
 from courtkit import walk as kit_walk
 
@@ -36,22 +36,10 @@ VIP_WAIT, VIP_FOR = 12, 10
 ARROWS = [  # (where, height over the floor): over the customers' bubbles and the unlock spot's price
     (PAD, 1.5), ((TABLE1[0], TABLE1[1]), 3.0), (PILE1_AT, 1.9), ((TABLE2[0], TABLE2[1]), 4.4),
     (PAD, 1.5), ((TABLE2[0], TABLE2[1]), 3.0), (BEFORE_EXIT, 1.2)]
-ARROW_GOLD = "#ffb81c"
 
 player = byname["Player"]
 player["components"].append({"type": "SceneLoad"})
-# The tutorial rides on the cook at floor height; it turns to face the arrow, and the pointer in front of it
-# swings round the cook to show the way.
-player.setdefault("children", []).append({"name": "Tutorial", "position": [0, 0.06, 0], "components": [
-    {"type": "Tutorial", "arrows": [f"TutorialArrows/A{i}" for i in range(7)], "arrowIndicator": "Player/Tutorial/Pointer",
-     "_moneyCreateForTutorial": "TutorialMoney"}],
-    "children": [{"name": "Pointer", "position": [0, 0.08, 1.6], "rotation": [-90, 0, 0], "scale": 1.3,
-                  "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD, "shadow": False}]}]})
-objects.append({"name": "TutorialArrows", "children": [
-    {"name": f"A{i}", "active": False, "position": [x, y, z], "components": [{"type": "Model", "mesh": "arrow", "color": ARROW_GOLD}]}
-    for i, ((x, z), y) in enumerate(ARROWS)]})
-objects.append({"name": "TutorialMoney", "position": [PILE1_AT[0], 0, PILE1_AT[1]], "components": [
-    {"type": "MoneyCreateForTutorial", "moneyStackable": "bill", "_moneyCollectPlaces": "Table1Pile", "amount": STARTING_BILLS}]})
+tutorial(objects, player, ARROWS, "Table1Pile", PILE1_AT, STARTING_BILLS)
 objects.append(exit_gate(*EXIT))
 objects += [vip_call(VIP_WAIT, VIP_FOR), loading_overlay()]
 with open(os.path.join(ROOT, "scenes", "tutorial-demo.json"), "w") as f:

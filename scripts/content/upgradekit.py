@@ -151,3 +151,13 @@ def nav_checker(nav, ground, obstacles):
 def overlaps(p, half, box):
     _, x0, x1, z0, z1 = box
     return p[0] + half > x0 and p[0] - half < x1 and p[1] + half > z0 and p[1] - half < z1
+
+def entry_along(start, towards, box, half):
+    """Where a straight walk from start towards a point first touches the volume, and its direction."""
+    dx, dz = towards[0] - start[0], towards[1] - start[1]
+    d = math.hypot(dx, dz)
+    for k in range(int(d / 0.01)):
+        p = (start[0] + dx / d * k * 0.01, start[1] + dz / d * k * 0.01)
+        if overlaps(p, half, box):
+            return p, (dx / d, dz / d)
+    raise AssertionError("the walk never reaches the volume")
