@@ -32,7 +32,8 @@ struct Levels {
     enginetest::TempContent content;
     testsupport::TempDir data{"level"};
     eng::ScratchServices services{data.path.string()};
-    const std::string saveBytes = std::string("\0\1\2 a save record\xff", 20);
+    static constexpr char kSave[] = "\0\1\2 a save record\xff";
+    const std::string saveBytes = std::string(kSave, sizeof kSave - 1);
     Levels() {
         content.write("build.json", R"({"scenes": ["level-1", "level-2"]})");
         for (const char* s : {"level-1", "level-2", "outside"})
