@@ -21,7 +21,7 @@ import courtkit
 from courtkit import (PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, boxes, exit_gate, loading_overlay, path, pile, station, table,
     tutorial, vip_call, world_label)
 from courtkit import walk as kit_walk
-from upgradekit import (RESTAURANT_ROWS, STAFF_ROWS, canvas, entry_along, hint_over_first_button,
+from upgradekit import (PAD_VOLUME, RESTAURANT_ROWS, STAFF_ROWS, canvas, entry_along, hint_over_first_button,
     nav_checker, overlaps, pad, rows_of)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -334,8 +334,11 @@ def build(lv):
              "_moneyCollectPlaces": f"{tname}Pile", "_mealType": meal, "_hotDogCreator": sname, "MaxQueuPerUpgrade": lv["line"]}]})
         objects.append(pile(f"{tname}Pile", side * TRUCK_PILE_X - PILE_CENTER[0], LINE_HEAD_Z - 1.0 - PILE_CENTER[1]))
     left_line_x = -TRUCK_X + LINE_DX
+    LINE_MID_Z = LINE_HEAD_Z - LINE_PITCH * (max(lv["line"]) - 1) / 2
     objects.append({"name": "CameraSpots", "children": [
-        {"name": "TruckLine", "position": [left_line_x + 3.5, 11, LINE_HEAD_Z - 11.5], "rotation": [50, 0, 0]}]})
+        # Looking down the left truck's line from above its middle, nearer than the follow camera.
+        {"name": "TruckLine", "position": [left_line_x + 1.0, 20, LINE_MID_Z - 20 / math.tan(math.radians(55))],
+         "rotation": [55, 0, 0]}]})
 
     # ------------------------------------------------------------ waiter bots
     bot_x = [x + 0.45 for x in COLUMNS]
@@ -389,9 +392,11 @@ def build(lv):
     hint = hint_over_first_button(r_cards, R_PANEL)
     objects.append(pad("RestaurantUpgrade", RESTAURANT_PAD, [dict({"type": "UpgradeController2", "SceneIndex": si,
         "upgradeCanvas": "RestaurantUpgradeCanvas", "notEnoughMoneyText": "not-enough-money",
-        "clickImage": "RestaurantUpgradeCanvas/Panel/Hint", "allUpgrades": r_labels}, **prices)], "UPGRADES", "#f0a020"))
+        "clickImage": "RestaurantUpgradeCanvas/Panel/Hint", "allUpgrades": r_labels}, **prices)], "UPGRADES", "#f0a020",
+        PAD_VOLUME))
     objects.append(pad("StaffUpgrade", STAFF_PAD, [dict({"type": "UpgradeController", "UpgradeCanvas": "StaffUpgradeCanvas",
-        "notEnoughMoneyText": "not-enough-money", "allUpgrades": s_labels}, **lv["staff"])], "STAFF", "#4d8ff0"))
+        "notEnoughMoneyText": "not-enough-money", "allUpgrades": s_labels}, **lv["staff"])], "STAFF", "#4d8ff0",
+        PAD_VOLUME))
 
     # ------------------------------------------------------------ the way on
     gate = exit_gate(*EXIT_GATE, lv["exitLabel"])
@@ -496,10 +501,10 @@ def first_shift(objects, player, arrows):
         events.append(dict({"t": round(state["t"] + dt, 3)}, **what))
 
     def onto_pad(name, pad_at):
-        # Stop well within a step of where the pad was entered, or its canvas closes under the player.
-        came_in, u = entry_along(state["pos"], pad_at, volumes[name], HALF)
-        go((came_in[0] + u[0] * 0.6, came_in[1] + u[1] * 0.6), 0.4, volume=name)
-        assert math.dist(state["pos"], came_in) < 0.85, f"{name}'s canvas would close under the player"
+        # Into the pad's middle, as a player would: its canvas must stay open there.
+        came_in, _ = entry_along(state["pos"], pad_at, volumes[name], HALF)
+        go(pad_at, 0.4, volume=name)
+        assert math.dist(state["pos"], came_in) < 1.0, f"{name}'s canvas would close under the player"
 
     hot = (COLUMNS[0], PAD_Z)
     t0, t1 = table_at(0), table_at(1)
@@ -520,7 +525,7 @@ def first_shift(objects, player, arrows):
     at(0.3, key="C")
     at(0.6, press="RestaurantUpgradeCanvas/Panel/R1/Buy")
     state["t"] += 1.0
-    go((0.0, -11.0))
+    go((STAFF_PAD[0], -10.4))   # straight down onto it: walked in at a slant, its middle is more than 1 in
     onto_pad("StaffUpgrade", STAFF_PAD)
     at(0.0, press="StaffUpgradeCanvas/Panel/R0/Buy")
     # Enough for the exit, beside what the shift has earned.

@@ -8,9 +8,13 @@ PAD_SIZE = 1.8
 
 # ---------------------------------------------------------------- upgrade stations on the floor
 
-def pad(name, at, comps, label, color):
+# The station's canvas closes once the player is more than 1 from where they came in: a volume this size
+# lets a player walk from its edge to its middle with the canvas open, and the mat around it shows where.
+PAD_VOLUME = 1.1
+
+def pad(name, at, comps, label, color, volume=PAD_SIZE):
     return {"name": name, "position": [at[0], 0, at[1]], "components": [
-        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [PAD_SIZE, 2, PAD_SIZE]}] + comps,
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [volume, 2, volume]}] + comps,
         "children": [{"name": "Mat", "components": [{"type": "Model", "mesh": "upgrade-spot", "color": color, "shadow": False}]},
                      # Behind the pad and low, so the player standing on it is not hidden under its name.
                      world_label("Label", [0, 1.0, PAD_SIZE / 2 + 0.3], label, color, (230, 64), 40)]}
