@@ -9,7 +9,7 @@ from courtkit import (AISLE_X, BURGER, CAM_BACK, CAM_FOV, CAM_HEIGHT, CAM_PITCH,
     PILE_CENTER, START, TABLE_VOLUME, boxes, court_shell, exit_gate, loading_overlay, path, pile, station, table,
     world_label)
 from courtkit import walk as kit_walk
-from upgradekit import (PAD_SIZE, RESTAURANT_ROWS, STAFF_ROWS, canvas, entry_along, hint_over_first_button,
+from upgradekit import (PAD_SIZE, PAD_VOLUME, RESTAURANT_ROWS, STAFF_ROWS, canvas, entry_along, hint_over_first_button,
     nav_checker, overlaps, pad, rows_of)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -179,9 +179,9 @@ hint = hint_over_first_button(r_rows, R_PANEL)
 
 objects.append(pad("RestaurantUpgrade", RESTAURANT_PAD, [dict({"type": "UpgradeController2", "SceneIndex": 0,
     "upgradeCanvas": "RestaurantUpgradeCanvas", "notEnoughMoneyText": "not-enough-money",
-    "clickImage": "RestaurantUpgradeCanvas/Panel/Hint", "allUpgrades": r_labels}, **PRICES)], "UPGRADES", "#f0a020"))
+    "clickImage": "RestaurantUpgradeCanvas/Panel/Hint", "allUpgrades": r_labels}, **PRICES)], "UPGRADES", "#f0a020", PAD_VOLUME))
 objects.append(pad("StaffUpgrade", STAFF_PAD, [dict({"type": "UpgradeController", "UpgradeCanvas": "StaffUpgradeCanvas",
-    "notEnoughMoneyText": "not-enough-money", "allUpgrades": s_labels}, **STAFF_PRICES)], "STAFF", "#4d8ff0"))
+    "notEnoughMoneyText": "not-enough-money", "allUpgrades": s_labels}, **STAFF_PRICES)], "STAFF", "#4d8ff0", PAD_VOLUME))
 
 ui = json.loads(json.dumps(byname["UI"]))
 money = json.loads(json.dumps(byname["MoneyCanvas"]))
