@@ -156,7 +156,7 @@ const char* simUsage() {
            "  --dt S           fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in all\n"
            "  --input FILE     JSON lines of input events (joy, key, press, tap), at most 16 MB\n"
            "  --seed N         whole number, 0 to 9223372036854775807 (default 1)\n"
-           "  --data-dir DIR   private data folder (saves) for the run\n"
+           "  --data-dir DIR   private data folder (the save and level.json) for the run\n"
            "  --dump FILE      write the world's JSON dump to FILE (default: standard output)\n"
            "  --hash           print only the 64-bit FNV-1a hash (hex) of the dump instead of the dump\n"
            "  --profile        print mean and max milliseconds per frame phase to standard error\n"
@@ -168,6 +168,7 @@ const char* shotUsage() {
 }
 const char* playUsage() {
     return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
+           "  --scene NAME  the scene to open; without it, the level the player was on (level 1 at first)\n"
            "  --size WxH    window size, each 16 to 8192\n"
            "  --frames N    draw N frames at 1/60 s, 1 to 1000000, then print frame times\n";
 }
