@@ -126,6 +126,38 @@ void hookPlatformServices() {
     eng::Haptics::setHook([] { audio::Audio::play(audio::Sound::Pop); });
 }
 
+// The script's events due by `t` into the window's game, as the runner feeds them: the joystick as the
+// keys' axes (the thumb's stays free), keys and button presses as a player's. False, with a message, for a
+// press of a button the running scene does not have.
+bool feedScript(platform::GameLoop& loop, const std::vector<ScriptEvent>& script, size_t& next, double t) {
+    while (next < script.size() && script[next].t <= t + 1e-9) {
+        const ScriptEvent& e = script[next++];
+        eng::Input& in = loop.scenes().world().input();
+        switch (e.kind) {
+            case ScriptEvent::Kind::Joy:
+                loop.setKeyAxes(e.h, e.v);
+                break;
+            case ScriptEvent::Kind::Key:
+                loop.pressKey(e.name);
+                break;
+            case ScriptEvent::Kind::Press: {
+                eng::Object* o = loop.scenes().world().find(e.name);
+                if (!o || !o->GetComponent<eng::Button>()) {
+                    std::cerr << "mealcourt: line " << e.line << ": no button at \"" << e.name << "\" in scene "
+                              << loop.scenes().world().sceneName << " at " << e.t << " s\n";
+                    return false;
+                }
+                in.pressButton(e.name);
+                break;
+            }
+            case ScriptEvent::Kind::Tap:
+                in.tap({e.h, e.v});
+                break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
@@ -133,7 +165,7 @@ int runDesktop(int argc, char** argv) {
         std::cout << playUsage();
         return 0;
     }
-    std::string scene, dataDir;
+    std::string scene, dataDir, input;
     int width = 1280, height = 720;
     long frames = 0;
     for (int i = 1; i < argc; ++i) {
@@ -153,6 +185,9 @@ int runDesktop(int argc, char** argv) {
         } else if (a == "--size") {
             if (!value(v) || !parseSize(v, width, height))
                 return std::cerr << "mealcourt: --size needs WxH, each 16 to 8192\n" << playUsage(), 2;
+        } else if (a == "--input") {
+            if (!value(input))
+                return std::cerr << "mealcourt: --input needs an input file\n" << playUsage(), 2;
         } else if (a == "--frames") {
             std::uint64_t n = 0;
             if (!value(v) || !parseWhole(v, 1000000, n) || n == 0)
@@ -162,6 +197,14 @@ int runDesktop(int argc, char** argv) {
             std::cerr << "mealcourt: unknown option \"" << a << "\"\n" << playUsage();
             return 2;
         }
+    }
+    // A scripted run plays in the window at 1/60 s a frame, as the runner plays it, and ends two seconds
+    // after its last event unless --frames says otherwise.
+    std::vector<ScriptEvent> script;
+    if (!input.empty()) {
+        std::string err = readInputScript(input, script);
+        if (!err.empty()) return std::cerr << "mealcourt: " << err << "\n", 2;
+        if (frames == 0) frames = std::min(1000000L, long((script.empty() ? 0 : script.back().t) * 60) + 120);
     }
     if (!dataDir.empty()) eng::Application::setPersistentDataPath(dataDir);
     if (!glfwInit()) {
@@ -204,13 +247,19 @@ int runDesktop(int argc, char** argv) {
             hookPlatformServices();
             std::vector<double> times;
             double last = glfwGetTime();
+            size_t next = 0;
             while (!glfwWindowShouldClose(win)) {
                 glfwPollEvents();
                 double now = glfwGetTime();
                 float dt = float(now - last);
                 last = now;
-                loop.setKeyAxes(keyAxis(win, GLFW_KEY_A, GLFW_KEY_LEFT, GLFW_KEY_D, GLFW_KEY_RIGHT),
-                                keyAxis(win, GLFW_KEY_S, GLFW_KEY_DOWN, GLFW_KEY_W, GLFW_KEY_UP));
+                if (input.empty()) {
+                    loop.setKeyAxes(keyAxis(win, GLFW_KEY_A, GLFW_KEY_LEFT, GLFW_KEY_D, GLFW_KEY_RIGHT),
+                                    keyAxis(win, GLFW_KEY_S, GLFW_KEY_DOWN, GLFW_KEY_W, GLFW_KEY_UP));
+                } else if (!feedScript(loop, script, next, double(times.size()) / 60.0)) {
+                    code = 1;
+                    break;
+                }
                 int fw, fh;
                 glfwGetFramebufferSize(win, &fw, &fh);
                 auto t0 = std::chrono::steady_clock::now();

@@ -167,10 +167,12 @@ const char* shotUsage() {
            "[--seed N] [--data-dir DIR]\n";
 }
 const char* playUsage() {
-    return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
+    return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N] [--input FILE]\n"
            "  --scene NAME  the scene to open; without it, the level the player was on (level 1 at first)\n"
            "  --size WxH    window size, each 16 to 8192\n"
-           "  --frames N    draw N frames at 1/60 s, 1 to 1000000, then print frame times\n";
+           "  --frames N    draw N frames at 1/60 s, 1 to 1000000, then print frame times\n"
+           "  --input FILE  play an input script (as sim takes) in the window at 1/60 s a frame, to two\n"
+           "                seconds past its last event, then print frame times\n";
 }
 
 bool wantsHelp(const std::vector<std::string>& args) {
