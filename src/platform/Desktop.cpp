@@ -203,7 +203,7 @@ int runDesktop(int argc, char** argv) {
     std::vector<ScriptEvent> script;
     if (!input.empty()) {
         std::string err = readInputScript(input, script);
-        if (!err.empty()) return std::cerr << "mealcourt: " << err << "\n", 2;
+        if (!err.empty()) return std::cerr << "mealcourt: " << err << "\n" << playUsage(), 2;
         if (frames == 0) frames = std::min(1000000L, long((script.empty() ? 0 : script.back().t) * 60) + 120);
     }
     if (!dataDir.empty()) eng::Application::setPersistentDataPath(dataDir);

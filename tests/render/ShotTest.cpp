@@ -181,6 +181,10 @@ TEST_F(Shot, BadPlayFlagsPrintUsageAndExit2) {
         {"play --frames -5", "--frames needs a count from 1 to 1000000"},
         {"play --size 640x", "--size needs WxH, each 16 to 8192"},
         {"play --scene", "--scene needs a scene name"},
+        {"play --input", "--input needs an input file"},
+        {"play --input /nonexistent/walk.jsonl", "cannot read input file /nonexistent/walk.jsonl"},
+        {"play --input /", "input file / is a folder"},
+        {"play --input " MC_SOURCE_DIR "/content/build.json", "build.json:1: needs a time \"t\" in seconds"},
         {"--bogus", "unknown option \"--bogus\""},
     };
     for (auto& c : cases) {
