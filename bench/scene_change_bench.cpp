@@ -116,22 +116,16 @@ void BM_SceneBuildSlices(benchmark::State& state) {
     state.counters["checks_ms"] = avg(checksMs);
     state.counters["total_ms"] = avg(totalMs);
 }
-BENCHMARK(BM_SceneBuildSlices)
-    ->Args({0, 0})
-    ->Args({32, 64})
-    ->Args({64, 128})
-    ->Args({256, 512})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-
-BENCHMARK(BM_SceneChange)
-    ->Args({0, 0})
-    ->Args({32, 64})
-    ->Args({64, 128})
-    ->Args({256, 512})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+// Slices of (objects, field jobs): the engine's default, and smaller and larger ones.
+void sliceSizes(benchmark::internal::Benchmark* b) {
+    b->Args({0, 0})
+        ->Args({32, 64})
+        ->Args({64, 128})
+        ->Args({256, 512})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SceneBuildSlices)->Apply(sliceSizes)->Iterations(20);
+BENCHMARK(BM_SceneChange)->Apply(sliceSizes)->Iterations(10);
 
 }  // namespace

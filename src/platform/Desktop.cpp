@@ -126,38 +126,6 @@ void hookPlatformServices() {
     eng::Haptics::setHook([] { audio::Audio::play(audio::Sound::Pop); });
 }
 
-// The script's events due by `t` into the window's game, as the runner feeds them: the joystick as the
-// keys' axes (the thumb's stays free), keys and button presses as a player's. False, with a message, for a
-// press of a button the running scene does not have.
-bool feedScript(platform::GameLoop& loop, const std::vector<ScriptEvent>& script, size_t& next, double t) {
-    while (next < script.size() && script[next].t <= t + 1e-9) {
-        const ScriptEvent& e = script[next++];
-        eng::Input& in = loop.scenes().world().input();
-        switch (e.kind) {
-            case ScriptEvent::Kind::Joy:
-                loop.setKeyAxes(e.h, e.v);
-                break;
-            case ScriptEvent::Kind::Key:
-                loop.pressKey(e.name);
-                break;
-            case ScriptEvent::Kind::Press: {
-                eng::Object* o = loop.scenes().world().find(e.name);
-                if (!o || !o->GetComponent<eng::Button>()) {
-                    std::cerr << "mealcourt: line " << e.line << ": no button at \"" << e.name << "\" in scene "
-                              << loop.scenes().world().sceneName << " at " << e.t << " s\n";
-                    return false;
-                }
-                in.pressButton(e.name);
-                break;
-            }
-            case ScriptEvent::Kind::Tap:
-                in.tap({e.h, e.v});
-                break;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
@@ -256,9 +224,16 @@ int runDesktop(int argc, char** argv) {
                 if (input.empty()) {
                     loop.setKeyAxes(keyAxis(win, GLFW_KEY_A, GLFW_KEY_LEFT, GLFW_KEY_D, GLFW_KEY_RIGHT),
                                     keyAxis(win, GLFW_KEY_S, GLFW_KEY_DOWN, GLFW_KEY_W, GLFW_KEY_UP));
-                } else if (!feedScript(loop, script, next, double(times.size()) / 60.0)) {
-                    code = 1;
-                    break;
+                } else {
+                    // As the runner feeds it, but the joystick as the keys' axes: the thumb's stays free.
+                    try {
+                        feedScript(script, next, double(times.size()) / 60.0, loop.scenes().world(), input,
+                                   [&](float h, float v) { loop.setKeyAxes(h, v); });
+                    } catch (const ScriptError& e) {
+                        std::cerr << "mealcourt: " << e.what() << "\n";
+                        code = 1;
+                        break;
+                    }
                 }
                 int fw, fh;
                 glfwGetFramebufferSize(win, &fw, &fh);

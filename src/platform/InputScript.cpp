@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -297,6 +298,35 @@ std::uint64_t simFrames(const SimOptions& o) {
     return f >= 1.8e19 ? ~std::uint64_t(0) : std::uint64_t(f);
 }
 
+void feedScript(const std::vector<ScriptEvent>& script, size_t& next, double t, eng::World& world,
+                const std::string& file, const std::function<void(float, float)>& joystick) {
+    while (next < script.size() && script[next].t <= t + 1e-9) {
+        const ScriptEvent& e = script[next++];
+        auto& in = world.input();
+        switch (e.kind) {
+            case ScriptEvent::Kind::Joy:
+                joystick(e.h, e.v);
+                break;
+            case ScriptEvent::Kind::Key:
+                in.pressKey(e.name);
+                break;
+            case ScriptEvent::Kind::Press: {
+                // Meant for a later scene that the run has not reached: say so rather than press nothing.
+                eng::Object* o = world.find(e.name);
+                if (!o || !o->GetComponent<eng::Button>())
+                    throw ScriptError(file + ":" + std::to_string(e.line) + ": no button at \"" + e.name +
+                                      "\" in scene " + world.sceneName + " at " + std::to_string(e.t) +
+                                      " s, when it is pressed");
+                in.pressButton(e.name);
+                break;
+            }
+            case ScriptEvent::Kind::Tap:
+                in.tap({e.h, e.v});
+                break;
+        }
+    }
+}
+
 void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
             eng::ProfileTotals* profile) {
     std::uint64_t frames = simFrames(o);
@@ -351,29 +381,8 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         // Events at or before the start of this frame's time are fed to it. Counting frames keeps a long
         // run's clock from drifting away from the script's.
         double t = double(f) * o.dt;
-        while (next < script.size() && script[next].t <= t + 1e-9) {
-            const ScriptEvent& e = script[next++];
-            auto& in = scenes.world().input();
-            switch (e.kind) {
-                case ScriptEvent::Kind::Joy:
-                    in.setJoystick(e.h, e.v);
-                    break;
-                case ScriptEvent::Kind::Key:
-                    in.pressKey(e.name);
-                    break;
-                case ScriptEvent::Kind::Press:
-                    // Meant for a later scene that the run has not reached: say so rather than press nothing.
-                    if (!hasButton(scenes.world(), e.name))
-                        throw ScriptError(o.inputFile + ":" + std::to_string(e.line) + ": no button at \"" +
-                                          e.name + "\" in scene " + scenes.world().sceneName + " at " +
-                                          std::to_string(e.t) + " s, when it is pressed");
-                    in.pressButton(e.name);
-                    break;
-                case ScriptEvent::Kind::Tap:
-                    in.tap({e.h, e.v});
-                    break;
-            }
-        }
+        feedScript(script, next, t, scenes.world(), o.inputFile,
+                   [&](float h, float v) { scenes.world().input().setJoystick(h, v); });
         float jh = scenes.world().input().horizontal(), jv = scenes.world().input().vertical();
         eng::World* before = &scenes.world();
         scenes.frame(float(o.dt));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
                             std::vector<std::string>* extra);
 // Frames a run takes: seconds / dt, rounded.
 std::uint64_t simFrames(const SimOptions& o);
+
+// Feeds `world` the script's events due by `t` (seconds from the run's start), from `next` on; joystick
+// events go to `joystick` (the runner sets the world's axes, the window its keys'). Throws ScriptError for a
+// press of a button the running scene does not have.
+void feedScript(const std::vector<ScriptEvent>& script, size_t& next, double t, eng::World& world,
+                const std::string& file, const std::function<void(float, float)>& joystick);
 
 // Runs a scene headless with scripted input. The world is left in `scenes` for the caller to dump or draw.
 // Throws ScriptError when the script presses a button the loaded scene does not have. With `profile`, the
