@@ -210,7 +210,8 @@ def container(name, x, z):
             {"name": "Pad", "position": [0, 0, -PAD_DEPTH], "scale": [1.9, 1, 0.6], "components": [{"type": "Model", "mesh": "pad", "color": "#8a5a2b", "shadow": False}]},
             world_label("Label", [0, BOX_LABEL["label_at"], 0], "STOCK", "#8a5a2b", BOX_LABEL["label_size"], BOX_LABEL["label_font"])]}
 
-def unlock_spot(name, tid, x, z, price, real, label=None):
+def unlock_spot(name, tid, x, z, price, real, label=None, at=""):
+    """An unlock spot showing `real` once paid; `at` is the path of the object the spot stands under."""
     kids = [{"name": "Mat", "scale": [1.25, 1, 1.25], "components": [{"type": "Model", "mesh": "unlock-spot", "shadow": False}]},
             world_label("Label", [0, 2.0, 0], f"${price}", "#2f9e44", (210, 72), 46)]
     if label:
@@ -219,13 +220,8 @@ def unlock_spot(name, tid, x, z, price, real, label=None):
     return {"name": name, "position": [x, 0, z], "components": [
         {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.7, 2, 1.7]},
         {"type": "TableUnlock", "tableID": tid, "moneyToUnlock": price, "realTable": real,
-         "MoneyNeedUI": f"{real_parent(name)}/Marker", "MoneyNeedText": f"{real_parent(name)}/Marker/Label/Face/Text"}],
+         "MoneyNeedUI": f"{at}{name}/Marker", "MoneyNeedText": f"{at}{name}/Marker/Label/Face/Text"}],
         "children": [{"name": "Marker", "children": kids}]}
-
-_spot_paths = {}
-
-def real_parent(name):
-    return _spot_paths.get(name, name)
 
 # ---------------------------------------------------------------- one level
 
@@ -307,9 +303,8 @@ def build(lv):
         tid = si * 20 + t
         spot_name = f"Unlock{tid}"
         holder = groups.get(t - 1)
-        if holder is not None:
-            _spot_paths[spot_name] = f"Open{si * 20 + t - 1}/{spot_name}"
-        spot = unlock_spot(spot_name, tid, x, z, lv["tables"][t - 1], f"Open{tid}")
+        at = f"Open{si * 20 + t - 1}/" if holder is not None else ""
+        spot = unlock_spot(spot_name, tid, x, z, lv["tables"][t - 1], f"Open{tid}", at=at)
         (holder["children"] if holder is not None else objects).append(spot)
     objects.append({"name": "Paths", "children": paths})
 
