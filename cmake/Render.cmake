@@ -32,9 +32,9 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mc_render_tests)
 
 if(EMSCRIPTEN)
   add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Web.cpp)
-  target_link_libraries(mc_render PUBLIC mc_render_core mc_game)
+  target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_autoplay)
   add_executable(mealcourt src/app/web_main.cpp)
-  target_link_libraries(mealcourt PRIVATE mc_cli mc_script mc_game mc_model mc_engine mc_render_core mc_render)
+  target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_model mc_engine mc_render_core mc_render)
   target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)
   set(MC_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "Font shipped with the web build")
   set(MC_WEB_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content" CACHE PATH "Content folder packed into the web build")
@@ -71,10 +71,10 @@ if(NOT glfw3_FOUND OR NOT MC_GLES_LIB OR NOT MC_EGL_LIB OR NOT MC_GLES_INCLUDE O
 endif()
 
 add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Desktop.cpp src/platform/Offscreen.cpp)
-target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_script)
+target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_script mc_autoplay)
 target_include_directories(mc_render PUBLIC ${MC_GLES_INCLUDE})
 
 add_executable(mealcourt src/app/main.cpp)
-target_link_libraries(mealcourt PRIVATE mc_cli mc_script mc_game mc_model mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB}
+target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_model mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB}
                       ${OPENAL_LIBRARY})
 target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)
