@@ -151,7 +151,7 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
 
 const char* simUsage() {
     return "usage: mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--seed N] [--data-dir DIR]\n"
-           "                     [--dump FILE | --hash] [--profile]\n"
+           "                     [--dump FILE | --hash] [--profile] [--autoplay [--report FILE.html]]\n"
            "  --scene NAME     scene of the content folder to run\n"
            "  --seconds T      game time to run, 0 to 36000 (default 1)\n"
            "  --dt S           fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in all\n"
@@ -161,6 +161,9 @@ const char* simUsage() {
            "  --dump FILE      write the world's JSON dump to FILE (default: standard output)\n"
            "  --hash           print only the 64-bit FNV-1a hash (hex) of the dump instead of the dump\n"
            "  --profile        print mean and max milliseconds per frame phase to standard error\n"
+           "  --autoplay       the built-in player plays (from the tutorial on, through the exits), and the\n"
+           "                   run's checks are kept every frame: a broken one ends it with exit code 1\n"
+           "  --report FILE    with --autoplay: write the economy report page (plots, milestones) to FILE\n"
            "  --help           print this\n";
 }
 const char* shotUsage() {
@@ -262,6 +265,17 @@ const Flag kFlags[] = {
          return true;
      },
      false},
+    {"--autoplay", "",
+     [](const std::string&, SimOptions& o) {
+         o.autoplay = true;
+         return true;
+     },
+     false},
+    {"--report", "--report needs a file",
+     [](const std::string& v, SimOptions& o) {
+         o.reportFile = v;
+         return !v.empty();
+     }},
 };
 
 }  // namespace
@@ -286,6 +300,8 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
     }
     if (o.scene.empty()) return "--scene is required";
     if (o.hash && !o.dumpFile.empty()) return "--hash prints the dump's hash instead of writing it: not with --dump";
+    if (o.autoplay && !o.inputFile.empty()) return "--autoplay plays by itself: not with --input";
+    if (!o.reportFile.empty() && !o.autoplay) return "--report writes what an autoplayed run did: it needs --autoplay";
     if (simFrames(o) > kMaxFrames)
         return "--seconds / --dt is " + std::to_string(simFrames(o)) + " frames; a run is at most " +
                std::to_string(kMaxFrames) + " frames (10 hours at 1/60 s)";
@@ -328,7 +344,7 @@ void feedScript(const std::vector<ScriptEvent>& script, size_t& next, double t, 
 }
 
 void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
-            eng::ProfileTotals* profile) {
+            eng::ProfileTotals* profile, const RunHooks* hooks) {
     std::uint64_t frames = simFrames(o);
     if (frames > kMaxFrames)
         throw ScriptError("a run of " + std::to_string(frames) + " frames is longer than the " +
@@ -383,10 +399,12 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         double t = double(f) * o.dt;
         feedScript(script, next, t, scenes.world(), o.inputFile,
                    [&](float h, float v) { scenes.world().input().setJoystick(h, v); });
+        if (hooks && hooks->beforeFrame) hooks->beforeFrame(scenes.world(), t);
         float jh = scenes.world().input().horizontal(), jv = scenes.world().input().vertical();
         eng::World* before = &scenes.world();
         scenes.frame(float(o.dt));
         if (&scenes.world() != before) scenes.world().input().setJoystick(jh, jv);
+        if (hooks && hooks->afterFrame) hooks->afterFrame(scenes.world(), double(f + 1) * o.dt);
     }
     if (profile) {
         addTotals(scenes.world());

@@ -49,6 +49,8 @@ struct SimOptions {
     std::string dumpFile;
     bool hash = false;     // print the dump's FNV-1a hash instead of the dump
     bool profile = false;  // print the per-phase profile table to stderr
+    bool autoplay = false;  // the built-in player plays instead of a script
+    std::string reportFile;  // the autoplayed run's economy report page
     int width = 1280, height = 720;
 };
 
@@ -80,7 +82,12 @@ void feedScript(const std::vector<ScriptEvent>& script, size_t& next, double t, 
 // Throws ScriptError when the script presses a button the loaded scene does not have. With `profile`, the
 // worlds time their phases and the frames' totals are added to it, across every world the run made (a
 // scene change makes one); without, the phases go untimed (World::profiling).
+// `beforeFrame` runs after the script's events are fed and before each frame, with the run time of the frame;
+// `afterFrame` after it, with the run time the frame reached. Either may be empty.
+struct RunHooks {
+    std::function<void(eng::World&, double)> beforeFrame, afterFrame;
+};
 void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
-            eng::ProfileTotals* profile = nullptr);
+            eng::ProfileTotals* profile = nullptr, const RunHooks* hooks = nullptr);
 
 }  // namespace mc

@@ -8,10 +8,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "autoplay/AutoPlayer.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/SaveStatus.h"
+#include "game/money/PlayerMoneyData.h"
+#include "game/player/CharacterMover.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
 #include "render/ModelFile.h"
@@ -81,7 +84,25 @@ int runSimCommand(int argc, char** argv) {
     eng::ProfileTotals profile;
     auto start = std::chrono::steady_clock::now();
     try {
-        runSim(o, scenes, script, o.profile ? &profile : nullptr);
+        autoplay::AutoPlayer player;
+        player.build = scenes.content().buildScenes();
+        RunHooks hooks;
+        std::string last;
+        bool trace = std::getenv("MC_AUTOPLAY_TRACE") != nullptr;
+        if (o.autoplay)
+            hooks.beforeFrame = [&](eng::World& w, double t) {
+                player.drive(w, o.dt);
+                if (trace && (player.describe() != last || std::fmod(t, 30.0) < o.dt / 2)) {
+                    last = player.describe();
+                    eng::Object* p = nullptr;
+                    w.each<CharacterMover>([&](CharacterMover& m) { p = m.gameObject(); });
+                    PlayerMoneyData* m = w.findObjectOfType<PlayerMoneyData>();
+                    std::fprintf(stderr, "%8.2f %s $%d at %.2f,%.2f: %s\n", t, w.sceneName.c_str(),
+                                 m ? m->TotalMoney() : -1, p ? p->position().x : 0, p ? p->position().z : 0,
+                                 last.c_str());
+                }
+            };
+        runSim(o, scenes, script, o.profile ? &profile : nullptr, &hooks);
     } catch (const ScriptError& e) {
         std::cerr << "mealcourt sim: " << e.what() << "\n";
         return 2;
