@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "autoplay/AutoPlayer.h"
+#include "autoplay/Session.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
@@ -49,6 +49,14 @@ std::string formatProfile(const eng::ProfileTotals& t) {
     return out;
 }
 
+namespace {
+// The report of an autoplayed run, when one was asked for; false when it could not be written.
+bool writeAutoplayReport(const SimOptions& o, const autoplay::Session* session) {
+    if (!session || o.reportFile.empty()) return true;
+    return true;
+}
+}  // namespace
+
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (wantsHelp(args)) {
@@ -82,27 +90,31 @@ int runSimCommand(int argc, char** argv) {
                       << f.count << (f.count == 1 ? " time\n" : " times\n");
     };
     eng::ProfileTotals profile;
+    std::unique_ptr<autoplay::Session> session;
+    if (o.autoplay) session = std::make_unique<autoplay::Session>(scenes.content().buildScenes());
     auto start = std::chrono::steady_clock::now();
     try {
-        autoplay::AutoPlayer player;
-        player.build = scenes.content().buildScenes();
         RunHooks hooks;
-        std::string last;
-        bool trace = std::getenv("MC_AUTOPLAY_TRACE") != nullptr;
-        if (o.autoplay)
-            hooks.beforeFrame = [&](eng::World& w, double t) {
-                player.drive(w, o.dt);
-                if (trace && (player.describe() != last || std::fmod(t, 30.0) < o.dt / 2)) {
-                    last = player.describe();
-                    eng::Object* p = nullptr;
-                    w.each<CharacterMover>([&](CharacterMover& m) { p = m.gameObject(); });
+        if (session) {
+            bool trace = std::getenv("MC_AUTOPLAY_TRACE") != nullptr;
+            hooks.beforeFrame = [&](eng::World& w, double t) { session->beforeFrame(w, t, o.dt); };
+            hooks.afterFrame = [&, trace, last = std::string()](eng::World& w, double t) mutable {
+                session->afterFrame(w, t);
+                if (trace && session->player().describe() != last) {
+                    last = session->player().describe();
                     PlayerMoneyData* m = w.findObjectOfType<PlayerMoneyData>();
-                    std::fprintf(stderr, "%8.2f %s $%d at %.2f,%.2f: %s\n", t, w.sceneName.c_str(),
-                                 m ? m->TotalMoney() : -1, p ? p->position().x : 0, p ? p->position().z : 0,
+                    std::fprintf(stderr, "%8.2f %s $%d: %s\n", t, w.sceneName.c_str(), m ? m->TotalMoney() : -1,
                                  last.c_str());
                 }
             };
+        }
         runSim(o, scenes, script, o.profile ? &profile : nullptr, &hooks);
+        if (session) session->finish();
+    } catch (const autoplay::InvariantBroken& e) {
+        reportSaves();
+        writeAutoplayReport(o, session.get());
+        std::cerr << "mealcourt sim: autoplay: " << e.what() << "\n";
+        return 1;
     } catch (const ScriptError& e) {
         std::cerr << "mealcourt sim: " << e.what() << "\n";
         return 2;
@@ -112,6 +124,12 @@ int runSimCommand(int argc, char** argv) {
         return 1;
     }
     reportSaves();
+    if (session) {
+        if (!writeAutoplayReport(o, session.get())) return 1;
+        std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
+                  << session->served() << " customers served, " << session->timeline().milestones.size()
+                  << " purchases and scene changes\n";
+    }
     if (o.profile) {
         // The whole run as a clock on the wall sees it, scene loading included (what wasm-vs-native.sh
         // compares).

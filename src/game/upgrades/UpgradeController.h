@@ -49,8 +49,10 @@ public:
     void validate(std::vector<std::string>& problems) const override;
     bool invoke(const std::string& method, const std::vector<float>& args) override;
 
-private:
+    // The slot of `row` in the record's staff array.
     int slot(int row) const { return SceneIndex * 10 + row; }
+
+private:
     // Whether the table gating the hire after `hired` bots has been unlocked.
     bool gateOpen(int hired) const;
     // Capacity and speed rows share their steps.

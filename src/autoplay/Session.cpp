@@ -1,0 +1,254 @@
+#include "autoplay/Session.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/World.h"
+#include "game/customers/AItableEat.h"
+#include "game/customers/AItruckEat.h"
+#include "game/customers/TableManager.h"
+#include "game/money/MoneyCollectPlaces.h"
+#include "game/money/MoneyMoveOnScreen.h"
+#include "game/money/MoneyStackable.h"
+#include "game/money/PlayerMoneyData.h"
+#include "game/money/TableUnlock.h"
+#include "game/save/SaveFile.h"
+#include "game/save/SaveLoadSystem.h"
+#include "game/staff/PlayerAIMove.h"
+#include "game/upgrades/UpgradeController.h"
+#include "game/upgrades/UpgradeController2.h"
+#include "game/upgrades/UpgradeRows.h"
+
+namespace mc::autoplay {
+
+namespace {
+
+constexpr int kExitTableId = 40;
+
+// The rows as a player names them, by row number.
+const char* restaurantRow(int k) {
+    switch (k) {
+        case UpgradeController2::kCarryCapacityRow: return "Carry capacity";
+        case UpgradeController2::kCollectSpeedRow: return "Collecting speed";
+        case UpgradeController2::kLineCapacityRow: return "Truck line";
+        case UpgradeController2::kVipTipsRow: return "VIP tips";
+        case UpgradeController2::kEatSpeedRow: return "Eating speed";
+        case UpgradeController2::kMoveSpeedRow: return "Walking speed";
+        default: return "Row";
+    }
+}
+const char* staffRow(int k) {
+    switch (k) {
+        case UpgradeController::kHireRow: return "Waiter";
+        case UpgradeController::kCapacityRow: return "Waiter capacity";
+        case UpgradeController::kSpeedRow: return "Waiter speed";
+        default: return "Staff row";
+    }
+}
+
+const std::vector<int>& staffPrices(const UpgradeController& s, int k) {
+    return k == UpgradeController::kHireRow ? s.HireStuffCosts
+           : k == UpgradeController::kCapacityRow ? s.MaxCapacityCost
+                                                  : s.StuffMoveSpeedCost;
+}
+
+// What the levels bought so far cost at these prices.
+std::int64_t costUpTo(const std::vector<int>& prices, int level) {
+    std::int64_t sum = 0;
+    for (int l = 0; l < level && size_t(l) < prices.size(); ++l) sum += prices[size_t(l)];
+    return sum;
+}
+
+// Calls fn(key, name, level, prices) for every row of both upgrade stations of the scene.
+template <class F>
+void eachRow(eng::World& w, F&& fn) {
+    SaveLoadSystem* rec = SaveLoadSystem::instance.get();
+    if (!rec) return;
+    w.each<UpgradeController2>([&](UpgradeController2& s) {
+        for (int k = 0; k < UpgradeController2::kRows; ++k)
+            fn("R" + std::to_string(k), restaurantRow(k), upgraderows::levelIn(rec->upgrades2, s.slotOfRow(k)),
+               s.priceTable(k), false);
+    });
+    w.each<UpgradeController>([&](UpgradeController& s) {
+        for (int k = 0; k < UpgradeController::kRows; ++k)
+            fn("S" + std::to_string(k), staffRow(k), upgraderows::levelIn(rec->upgrades, s.slot(k)),
+               staffPrices(s, k), k == UpgradeController::kHireRow);
+    });
+}
+
+std::string seconds(double t) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f s", t);
+    return b;
+}
+
+}  // namespace
+
+Session::Session(std::vector<std::string> build) { player_.build = std::move(build); }
+
+void Session::fail(double t, const std::string& what) {
+    std::string line = "frame " + std::to_string(frames_) + " (" + seconds(t) + ", " + scene_ + "): " + what;
+    timeline_.problems.push_back(line);
+    throw InvariantBroken(line);
+}
+
+// Everything the player's money can be at once: in the wallet, on its way to it (an image not yet credited,
+// a bill on a pile or flying to one), or spent on a spot or an upgrade level. Only a customer's payment adds to
+// it, one bill at a time.
+std::int64_t Session::moneyValue(eng::World& w) {
+    std::int64_t v = 0;
+    if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v += wallet->TotalMoney();
+    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::kImageValue; });
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
+        for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::kImageValue : 0;
+    });
+    w.each<TableUnlock>([&](TableUnlock& u) { v += u.paid(); });
+    eachRow(w, [&](const std::string&, const char*, int level, const std::vector<int>& prices, bool) {
+        v += costUpTo(prices, level);
+    });
+    return v;
+}
+
+void Session::startScene(eng::World& w, double t) {
+    scene_ = w.sceneName;
+    baseValue_ = moneyValue(w);
+    billsPaid_ = 0;
+    bills_.clear();
+    w.each<MoneyStackable>([&](MoneyStackable& b) { bills_.insert(b.gameObject()->id()); });
+    eating_.clear();
+    waiting_.clear();
+    levels_.clear();
+    spotsPaid_.clear();
+    eachRow(w, [&](const std::string& key, const char*, int level, const std::vector<int>&, bool) {
+        levels_[key] = level;
+    });
+    w.each<TableUnlock>([&](TableUnlock& u) { spotsPaid_[u.gameObject()->path()] = u.paid() >= u.moneyToUnlock; });
+    if (t > 0) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, "Arrived", 0});
+}
+
+void Session::beforeFrame(eng::World& w, double, double dt) {
+    dt_ = dt;
+    player_.drive(w, dt);
+}
+
+void Session::watchPurchases(eng::World& w, double t) {
+    w.each<TableUnlock>([&](TableUnlock& u) {
+        bool paid = u.paid() >= u.moneyToUnlock;
+        bool& was = spotsPaid_[u.gameObject()->path()];
+        if (paid && !was) {
+            bool exit = u.tableID >= kExitTableId;
+            timeline_.milestones.push_back({t, scene_, exit ? Milestone::Kind::Exit : Milestone::Kind::Unlock,
+                                            exit ? "Exit" : "Table " + std::to_string(u.tableID % 20),
+                                            u.moneyToUnlock});
+        }
+        was = paid;
+    });
+    eachRow(w, [&](const std::string& key, const char* name, int level, const std::vector<int>& prices, bool hire) {
+        int& was = levels_[key];
+        for (int l = was; l < level; ++l)
+            timeline_.milestones.push_back({t, scene_, hire ? Milestone::Kind::Hire : Milestone::Kind::Upgrade,
+                                            std::string(name) + " " + std::to_string(l + 1),
+                                            size_t(l) < prices.size() ? prices[size_t(l)] : 0});
+        was = level;
+    });
+}
+
+void Session::afterFrame(eng::World& w, double t) {
+    ++frames_;
+    if (w.sceneName != scene_) startScene(w, t);
+
+    // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
+    // the bills customers pay.
+    w.each<MoneyStackable>([&](MoneyStackable& b) {
+        if (bills_.insert(b.gameObject()->id()).second) ++billsPaid_;
+    });
+    std::erase_if(bills_, [&](const eng::ObjectId& id) { return !w.get(id); });
+    std::int64_t value = moneyValue(w);
+    std::int64_t expected = baseValue_ + billsPaid_ * PlayerMoneyData::kImageValue;
+    if (value != expected)
+        fail(t, "money is not conserved: wallet, money on its way and purchases come to " + std::to_string(value) +
+                    ", but the scene began with " + std::to_string(baseValue_) + " and customers paid " +
+                    std::to_string(billsPaid_) + " bills since");
+
+    watchPurchases(w, t);
+
+    // Served customers: each one that starts eating, at a table or a truck.
+    std::unordered_set<eng::ObjectId> eatingNow;
+    w.each<AItableEat>([&](AItableEat& c) {
+        if (c._tableEvent == AItableEat::TableEvent::Eating) eatingNow.insert(c.gameObject()->id());
+    });
+    w.each<AItruckEat>([&](AItruckEat& c) {
+        if (c._aItruckEatEvents == AItruckEat::AItruckEatEvents::Eating) eatingNow.insert(c.gameObject()->id());
+    });
+    for (const auto& id : eatingNow) served_ += eating_.count(id) == 0;
+    eating_ = std::move(eatingNow);
+
+    // Nobody waits long for a meal while the player stands about with nothing to do.
+    bool idle = player_.idle();
+    std::unordered_set<eng::ObjectId> ordered;
+    w.each<TableManager>([&](TableManager& tm) {
+        if (!tm.gameObject()->activeInHierarchy()) return;
+        for (size_t i = 0; i < tm.Seats.size() && i < TableManager::kMaxSeats; ++i) {
+            eng::Object* seat = tm.Seats[i].get();
+            if (!seat || tm.conditions()[i] != TableManager::kOrdered) continue;
+            ordered.insert(seat->id());
+            auto [it, fresh] = waiting_.try_emplace(seat->id(), Seat{t, 0});
+            if (!fresh && idle) it->second.idle += dt_;
+            if (t - it->second.since > kWaitBound && it->second.idle > kIdleWhileWaiting)
+                fail(t, "a customer at " + seat->path() + " has waited " + seconds(t - it->second.since) +
+                            " for a meal while the player stood idle for " + seconds(it->second.idle));
+        }
+    });
+    std::erase_if(waiting_, [&](const auto& kv) { return ordered.count(kv.first) == 0; });
+
+    if (w.objectCount() > kMaxObjects)
+        fail(t, std::to_string(w.objectCount()) + " objects in the scene, more than the " +
+                    std::to_string(kMaxObjects) + " a level can need");
+    if (w.hookExceptions() > 0) fail(t, std::to_string(w.hookExceptions()) + " exceptions in hooks");
+
+    // A sample each second.
+    int bots = 0, botsIdle = 0;
+    w.each<PlayerAIMove>([&](PlayerAIMove& b) {
+        if (!b.hired()) return;
+        ++bots;
+        botsIdle += b._playerAIevents == PlayerAIMove::PlayerAIevents::Idle;
+    });
+    playerIdle_ += idle ? dt_ : 0;
+    botIdle_ += bots ? dt_ * double(botsIdle) / bots : 0;
+    sampleTime_ += dt_;
+    bots_ = bots;
+    if (t + 1e-9 >= nextSample_) {
+        Sample s;
+        s.t = t;
+        s.scene = scene_;
+        if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) s.wallet = wallet->TotalMoney();
+        s.served = served_;
+        s.playerIdle = sampleTime_ > 0 ? playerIdle_ / sampleTime_ : 0;
+        s.botIdle = sampleTime_ > 0 ? botIdle_ / sampleTime_ : 0;
+        s.bots = bots_;
+        timeline_.samples.push_back(s);
+        playerIdle_ = botIdle_ = sampleTime_ = 0;
+        nextSample_ = std::floor(t + 1e-9) + 1;
+    }
+}
+
+void Session::finish() {
+    SaveLoadSystem::waitForWrites();
+    SaveLoadSystem* rec = SaveLoadSystem::instance.get();
+    if (!rec) return;
+    std::string path = SaveLoadSystem::path();
+    std::unique_ptr<SaveLoadSystem> back;
+    try {
+        auto bytes = savefile::readAll(path, SaveLoadSystem::kMaxFileBytes);
+        back = SaveLoadSystem::decode(bytes);
+    } catch (const std::exception& e) {
+        timeline_.problems.push_back("the save file cannot be read back: " + std::string(e.what()));
+        throw InvariantBroken(timeline_.problems.back());
+    }
+    if (!back || !(*back == *rec)) {
+        timeline_.problems.push_back("the save record in memory is not the one its file " + path + " holds");
+        throw InvariantBroken(timeline_.problems.back());
+    }
+}
+
+}  // namespace mc::autoplay

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "autoplay/AutoPlayer.h"
+#include "autoplay/Timeline.h"
+#include "engine/Handle.h"
+
+namespace eng {
+class World;
+}
+
+namespace mc::autoplay {
+
+// A check of the run that no longer holds: the frame, the run time and what broke.
+struct InvariantBroken : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An autoplayed run: the player drives before each frame; after it the run's invariants are checked and
+// the timeline for the report is kept. A broken invariant throws InvariantBroken, after recording it in
+// the timeline's problems.
+class Session {
+public:
+    // A customer waiting this long for a meal while the player had nothing to do breaks the run.
+    static constexpr double kWaitBound = 120;
+    static constexpr double kIdleWhileWaiting = 10;
+    static constexpr std::size_t kMaxObjects = 20000;
+
+    explicit Session(std::vector<std::string> build);
+
+    void beforeFrame(eng::World& w, double t, double dt);
+    void afterFrame(eng::World& w, double t);
+    // The save record in memory must be what its file holds once the writer is done.
+    void finish();
+
+    AutoPlayer& player() { return player_; }
+    const Timeline& timeline() const { return timeline_; }
+    std::uint64_t frames() const { return frames_; }
+    int served() const { return served_; }
+
+private:
+    struct Seat {
+        double since = 0;
+        double idle = 0;
+    };
+    void startScene(eng::World& w, double t);
+    void fail(double t, const std::string& what);
+    std::int64_t moneyValue(eng::World& w);
+    void watchPurchases(eng::World& w, double t);
+
+    AutoPlayer player_;
+    Timeline timeline_;
+    std::string scene_;
+    std::uint64_t frames_ = 0;
+    double dt_ = 0;
+    // Money: what the scene's value was at its start, and the bills customers have paid since.
+    std::int64_t baseValue_ = 0;
+    std::int64_t billsPaid_ = 0;
+    std::unordered_set<eng::ObjectId> bills_;
+    std::unordered_set<eng::ObjectId> eating_;
+    int served_ = 0;
+    std::unordered_map<eng::ObjectId, Seat> waiting_;  // by seat object
+    std::map<std::string, int> levels_;                // "pad/row" → level, for the purchases
+    std::map<std::string, bool> spotsPaid_;
+    double nextSample_ = 0;
+    double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
+    int bots_ = 0;
+};
+
+}  // namespace mc::autoplay
