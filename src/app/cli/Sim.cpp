@@ -126,6 +126,10 @@ int runSimCommand(int argc, char** argv) {
     reportSaves();
     if (session) {
         if (!writeAutoplayReport(o, session.get())) return 1;
+        if (std::getenv("MC_AUTOPLAY_TRACE"))
+            for (auto& m : session->timeline().milestones)
+                std::fprintf(stderr, "%6.0f s %-8s %-8s %-22s %d\n", m.t, m.scene.c_str(), autoplay::kindName(m.kind),
+                             m.what.c_str(), m.price);
         std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
                   << session->served() << " customers served, " << session->timeline().milestones.size()
                   << " purchases and scene changes\n";
