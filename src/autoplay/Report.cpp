@@ -139,7 +139,8 @@ std::string summaryHtml(const Timeline& tl) {
 
 std::string milestonesHtml(const Timeline& tl) {
     std::string s =
-        "<div class=\"scroll\"><table><tr><th>time</th><th>scene</th><th>kind</th><th>what</th>"
+        "<div class=\"scroll\"><table "
+        "class=\"milestones\"><tr><th>time</th><th>scene</th><th>kind</th><th>what</th>"
         "<th class=\"n\">price</th></tr>\n";
     for (auto& m : tl.milestones)
         s += "<tr><td>" + clock(m.t) + "</td><td>" + escape(m.scene) +
@@ -152,9 +153,12 @@ const char* const kStyle = R"(body{margin:0;background:#fafafa;color:#222;font:1
 main{max-width:780px;margin:auto;padding:12px}
 h1{font-size:1.4em}h2{font-size:1.1em;margin-top:1.6em}
 svg{display:block;height:auto;background:#fff;border:1px solid #e4e4e4}
+.chart{overflow-x:auto}
+.chart svg{min-width:540px}
 .scroll{overflow-x:auto}
 table{border-collapse:collapse;width:100%;background:#fff}
-th,td{padding:4px 8px;border-bottom:1px solid #e4e4e4;text-align:left;white-space:nowrap}
+th,td{padding:4px 8px;border-bottom:1px solid #e4e4e4;text-align:left}
+.milestones td{white-space:nowrap}
 .n{text-align:right}
 .ok{color:#1a7f37;font-weight:bold}
 .bad{color:#c62828}
@@ -208,13 +212,17 @@ std::vector<SceneSummary> sceneSummaries(const Timeline& tl) {
 }
 
 std::string reportHtml(const Timeline& tl, const std::string& title) {
+    auto section = [](const char* heading, const std::string& chart) {
+        return std::string("<h2>") + heading + "</h2>\n<div class=\"chart\">" + chart + "</div>\n";
+    };
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
            escape(title) + "</title><style>" + kStyle + "</style></head><body><main>\n<h1>" + escape(title) +
-           "</h1>\n" + summaryHtml(tl) + "<h2>Wallet</h2>\n" + walletChart(tl) +
-           "<h2>Unlocks and purchases</h2>\n" + markersChart(tl) + "<h2>Customers served per minute</h2>\n" +
-           servedChart(tl) + "<h2>Idle share, player and bots</h2>\n" + idleChart(tl) +
-           "<h2>Milestones</h2>\n" + milestonesHtml(tl) + "</main></body></html>\n";
+           "</h1>\n" + summaryHtml(tl) + section("Wallet", walletChart(tl)) +
+           section("Unlocks and purchases", markersChart(tl)) +
+           section("Customers served per minute", servedChart(tl)) +
+           section("Idle share, player and bots", idleChart(tl)) + "<h2>Milestones</h2>\n" +
+           milestonesHtml(tl) + "</main></body></html>\n";
 }
 
 bool writeReport(const std::string& path, const Timeline& tl, const std::string& title, std::string& error) {

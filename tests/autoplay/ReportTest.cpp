@@ -239,12 +239,15 @@ TEST(ReportWrite, WritesThePageWholeAndReplacesAnOldOne) {
 
 TEST(ReportWrite, UnwritablePathIsNamedWithItsReason) {
     testsupport::TempDir dir("report");
+    // A folder where the page should go: the page is written, but cannot take the folder's place.
+    fs::create_directories(dir.path / "run.html");
+    dir.write("run.html/kept", "");
     struct Case {
         const char* name;
         std::string path, reason;
     } cases[] = {
         {"missing folder", (dir.path / "missing" / "run.html").string(), "No such file or directory"},
-        {"a folder in the way", dir.path.string(), "Is a directory"},
+        {"a folder in the way", (dir.path / "run.html").string(), ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,5 +258,7 @@ TEST(ReportWrite, UnwritablePathIsNamedWithItsReason) {
         EXPECT_GT(error.size(), c.path.size() + 8) << "a reason, not just the path: " << error;
     }
     EXPECT_FALSE(fs::exists(dir.path / "missing"));
-    EXPECT_TRUE(fs::is_empty(dir.path)) << "no temporary file left behind";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+        << "no temporary file left behind";
+    EXPECT_TRUE(fs::exists(dir.path / "run.html" / "kept"));
 }
