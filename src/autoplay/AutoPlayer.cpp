@@ -217,8 +217,18 @@ bool AutoPlayer::engaged(eng::World& w) const {
         case Goal::FetchBoxes:
             return v.stack->stackEvent() == Ev::Collecting && v.stack->_stackable.get() &&
                    v.stack->_stackable.get()->sayMyTransform() == target;
-        case Goal::Serve:
-            return v.stack->stackEvent() == Ev::Giving && inside(v.player, target);
+        case Goal::Serve: {
+            // Giving goes on to a table passed on the way while within reach of it: only clear of the
+            // others is the stack giving to this one.
+            if (v.stack->stackEvent() != Ev::Giving || !inside(v.player, target)) return false;
+            bool clear = true;
+            w.each<TableManager>([&](TableManager& t) {
+                if (t.gameObject() != target && t.gameObject()->activeInHierarchy() &&
+                    flatDistance(t.gameObject()->position(), v.player->position()) <= CharacterStackManager::kTableLeaveDistance)
+                    clear = false;
+            });
+            return clear;
+        }
         case Goal::StockBoxes:
             return v.stack->stackEvent() == Ev::SupplyBoxGiving;
         case Goal::Collect: {
@@ -546,6 +556,25 @@ void AutoPlayer::drive(eng::World& w, double dt) {
         standing_ += dt;
     else
         standing_ = 0;
+    // Standing at a table that takes nothing: the stack is still giving to the one before. Out and in again.
+    int count = v.stack->currentStack;
+    if (!there || count != countAtStand_) {
+        countAtStand_ = count;
+        sinceProgress_ = 0;
+    } else {
+        sinceProgress_ += dt;
+    }
+    if (plan_.goal == Goal::Serve && there && sinceProgress_ > 1.5) {
+        if (Object* table = plan_.target.get()) {
+            Vec2 away(here.x - table->position().x, here.z - table->position().z);
+            if (glm::length(away) < 1e-3f) away = Vec2(0, -1);
+            sidestepDir_ = glm::normalize(away);
+            sidestep_ = 0.9;
+            sinceProgress_ = 0;
+            standing_ = 0;
+            there = false;
+        }
+    }
     bool done = plan_.goal == Goal::None || finished(w, standing_) || onGoal_ > 60;
     // A walk to something that no longer makes sense is given up: a spot paid by now, a pile emptied.
     if (!done && !there && sinceChoice_ > 1.0 && plan_.goal != Goal::Serve && plan_.goal != Goal::Exit) {

@@ -66,6 +66,8 @@ private:
     eng::Vec2 sidestepDir_{0, 0};
     int unstuck_ = 0;
     int presses_ = 0;
+    int countAtStand_ = 0;
+    double sinceProgress_ = 0;  // seconds standing at its spot with the stack unchanged
     unsigned turn_ = 0;  // varies the side it steps to
 };
 

@@ -110,6 +110,7 @@ std::int64_t Session::moneyValue(eng::World& w) {
 }
 
 void Session::startScene(eng::World& w, double t) {
+    bool arrived = !scene_.empty();
     scene_ = w.sceneName;
     baseValue_ = moneyValue(w);
     billsPaid_ = 0;
@@ -123,7 +124,7 @@ void Session::startScene(eng::World& w, double t) {
         levels_[key] = level;
     });
     w.each<TableUnlock>([&](TableUnlock& u) { spotsPaid_[u.gameObject()->path()] = u.paid() >= u.moneyToUnlock; });
-    if (t > 0) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, "Arrived", 0});
+    if (arrived) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, "Arrived", 0});
 }
 
 void Session::beforeFrame(eng::World& w, double, double dt) {

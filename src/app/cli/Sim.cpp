@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "autoplay/Report.h"
 #include "autoplay/Session.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -53,7 +54,10 @@ namespace {
 // The report of an autoplayed run, when one was asked for; false when it could not be written.
 bool writeAutoplayReport(const SimOptions& o, const autoplay::Session* session) {
     if (!session || o.reportFile.empty()) return true;
-    return true;
+    std::string error;
+    if (autoplay::writeReport(o.reportFile, session->timeline(), "Mealcourt autoplay from " + o.scene, error)) return true;
+    std::cerr << "mealcourt sim: " << error << "\n";
+    return false;
 }
 }  // namespace
 
@@ -126,10 +130,7 @@ int runSimCommand(int argc, char** argv) {
     reportSaves();
     if (session) {
         if (!writeAutoplayReport(o, session.get())) return 1;
-        if (std::getenv("MC_AUTOPLAY_TRACE"))
-            for (auto& m : session->timeline().milestones)
-                std::fprintf(stderr, "%6.0f s %-8s %-8s %-22s %d\n", m.t, m.scene.c_str(), autoplay::kindName(m.kind),
-                             m.what.c_str(), m.price);
+        if (std::getenv("MC_AUTOPLAY_TRACE")) std::cerr << autoplay::milestoneTable(session->timeline());
         std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
                   << session->served() << " customers served, " << session->timeline().milestones.size()
                   << " purchases and scene changes\n";
