@@ -37,6 +37,10 @@ public:
         pendingTaps_.clear();
     }
     const std::vector<std::string>& frameButtons() const { return frameButtons_; }
+    // What the next frame will take, for a recorder that writes down a run's input.
+    const std::set<std::string>& pendingKeys() const { return pendingKeys_; }
+    const std::vector<std::string>& pendingButtons() const { return pendingButtons_; }
+    const std::vector<Vec2>& pendingTaps() const { return pendingTaps_; }
     const std::vector<Vec2>& frameTaps() const { return frameTaps_; }
 
 private:

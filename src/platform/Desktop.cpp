@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
+#include "platform/InputRecorder.h"
 #include "platform/InputScript.h"
 #include "platform/Offscreen.h"
 #include "stb_image_write.h"
@@ -26,19 +28,6 @@
 namespace mc {
 
 namespace {
-
-// WxH, each side plain digits from 16 to 8192.
-bool parseSize(const std::string& s, int& w, int& h) {
-    size_t x = s.find_first_of("xX");
-    std::uint64_t a = 0, b = 0;
-    if (x == std::string::npos || !parseWhole(s.substr(0, x), 8192, a) ||
-        !parseWhole(s.substr(x + 1), 8192, b))
-        return false;
-    if (a < 16 || b < 16) return false;
-    w = int(a);
-    h = int(b);
-    return true;
-}
 
 struct Desktop {
     platform::GameLoop* loop = nullptr;
@@ -126,6 +115,65 @@ void hookPlatformServices() {
     eng::Haptics::setHook([] { audio::Audio::play(audio::Sound::Pop); });
 }
 
+// `play --record`: the person's input, step by step, and the save the run started from beside it.
+struct Recording {
+    InputRecorder recorder;
+    std::string scene, startSave;
+    std::uint64_t steps = 0;
+    int width = 0, height = 0;
+    bool resized = false;
+
+    // Before the window opens, so that a file that cannot be written is said before any play.
+    std::string open(const std::string& file, const std::string& input) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (!input.empty() && (file == input || fs::equivalent(file, input, ec)))
+            return "--record would write over the --input script " + input + ": record to another file";
+        std::string err = recorder.open(file);
+        if (!err.empty()) return err;
+        // The replay must start where the play did: the save as it is before the game reads it.
+        const std::string save = eng::Application::persistentDataPath() + "/save.dat";
+        startSave = file + ".save.dat";
+        fs::remove(startSave, ec);
+        if (fs::is_regular_file(save, ec) && !fs::copy_file(save, startSave, ec))
+            return "cannot copy the starting save " + save + " to " + startSave + " (" + ec.message() + ")";
+        if (!fs::exists(startSave, ec)) startSave.clear();
+        return {};
+    }
+
+    // Live play steps at exactly 1/60 s from the clock (a scripted or counted run already steps so).
+    void follow(platform::GameLoop& loop, bool live) {
+        scene = loop.scenes().world().sceneName;
+        if (live) loop.setFixedStep(1.0 / 60.0);
+        loop.beforeStep = [this](eng::World& w) {
+            if (steps == 0) {
+                width = w.screenWidth();
+                height = w.screenHeight();
+            }
+            resized |= w.screenWidth() != width || w.screenHeight() != height;
+            recorder.record(double(steps) / 60.0, w.input());
+            ++steps;
+        };
+    }
+
+    void finish() {
+        if (!recorder.recording()) return;
+        if (!recorder.finish(double(steps) / 60.0)) {
+            std::cerr << "mealcourt: " << recorder.error() << "\n";
+            return;
+        }
+        std::cerr << "replay: " << replayCommand(scene, steps, width, height, recorder.file())
+                  << " --data-dir DIR, DIR a new folder "
+                  << (startSave.empty()
+                          ? "(the play started with no save)"
+                          : "holding a copy of " + startSave + " as save.dat (the play's start)")
+                  << "\n";
+        if (resized)
+            std::cerr << "mealcourt: the window changed size during the play; the replay lays the screen out "
+                         "at the first size throughout and may go another way\n";
+    }
+};
+
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
@@ -133,7 +181,7 @@ int runDesktop(int argc, char** argv) {
         std::cout << playUsage();
         return 0;
     }
-    std::string scene, dataDir, input;
+    std::string scene, dataDir, input, record;
     int width = 1280, height = 720;
     long frames = 0;
     for (int i = 1; i < argc; ++i) {
@@ -156,6 +204,9 @@ int runDesktop(int argc, char** argv) {
         } else if (a == "--input") {
             if (!value(input))
                 return std::cerr << "mealcourt: --input needs an input file\n" << playUsage(), 2;
+        } else if (a == "--record") {
+            if (!value(record) || record.empty())
+                return std::cerr << "mealcourt: --record needs a file\n" << playUsage(), 2;
         } else if (a == "--frames") {
             std::uint64_t n = 0;
             if (!value(v) || !parseWhole(v, 1000000, n) || n == 0)
@@ -175,6 +226,11 @@ int runDesktop(int argc, char** argv) {
         if (frames == 0) frames = std::min(1000000L, long((script.empty() ? 0 : script.back().t) * 60) + 120);
     }
     if (!dataDir.empty()) eng::Application::setPersistentDataPath(dataDir);
+    Recording recording;
+    if (!record.empty()) {
+        std::string err = recording.open(record, input);
+        if (!err.empty()) return std::cerr << "mealcourt: " << err << "\n" << playUsage(), 2;
+    }
     if (!glfwInit()) {
         std::cerr << "mealcourt: cannot open a window (no display?)\n";
         return 1;
@@ -206,6 +262,7 @@ int runDesktop(int argc, char** argv) {
                 glfwGetFramebufferSize(win, &fw, &fh);
                 loop.frame(0, fw, fh);  // the size is known before the scene's hooks run
                 loop.start(scene);
+                if (recording.recorder.recording()) recording.follow(loop, frames == 0);
             } catch (const std::exception& e) {
                 std::cerr << "mealcourt: " << e.what() << "\n";
                 code = 1;
@@ -258,6 +315,7 @@ int runDesktop(int argc, char** argv) {
             // The quit hooks save; the last record must be on disk before the process goes.
             mc::SaveLoadSystem::waitForWrites();
             mc::savefile::waitForDurability();
+            recording.finish();
         }
         eng::Haptics::setHook(nullptr);
         audio::Audio::shutdown();
@@ -279,12 +337,11 @@ int runShotCommand(int argc, char** argv) {
     for (size_t i = 0; err.empty() && i + 1 < extra.size(); i += 2) {
         if (extra[i] == "--out")
             out = extra[i + 1];
-        else if (extra[i] == "--size") {
-            if (!parseSize(extra[i + 1], o.width, o.height)) err = "--size needs WxH, each 16 to 8192";
-        } else
+        else
             err = "unknown option \"" + extra[i] + "\"";
     }
-    if (err.empty() && (o.hash || o.profile)) err = "--hash and --profile belong to sim";
+    if (err.empty() && (o.hash || o.profile || !o.recordFile.empty()))
+        err = "--hash, --profile and --record belong to sim";
     if (err.empty() && out.empty()) err = "--out is required";
     if (!err.empty()) {
         std::cerr << "mealcourt shot: " << err << "\n" << shotUsage();

@@ -69,6 +69,11 @@ void GameLoop::pressKey(const std::string& key) {
     if (scenes_.hasWorld()) scenes_.world().input().pressKey(key);
 }
 
+void GameLoop::setFixedStep(double seconds) {
+    fixedStep_ = seconds;
+    owed_ = 0;
+}
+
 void GameLoop::frame(float dt, int fbW, int fbH) {
     width_ = std::max(1, fbW);
     height_ = std::max(1, fbH);
@@ -79,8 +84,24 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         Vec2 axes = joy_.active() ? joy_.axes() : keyAxes_;
         if (glm::length(axes) > 1) axes = glm::normalize(axes);
         w.input().setJoystick(axes.x, axes.y);
+        int steps = paused ? 0 : 1;
+        float stepDt = dt;
+        if (fixedStep_ > 0 && !paused) {
+            owed_ += double(dt);
+            steps = int(owed_ / fixedStep_);
+            owed_ = steps > kMaxSteps ? 0 : owed_ - steps * fixedStep_;
+            steps = std::min(steps, kMaxSteps);
+            stepDt = float(fixedStep_);
+        }
         auto t0 = std::chrono::steady_clock::now();
-        if (!paused) scenes_.frame(dt);
+        for (int i = 0; i < steps; ++i) {
+            // A scene change replaces the world; the next step's takes the same input and size.
+            eng::World& now = scenes_.world();
+            now.setScreenSize(width_, height_);
+            now.input().setJoystick(axes.x, axes.y);
+            if (beforeStep) beforeStep(now);
+            scenes_.frame(stepDt);
+        }
         lastStepMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // A scene change replaces the world; it takes the same input and size.
         scenes_.world().setScreenSize(width_, height_);

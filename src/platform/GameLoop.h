@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,13 @@ public:
 
     // One frame with the real frame time in seconds, drawn into a framebuffer of this size.
     void frame(float dt, int fbWidth, int fbHeight);
+    // From now on the game steps by exactly `seconds` as the real time passes, as a replay steps it: none,
+    // one or several steps a drawn frame (at most kMaxSteps; a slower display slows the game). 0: one step
+    // of the real time a frame.
+    void setFixedStep(double seconds);
+    static constexpr int kMaxSteps = 4;
+    // Called right before each step with the world that takes it, its input as the step will see it.
+    std::function<void(eng::World&)> beforeStep;
 
     // Pointer input in framebuffer pixels, bottom-left origin. A press on a UI button is a tap;
     // anywhere else it starts the floating joystick.
@@ -47,6 +55,7 @@ public:
 
 private:
     double lastStepMs_ = 0;
+    double fixedStep_ = 0, owed_ = 0;
     bool hitsButton(eng::Vec2 p);
     eng::SceneManager scenes_;
     render::MeshLibrary meshes_;

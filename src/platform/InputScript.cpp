@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/UI.h"
+#include "platform/InputRecorder.h"
 
 namespace mc {
 
@@ -150,14 +151,19 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
 }
 
 const char* simUsage() {
-    return "usage: mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--seed N] [--data-dir DIR]\n"
-           "                     [--dump FILE | --hash] [--profile] [--autoplay [--report FILE.html]]\n"
+    return "usage: mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--record FILE]\n"
+           "                     [--seed N] [--data-dir DIR] [--size WxH] [--dump FILE | --hash] "
+           "[--profile]\n"
+           "                     [--autoplay [--report FILE.html]]\n"
            "  --scene NAME     scene of the content folder to run\n"
            "  --seconds T      game time to run, 0 to 36000 (default 1)\n"
-           "  --dt S           fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in all\n"
+           "  --dt S           fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in "
+           "all\n"
            "  --input FILE     JSON lines of input events (joy, key, press, tap), at most 16 MB\n"
+           "  --record FILE    write the run's input to FILE as an input script; --input FILE replays it\n"
            "  --seed N         whole number, 0 to 9223372036854775807 (default 1)\n"
            "  --data-dir DIR   private data folder (the save and level.json) for the run\n"
+           "  --size WxH       screen size the run lays its UI out for, each 16 to 8192 (default 1280x720)\n"
            "  --dump FILE      write the world's JSON dump to FILE (default: standard output)\n"
            "  --hash           print only the 64-bit FNV-1a hash (hex) of the dump instead of the dump\n"
            "  --profile        print mean and max milliseconds per frame phase to standard error\n"
@@ -171,12 +177,15 @@ const char* shotUsage() {
            "[--seed N] [--data-dir DIR]\n";
 }
 const char* playUsage() {
-    return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N] [--input FILE]\n"
+    return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
+           "                        [--input FILE] [--record FILE]\n"
            "  --scene NAME  the scene to open; without it, the level the player was on (level 1 at first)\n"
            "  --size WxH    window size, each 16 to 8192\n"
            "  --frames N    draw N frames at 1/60 s, 1 to 1000000, then print frame times\n"
            "  --input FILE  play an input script (as sim takes) in the window at 1/60 s a frame, to two\n"
-           "                seconds past its last event, then print frame times\n";
+           "                seconds past its last event, then print frame times\n"
+           "  --record FILE write the play's input to FILE as an input script, the game stepping at 1/60 s;\n"
+           "                on quit, print the sim command that replays it\n";
 }
 
 bool wantsHelp(const std::vector<std::string>& args) {
@@ -207,6 +216,18 @@ bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, v);
     return ec == std::errc() && p == end && v <= max;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find_first_of("xX");
+    std::uint64_t a = 0, b = 0;
+    if (x == std::string::npos || !parseWhole(s.substr(0, x), 8192, a) ||
+        !parseWhole(s.substr(x + 1), 8192, b))
+        return false;
+    if (a < 16 || b < 16) return false;
+    w = int(a);
+    h = int(b);
+    return true;
 }
 
 namespace {
@@ -241,6 +262,13 @@ const Flag kFlags[] = {
          o.inputFile = v;
          return !v.empty();
      }},
+    {"--record", "--record needs a file",
+     [](const std::string& v, SimOptions& o) {
+         o.recordFile = v;
+         return !v.empty();
+     }},
+    {"--size", "--size needs WxH, each 16 to 8192",
+     [](const std::string& v, SimOptions& o) { return parseSize(v, o.width, o.height); }},
     {"--seed", "--seed needs a whole number from 0 to 9223372036854775807",
      [](const std::string& v, SimOptions& o) { return parseWhole(v, kMaxSeed, o.seed); }},
     {"--data-dir", "--data-dir needs a folder",
@@ -302,6 +330,11 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o,
     if (o.hash && !o.dumpFile.empty()) return "--hash prints the dump's hash instead of writing it: not with --dump";
     if (o.autoplay && !o.inputFile.empty()) return "--autoplay plays by itself: not with --input";
     if (!o.reportFile.empty() && !o.autoplay) return "--report writes what an autoplayed run did: it needs --autoplay";
+    if (!o.recordFile.empty() && !o.inputFile.empty()) {
+        std::error_code ec;
+        if (o.recordFile == o.inputFile || std::filesystem::equivalent(o.recordFile, o.inputFile, ec))
+            return "--record would write over the --input script " + o.inputFile + ": record to another file";
+    }
     if (simFrames(o) > kMaxFrames)
         return "--seconds / --dt is " + std::to_string(simFrames(o)) + " frames; a run is at most " +
                std::to_string(kMaxFrames) + " frames (10 hours at 1/60 s)";
@@ -392,6 +425,12 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
     if (!unfound.empty())
         throw ScriptError(o.inputFile + ":" + std::to_string(unfound.front()->line) + ": no button at \"" +
                           unfound.front()->name + "\" in scene " + o.scene + " or the other scenes of the build");
+    // Opened once nothing else can refuse the run, so a refused one leaves an older recording as it was.
+    InputRecorder recorder;
+    if (!o.recordFile.empty()) {
+        std::string err = recorder.open(o.recordFile);
+        if (!err.empty()) throw ScriptError(err);
+    }
     size_t next = 0;
     for (std::uint64_t f = 0; f < frames; ++f) {
         // Events at or before the start of this frame's time are fed to it. Counting frames keeps a long
@@ -402,6 +441,8 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         if (hooks && hooks->beforeFrame) hooks->beforeFrame(scenes.world(), t);
         float jh = scenes.world().input().horizontal(), jv = scenes.world().input().vertical();
         eng::World* before = &scenes.world();
+        // Last before the frame: whatever drove the run, the recording holds what the frame took.
+        recorder.record(t, scenes.world().input());
         scenes.frame(float(o.dt));
         if (&scenes.world() != before) scenes.world().input().setJoystick(jh, jv);
         if (hooks && hooks->afterFrame) hooks->afterFrame(scenes.world(), double(f + 1) * o.dt);
@@ -410,6 +451,7 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         addTotals(scenes.world());
         scenes.onWorldEnd = nullptr;
     }
+    if (!recorder.finish(double(frames) * o.dt)) throw ScriptError(recorder.error());
 }
 
 std::string readInputScript(const std::string& file, std::vector<ScriptEvent>& out) {

@@ -44,6 +44,7 @@ struct SimOptions {
     double seconds = 1;
     double dt = 1.0 / 60.0;
     std::string inputFile;
+    std::string recordFile;  // where the run's input is written as a script, for replaying it
     std::uint64_t seed = 1;
     std::string dataDir;
     std::string dumpFile;
@@ -64,6 +65,8 @@ bool wantsHelp(const std::vector<std::string>& args);
 // Strict numbers for flags: plain decimal, the whole text, finite; no sign, space, hex or exponent games.
 bool parseDecimal(const std::string& s, double& v);
 bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v);
+// WxH, each side plain digits from 16 to 8192.
+bool parseSize(const std::string& s, int& w, int& h);
 
 // Parses the options of `sim` and `shot`; returns an error message, empty when fine.
 // Options it does not know that look like `--name value` go to `extra` when given.

@@ -19,6 +19,7 @@
 #include "engine/SaveStatus.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
+#include "platform/InputRecorder.h"
 
 namespace {
 
@@ -38,6 +39,35 @@ struct WebState {
     std::uint64_t frames = 0;
 };
 WebState g;
+
+// "?record": the page's play kept as an input script for `sim --input`, the game stepping at 1/60 s.
+struct WebRecording {
+    mc::InputRecorder recorder;
+    std::string scene;
+    std::uint64_t steps = 0;
+    int width = 0, height = 0;
+};
+WebRecording g_rec;
+
+bool urlHas(const char* param) {
+    std::string js = std::string("(function(){try{return new URLSearchParams(location.search).has('") +
+                     param + "')?1:0;}catch(e){return 0;}})()";
+    return emscripten_run_script_int(js.c_str()) == 1;
+}
+
+void startRecording() {
+    g_rec.recorder.openInMemory();
+    g_rec.scene = g.loop->scenes().world().sceneName;
+    g.loop->setFixedStep(1.0 / 60.0);
+    g.loop->beforeStep = [](eng::World& w) {
+        if (g_rec.steps == 0) {
+            g_rec.width = w.screenWidth();
+            g_rec.height = w.screenHeight();
+        }
+        g_rec.recorder.record(double(g_rec.steps) / 60.0, w.input());
+        ++g_rec.steps;
+    };
+}
 
 // Each change of scene as the page lived it: from the frame that started it to the end of the new scene's
 // first frame (the frame of the swap), with the longest frame's work (game and drawing) on the way.
@@ -188,6 +218,7 @@ void frame() {
                 "(function(){try{return new "
                 "URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
             g.loop->start(wanted ? std::string(wanted) : std::string());
+            if (urlHas("record")) startRecording();
         } catch (const std::exception& e) {
             eng::Debug::Log(std::string("Cannot start: ") + e.what());
             EM_ASM({ console.error("mealcourt: cannot start: " + UTF8ToString($0)); }, e.what());
@@ -263,6 +294,23 @@ EMSCRIPTEN_KEEPALIVE const char* mc_replay(const char* argsText) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     s = eng::json{{"exitCode", r.exitCode}, {"hash", r.hash}, {"errors", r.errors}, {"ms", ms}}.dump();
+    return s.c_str();
+}
+
+// The recording so far as an input script ("" without ?record), and the runner's command that replays it.
+EMSCRIPTEN_KEEPALIVE const char* mc_recording() {
+    static std::string s;
+    s = g_rec.recorder.recording() ? g_rec.recorder.script(double(g_rec.steps) / 60.0) : std::string();
+    return s.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* mc_recording_replay() {
+    static std::string s;
+    s = g_rec.recorder.recording() ? mc::replayCommand(g_rec.scene, g_rec.steps, g_rec.width, g_rec.height,
+                                                       "mealcourt-replay.jsonl") +
+                                         " --data-dir DIR, DIR a new folder holding the save the page "
+                                         "started from (none, on a first "
+                                         "visit)"
+                                   : std::string();
     return s.c_str();
 }
 

@@ -185,6 +185,8 @@ TEST_F(Shot, BadPlayFlagsPrintUsageAndExit2) {
         {"play --input /nonexistent/walk.jsonl", "cannot read input file /nonexistent/walk.jsonl"},
         {"play --input /", "input file / is a folder"},
         {"play --input " MC_SOURCE_DIR "/content/build.json", "build.json:1: needs a time \"t\" in seconds"},
+        {"play --record", "--record needs a file"},
+        {"play --record /nonexistent/r.jsonl", "cannot write record file /nonexistent/r.jsonl"},
         {"--bogus", "unknown option \"--bogus\""},
     };
     for (auto& c : cases) {
@@ -192,6 +194,38 @@ TEST_F(Shot, BadPlayFlagsPrintUsageAndExit2) {
         EXPECT_NE(output().find(c.message), std::string::npos) << c.args << "\n" << output();
         EXPECT_NE(output().find("usage: mealcourt [play]"), std::string::npos) << c.args;
     }
+}
+
+// The window records what its world took, step by step: the runner replays the recording to the run the
+// script makes (its axes are inside the unit circle, so the window passes them on unchanged).
+TEST_F(Shot, AWindowRecordingReplaysInTheRunner) {
+    std::string display = std::getenv("DISPLAY") ? "" : "xvfb-run -a ";
+    if (!display.empty() && std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no display and no xvfb-run";
+    const std::string script = (dir_ / "s.jsonl").string(), rec = (dir_ / "rec.jsonl").string();
+    std::ofstream(script) << "{\"t\":0.2,\"joy\":[0.6,0.8]}\n{\"t\":0.5,\"key\":\"C\"}\n"
+                             "{\"t\":1,\"tap\":[160.5,20]}\n{\"t\":1.5,\"joy\":[-0.3,0.1]}\n";
+#ifdef MC_MEALCOURT_BINARY
+    std::string cmd = display + "'" + MC_MEALCOURT_BINARY +
+                      "' play --scene level-1 --size 320x180 --input '" + script + "' --record '" + rec +
+                      "' --data-dir '" + (dir_ / "w").string() + "' >'" + (dir_ / "out.txt").string() +
+                      "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << output();
+#endif
+    // 1.5 s of script and the two seconds a scripted window plays past it.
+    EXPECT_NE(
+        output().find("replay: mealcourt sim --scene level-1 --seconds 3.500 --size 320x180 --input " + rec),
+        std::string::npos)
+        << output();
+    EXPECT_NE(output().find("the play started with no save"), std::string::npos) << output();
+    auto hash = [&](const std::string& input, const std::string& data) {
+        EXPECT_EQ(mealcourt("sim --scene level-1 --seconds 3.5 --size 320x180 --hash --input '" + input +
+                            "' --data-dir '" + (dir_ / data).string() + "'"),
+                  0)
+            << output();
+        return output();
+    };
+    EXPECT_EQ(hash(rec, "r1"), hash(script, "r2"));
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ TEST(SimMalformed, FlagsOutOfBoundsOrNotPlainNumbersAreRefusedWithTheirRange) {
         {{"--seed"}, "--seed needs a whole number"},
         {{"--scene", ""}, "--scene needs a scene name"},
         {{"--dump", ""}, "--dump needs a file"},
+        {{"--record"}, "--record needs a file"},
+        {{"--record", ""}, "--record needs a file"},
+        {{"--size", "640"}, "--size needs WxH, each 16 to 8192"},
+        {{"--size", "8x8"}, "--size needs WxH, each 16 to 8192"},
         {{"-x"}, "unknown option \"-x\""},
         {{"extra"}, "unknown option \"extra\""},
     };
