@@ -183,7 +183,15 @@ AutoRun* busiestLevel2(std::string& problem) {
     run = nullptr;
     why.clear();
     auto w0 = Clock::now();
-    fs::path dir = freshDataDir("busiest");
+    static fs::path dir;
+    dir = freshDataDir("busiest");
+    static bool cleanup = false;
+    if (!cleanup)
+        cleanup = std::atexit([] {
+                      mc::SaveLoadSystem::waitForWrites();
+                      std::error_code ec;
+                      fs::remove_all(dir, ec);
+                  }) == 0;
     double buying = 0;
     AutoRun* r = nullptr;
     Busy b;
