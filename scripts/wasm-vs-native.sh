@@ -5,19 +5,30 @@
 #    the WebAssembly compile, loading the scene and the dump);
 #  - the frame benchmark's world (bench/standalone/frame_timing.cpp) at a few sizes, under node;
 #  - the same kitchen-demo run inside the browser page (its replay hook, in headless Chromium) against the
-#    native process, in alternating pairs (tests/web/bench.mjs), where Chromium and playwright-core are.
-# Each is the best of several runs, since other work on the machine only ever adds time. Builds what it
-# needs: build/release (native, -O2) and the WebAssembly builds (-O3 with LTO, Emscripten's Release).
-# Usage: scripts/wasm-vs-native.sh [--seconds T] [--runs N] [--js-exceptions] [--no-build] [--no-browser]
+#    native process, in alternating pairs (tests/web/bench.mjs), where Chromium and playwright-core are;
+#  - an autoplayed run (`sim --autoplay`, the built-in player, level-1 for 600 s of game time, a fresh data
+#    folder each run) under node against the native process: the whole process, and the frames alone
+#    (less an autoplayed run of 0 s).
+# Each is the best of several runs, since other work on the machine only ever adds time; the machine's
+# load is printed before and after. Builds what it needs: build/release (native, -O2) and the WebAssembly
+# builds (-O3 with LTO, Emscripten's Release).
+# Usage: scripts/wasm-vs-native.sh [--seconds T] [--runs N] [--only ITEMS] [--autoplay-scene S]
+#                                  [--autoplay-seconds T] [--js-exceptions] [--no-build] [--no-browser]
+#   --only ITEMS     measures only these, comma-separated: kitchen, frame, browser, autoplay (all by default)
 #   --js-exceptions  measures WebAssembly builds with Emscripten's JavaScript exceptions instead
 #                    (build/web-jseh, build/wasm-runner-jseh), to see what they cost
+#   MC_JOBS          parallel compile jobs for the builds (all the processors by default)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-seconds=6000 runs=5 build=1 browser=1
+seconds=6000 runs=5 build=1 browser=1 only=kitchen,frame,browser,autoplay
+autoScene=level-1 autoSeconds=600
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --autoplay-scene) autoScene=$2; shift 2 ;;
+    --autoplay-seconds) autoSeconds=$2; shift 2 ;;
     --js-exceptions)
       export MC_WASM_EXCEPTIONS=-fexceptions MC_WEB_WORK=$ROOT/build/web-cmake-jseh MC_WEB_OUT=$ROOT/build/web-jseh \
         MC_WASM_OUT=$ROOT/build/wasm-runner-jseh
@@ -27,18 +38,31 @@ while [ $# -gt 0 ]; do
     *) sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
+# Whether ITEM is one of those to measure.
+wants() { case ",$only," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
+for item in $(echo "$only" | tr ',' ' '); do
+  case "$item" in kitchen | frame | browser | autoplay) ;; *) echo "--only: no item \"$item\"" >&2; exit 2 ;; esac
+done
+wants browser || browser=""
 native=$ROOT/build/release
 wasmOut=${MC_WASM_OUT:-$ROOT/build/wasm-runner}
 webOut=${MC_WEB_OUT:-$ROOT/build/web}
 CHROMIUM=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$CHROMIUM" ] && [ -d "$ROOT/tests/web/node_modules/playwright-core" ] || browser=""
+jobs=${MC_JOBS:-$(nproc)}
 
 if [ -n "$build" ]; then
+  timing=""
+  wants frame && timing=mc_frame_timing
   echo "building (native release, WebAssembly runner${browser:+ and page})..." >&2
-  (cd "$ROOT" && cmake --preset release >/dev/null && cmake --build build/release -j"$(nproc)" --target mealcourt mc_frame_timing >/dev/null)
-  sh "$ROOT/scripts/wasm-runner-build.sh" mc_frame_timing >/dev/null
-  [ -z "$browser" ] || sh "$ROOT/scripts/web-build.sh" >/dev/null
+  (cd "$ROOT" && cmake --preset release >/dev/null && cmake --build build/release -j"$jobs" --target mealcourt $timing >/dev/null)
+  MC_JOBS=$jobs sh "$ROOT/scripts/wasm-runner-build.sh" $timing >/dev/null
+  [ -z "$browser" ] || MC_JOBS=$jobs sh "$ROOT/scripts/web-build.sh" >/dev/null
 fi
+
+# Other work on a shared machine only ever adds time: say how busy it was.
+machine() { echo "machine $1: nproc $(nproc), load average (1 min) $(cut -d' ' -f1 /proc/loadavg)"; }
+machine before
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -59,6 +83,7 @@ kitchen() {
   echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $hash"
 }
 
+if wants kitchen; then
 echo "kitchen demo, $seconds s of game time, best of $runs (the frames alone: less a run of 0 s, best of $runs):"
 : >"$tmp/n"; : >"$tmp/w"; : >"$tmp/n0"; : >"$tmp/w0"
 i=0
@@ -78,6 +103,9 @@ if [ "$(cut -d' ' -f2 "$tmp/n" | sort -u)" != "$(cut -d' ' -f2 "$tmp/w" | sort -
   echo "  the dumps' hashes differ between the builds: $(cut -d' ' -f2 "$tmp/n" | sort -u) against $(cut -d' ' -f2 "$tmp/w" | sort -u)"
 fi
 
+fi
+
+if wants frame; then
 echo "frame benchmark's world, microseconds a frame, best of $runs processes of 5 rounds each:"
 : >"$tmp/fn"; : >"$tmp/fw"
 i=0
@@ -91,8 +119,46 @@ for n in $(sed -n 's/^frame \([0-9]*\) objects.*/\1/p' "$tmp/fn" | sort -un); do
   b=$(sed -n "s/^frame $n objects: \([0-9.]*\) us/\1/p" "$tmp/fw" | min)
   awk -v n="$n" -v a="$a" -v b="$b" 'BEGIN { printf "  %6d objects:  native %9.2f   wasm %9.2f   wasm/native %.2f\n", n, a, b, b / a }'
 done
+fi
 
 if [ -n "$browser" ]; then
   echo "kitchen demo in the browser page against the native process, $seconds s of game time:"
   (cd "$ROOT/tests/web" && CHROMIUM=$CHROMIUM node bench.mjs "$webOut" "$native/mealcourt" "$seconds" "$((runs * 3))")
 fi
+
+# One autoplayed run of T seconds of game time from a fresh data folder: prints the process's time on the
+# wall and the dump's hash. A broken check of the run fails it (its exit code), as it fails `sim`.
+autoplay() {
+  t=$1
+  shift
+  rm -rf "$tmp/auto"
+  t0=$(now)
+  hash=$(cd "$ROOT" && "$@" sim --scene "$autoScene" --seconds "$t" --autoplay --data-dir "$tmp/auto" --hash 2>"$tmp/auto.err") ||
+    { echo "autoplayed run failed: $*" >&2; cat "$tmp/auto.err" >&2; exit 1; }
+  t1=$(now)
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $hash"
+}
+
+if wants autoplay; then
+  echo "autoplayed $autoScene, $autoSeconds s of game time, best of $runs (the frames alone: less an autoplayed run of 0 s):"
+  : >"$tmp/an"; : >"$tmp/aw"; : >"$tmp/an0"; : >"$tmp/aw0"
+  i=0
+  while [ $i -lt "$runs" ]; do
+    autoplay "$autoSeconds" "$native/mealcourt" >>"$tmp/an"
+    autoplay "$autoSeconds" node "$wasmOut/mealcourt.js" >>"$tmp/aw"
+    autoplay 0 "$native/mealcourt" >>"$tmp/an0"
+    autoplay 0 node "$wasmOut/mealcourt.js" >>"$tmp/aw0"
+    i=$((i + 1))
+  done
+  np=$(cut -d' ' -f1 "$tmp/an" | min); wp=$(cut -d' ' -f1 "$tmp/aw" | min)
+  n0=$(cut -d' ' -f1 "$tmp/an0" | min); w0=$(cut -d' ' -f1 "$tmp/aw0" | min)
+  awk -v np="$np" -v wp="$wp" -v n0="$n0" -v w0="$w0" -v s="$autoSeconds" 'BEGIN {
+    printf "  frames alone:  native %8.1f ms   wasm %8.1f ms   wasm/native %.2f\n", 1e3 * (np - n0), 1e3 * (wp - w0), (wp - w0) / (np - n0)
+    printf "  whole process: native %8.1f ms   wasm %8.1f ms   wasm/native %.2f (node starts in %.0f ms)\n", 1e3 * np, 1e3 * wp, wp / np, 1e3 * w0
+    printf "  game s per wall s, whole process: native %.0f   wasm %.0f\n", s / np, s / wp }'
+  if [ "$(cut -d' ' -f2 "$tmp/an" | sort -u)" != "$(cut -d' ' -f2 "$tmp/aw" | sort -u)" ]; then
+    echo "  the dumps' hashes differ between the builds: $(cut -d' ' -f2 "$tmp/an" | sort -u) against $(cut -d' ' -f2 "$tmp/aw" | sort -u)"
+  fi
+fi
+
+machine after
