@@ -112,7 +112,7 @@ def rising(first, last, n, step):
 
 LEVELS = [
     {"name": "level-1", "SceneIndex": 0, "sign": "MEAL COURT", "floor": "#f3e3c3", "wall": "#d9825b", "band": "#9c4f33",
-     "side": "#e7a47f", "tables": rising(150, 12500, 19, 50), "exit": 15000, "exitLabel": "NEXT LEVEL",
+     "side": "#e7a47f", "tables": rising(150, 9000, 19, 50), "exit": 10000, "exitLabel": "NEXT LEVEL",
      "boxes": ["Pizza"], "trucks": [("HotDogTruck", -1, "Hotdog", "HotDogStation"), ("ChickenTruck", 1, "KFC", "ChickenStation")],
      "sitting": 2, "standing": 1, "truckEat": 8,
      "eat": [6, 5.4, 4.8, 4.2, 3.6, 3.0], "walk": [2.6, 2.9, 3.2, 3.5, 3.8, 4.1], "vip": [6, 7, 8, 10, 12, 14],
@@ -125,17 +125,17 @@ LEVELS = [
                "StuffMoveSpeedCost": [600, 1400, 2800, 5000]},
      "vipRatio": 6, "vipCall": (45, 15)},
     {"name": "level-2", "SceneIndex": 1, "sign": "MEAL COURT 2", "floor": "#dfe9f2", "wall": "#4f7fc4", "band": "#2d4f86",
-     "side": "#8fb0de", "tables": rising(600, 18000, 19, 100), "exit": 30000, "exitLabel": "LEVEL 1",
+     "side": "#8fb0de", "tables": rising(600, 11500, 19, 100), "exit": 14000, "exitLabel": "LEVEL 1",
      "boxes": ["Pizza", "KFC"], "trucks": [("BurgerTruck", -1, "Hamburger", "BurgerStation"), ("PizzaTruck", 1, "Pizza", "PizzaStation")],
      "sitting": 3, "standing": 2, "truckEat": 7,
      "eat": [5.5, 5.0, 4.5, 4.0, 3.5, 3.0], "walk": [2.8, 3.1, 3.4, 3.7, 4.0, 4.3], "vip": [10, 12, 14, 16, 18, 21],
      "line": [4, 5, 6, 7], "botStack": [3, 4, 5, 6], "botSpeed": [3.0, 3.4, 3.8, 4.2],
-     "prices": {"HotDogLineCapacityIncreaseMoney": [1500, 3500, 7000],
-                "VIPtipsMoney": [2000, 4500, 8000, 13000, 20000],
-                "CustomerEatSpeedIncreaseMoney": [1800, 4000, 7500, 12000, 18000],
-                "CustomerMoveSpeedIncreaseMoney": [1500, 3500, 7000, 11000, 17000]},
-     "staff": {"HireStuffCosts": [3000, 7000, 12000, 20000], "MaxCapacityCost": [2500, 6000, 12000],
-               "StuffMoveSpeedCost": [2500, 6000, 12000]},
+     "prices": {"HotDogLineCapacityIncreaseMoney": [1200, 2800, 5500],
+                "VIPtipsMoney": [1500, 3000, 5500, 9000, 12000],
+                "CustomerEatSpeedIncreaseMoney": [1400, 3000, 5500, 8500, 11500],
+                "CustomerMoveSpeedIncreaseMoney": [1200, 2600, 5000, 8000, 12000]},
+     "staff": {"HireStuffCosts": [2500, 5000, 8000, 12000], "MaxCapacityCost": [2000, 4500, 8000],
+               "StuffMoveSpeedCost": [2000, 4500, 8000]},
      "vipRatio": 5, "vipCall": (40, 15)},
 ]
 

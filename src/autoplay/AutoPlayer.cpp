@@ -167,6 +167,12 @@ bool forSale(const TableUnlock& u) {
     return u.gameObject()->activeInHierarchy() && u.paid() < u.moneyToUnlock;
 }
 
+int openSpots(eng::World& w) {
+    int n = 0;
+    w.each<TableUnlock>([&](TableUnlock& u) { n += u.paid() >= u.moneyToUnlock; });
+    return n;
+}
+
 int ordersAt(TableManager& t) {
     int n = 0;
     for (int c : t.conditions()) n += c == TableManager::kOrdered;
@@ -349,6 +355,23 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
             buyGoal = Goal::Shop;
         }
     if (buyAt && v.wallet >= price) return make(buyGoal, buyAt, "can pay " + std::to_string(price), price);
+    // A row that showed locked at the last visit may be for sale once another table is open: go and look.
+    int open = openSpots(w);
+    Object* look = nullptr;
+    auto locked = [&](auto& station, Object* canvas) {
+        for (auto& ref : station.allUpgrades)
+            if (eng::Text* label = ref.get()) {
+                int p = 0;
+                if (label->text != "MAX" && !labelPrice(label->text, p) && rowShown(label->gameObject(), canvas))
+                    return true;
+            }
+        return false;
+    };
+    w.each<UpgradeController>([&](UpgradeController& s) {
+        auto seen = seenAt_.find(s.gameObject()->path());
+        if (locked(s, s.UpgradeCanvas.get()) && (seen == seenAt_.end() || seen->second < open)) look = s.gameObject();
+    });
+    if (look && v.wallet > 0) return make(Goal::Shop, look, "to see what it sells now");
 
     // Money on the piles, when it would pay for the next thing, or when a pile is getting tall.
     int onPiles = 0;
@@ -458,7 +481,9 @@ bool AutoPlayer::finished(eng::World& w, double standing) {
 
 void AutoPlayer::shop(eng::World& w) {
     Object* pad = plan_.target.get();
-    if (!pad || sincePress_ < 0.3) return;
+    if (!pad) return;
+    seenAt_[pad->path()] = openSpots(w);
+    if (sincePress_ < 0.3) return;
     View v = look(w);
     std::vector<Row> rows;
     if (auto* s = pad->GetComponent<UpgradeController2>()) rowsOf(*s, s->upgradeCanvas.get(), rows);

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
     int unstuck_ = 0;
     int presses_ = 0;
     int countAtStand_ = 0;
+    std::map<std::string, int> seenAt_;  // pad → spots open when its rows were last looked at
     double sinceProgress_ = 0;  // seconds standing at its spot with the stack unchanged
     unsigned turn_ = 0;  // varies the side it steps to
 };

@@ -102,7 +102,8 @@ std::int64_t Session::moneyValue(eng::World& w) {
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
         for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::kImageValue : 0;
     });
-    w.each<TableUnlock>([&](TableUnlock& u) { v += u.paid(); });
+    // A spot in a group not shown yet takes what was paid into it from the record when it starts.
+    w.each<TableUnlock>([&](TableUnlock& u) { v += u.hasStarted() ? u.paid() : 0; });
     eachRow(w, [&](const std::string&, const char*, int level, const std::vector<int>& prices, bool) {
         v += costUpTo(prices, level);
     });
@@ -112,6 +113,10 @@ std::int64_t Session::moneyValue(eng::World& w) {
 void Session::startScene(eng::World& w, double t) {
     bool arrived = !scene_.empty();
     scene_ = w.sceneName;
+    spotsStarted_.clear();
+    w.each<TableUnlock>([&](TableUnlock& u) {
+        if (u.hasStarted()) spotsStarted_.insert(u.gameObject()->id());
+    });
     baseValue_ = moneyValue(w);
     billsPaid_ = 0;
     bills_.clear();
@@ -123,7 +128,9 @@ void Session::startScene(eng::World& w, double t) {
     eachRow(w, [&](const std::string& key, const char*, int level, const std::vector<int>&, bool) {
         levels_[key] = level;
     });
-    w.each<TableUnlock>([&](TableUnlock& u) { spotsPaid_[u.gameObject()->path()] = u.paid() >= u.moneyToUnlock; });
+    w.each<TableUnlock>([&](TableUnlock& u) {
+        if (u.hasStarted()) spotsPaid_[u.gameObject()->path()] = u.paid() >= u.moneyToUnlock;
+    });
     if (arrived) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, "Arrived", 0});
 }
 
@@ -134,9 +141,11 @@ void Session::beforeFrame(eng::World& w, double, double dt) {
 
 void Session::watchPurchases(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
+        if (!u.hasStarted()) return;
         bool paid = u.paid() >= u.moneyToUnlock;
-        bool& was = spotsPaid_[u.gameObject()->path()];
-        if (paid && !was) {
+        auto [it, fresh] = spotsPaid_.try_emplace(u.gameObject()->path(), paid);
+        bool& was = it->second;
+        if (paid && !was && !fresh) {
             bool exit = u.tableID >= kExitTableId;
             timeline_.milestones.push_back({t, scene_, exit ? Milestone::Kind::Exit : Milestone::Kind::Unlock,
                                             exit ? "Exit" : "Table " + std::to_string(u.tableID % 20),
@@ -164,6 +173,10 @@ void Session::afterFrame(eng::World& w, double t) {
         if (bills_.insert(b.gameObject()->id()).second) ++billsPaid_;
     });
     std::erase_if(bills_, [&](const eng::ObjectId& id) { return !w.get(id); });
+    // What a spot brings back from the record as it starts is not new money.
+    w.each<TableUnlock>([&](TableUnlock& u) {
+        if (u.hasStarted() && spotsStarted_.insert(u.gameObject()->id()).second) baseValue_ += u.paid();
+    });
     std::int64_t value = moneyValue(w);
     std::int64_t expected = baseValue_ + billsPaid_ * PlayerMoneyData::kImageValue;
     if (value != expected)

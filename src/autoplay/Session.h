@@ -64,6 +64,7 @@ private:
     std::int64_t billsPaid_ = 0;
     std::unordered_set<eng::ObjectId> bills_;
     std::unordered_set<eng::ObjectId> eating_;
+    std::unordered_set<eng::ObjectId> spotsStarted_;
     int served_ = 0;
     std::unordered_map<eng::ObjectId, Seat> waiting_;  // by seat object
     std::map<std::string, int> levels_;                // "pad/row" → level, for the purchases

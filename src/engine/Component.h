@@ -91,6 +91,9 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
 
+    // Whether its start hook has run: a component under an inactive parent waits for it.
+    bool hasStarted() const { return started_; }
+
 private:
     friend class Object;
     friend class World;

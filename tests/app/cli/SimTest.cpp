@@ -123,6 +123,9 @@ TEST(Sim, BadCommandLinesAndInputFilesExitTwoWithAClearMessage) {
          "{\"t\":2,\"key\":\"B\"}\n{\"t\":1,\"key\":\"B\"}\n",
          "in.jsonl:2: events must be in time order"},
         {{"--scene", "walk-demo"}, "{\"t\":1,\"key\":\"B\",\"press\":\"UI/X\"}\n", "one event per line"},
+        {{"--scene", "walk-demo", "--autoplay"}, "{\"t\":1,\"key\":\"B\"}\n", "--autoplay plays by itself"},
+        {{"--scene", "walk-demo", "--report", "r.html"}, "", "--report writes what an autoplayed run did"},
+        {{"--scene", "walk-demo", "--autoplay", "--report"}, "", "--report needs a file"},
     };
     for (auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -1,0 +1,133 @@
+// The built-in player on the real levels, and the checks it runs under: a short soak of the first level
+// from a fresh save, the whole way from the tutorial into the second level, and each check catching the
+// fault it is there for.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/cli/Sim.h"
+#include "autoplay/Session.h"
+#include "engine/Content.h"
+#include "engine/Debug.h"
+#include "engine/SaveStatus.h"
+#include "engine/World.h"
+#include "game/money/PlayerMoneyData.h"
+#include "game/presentation/Tutorial.h"
+#include "game/save/SaveLoadSystem.h"
+#include "platform/InputScript.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using mc::autoplay::InvariantBroken;
+using mc::autoplay::Milestone;
+using mc::autoplay::Session;
+
+// Runs the built-in player from a fresh save; `meddle` runs before each frame after the player, to break
+// something on purpose. Returns the broken check's message, empty when every check held.
+struct AutoRun {
+    testsupport::TempDir tmp{"autoplay"};
+    eng::SceneManager scenes{eng::Content::shared()};
+    Session session{eng::Content::shared().buildScenes()};
+    bool drive = true;
+
+    std::string run(const std::string& scene, double seconds, double dt = 1.0 / 60,
+                    std::function<void(eng::World&, double)> meddle = {}) {
+        mc::SimOptions o;
+        o.scene = scene;
+        o.seconds = seconds;
+        o.dt = dt;
+        o.dataDir = (tmp.path / "data").string();
+        mc::RunHooks hooks;
+        hooks.beforeFrame = [&](eng::World& w, double t) {
+            if (drive) session.beforeFrame(w, t, dt);
+            if (meddle) meddle(w, t);
+        };
+        hooks.afterFrame = [&](eng::World& w, double t) { session.afterFrame(w, t); };
+        eng::SaveStatus::reset();
+        eng::Debug::clear();
+        try {
+            mc::runSim(o, scenes, {}, nullptr, &hooks);
+            session.finish();
+        } catch (const InvariantBroken& e) {
+            return e.what();
+        }
+        return {};
+    }
+    int count(Milestone::Kind kind, const std::string& scene) const {
+        int n = 0;
+        for (auto& m : session.timeline().milestones) n += m.kind == kind && m.scene == scene;
+        return n;
+    }
+};
+
+TEST(Autoplay, ShortSoakOfTheFirstLevelHoldsEveryCheck) {
+    AutoRun r;
+    ASSERT_EQ(r.run("level-1", 240), "");
+    eng::World& w = r.scenes.world();
+    // The tutorial played through, tables bought, customers served; the money went somewhere.
+    ASSERT_NE(w.findObjectOfType<mc::Tutorial>(), nullptr);
+    EXPECT_EQ(w.findObjectOfType<mc::Tutorial>()->stage(), mc::Tutorial::kStages);
+    EXPECT_GE(r.count(Milestone::Kind::Unlock, "level-1"), 4);
+    EXPECT_GE(r.count(Milestone::Kind::Upgrade, "level-1"), 2);
+    EXPECT_GE(r.session.served(), 40);
+    EXPECT_GE(r.session.timeline().samples.size(), 240u);
+    EXPECT_LT(r.session.player().unstuckCount(), 40) << "walks into things too often";
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Three quarters of an hour of play: the sanitizer build keeps to the short soak, scripts/soak.sh to hours.
+TEST(Autoplay, AFreshSaveGoesFromTheTutorialIntoTheSecondLevel) {
+    AutoRun r;
+    ASSERT_EQ(r.run("level-1", 50 * 60, 1.0 / 30), "");
+    EXPECT_EQ(r.scenes.world().sceneName, "level-2");
+    EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 19);
+    EXPECT_GE(r.count(Milestone::Kind::Hire, "level-1"), 1);
+    EXPECT_GE(r.count(Milestone::Kind::Unlock, "level-2"), 1);
+    // The level's pace: the first table within about a minute, the last within 30 to 45.
+    double first = 0, last = 0;
+    for (auto& m : r.session.timeline().milestones)
+        if (m.kind == Milestone::Kind::Unlock && m.scene == "level-1") (first == 0 ? first : last) = m.t;
+    EXPECT_LT(first, 75);
+    EXPECT_GT(last, 30 * 60);
+    EXPECT_LT(last, 45 * 60);
+}
+#endif
+
+TEST(AutoplayChecks, MoneyFromNowhereBreaksTheRunAtItsFrame) {
+    AutoRun r;
+    // The development key: a thousand in the wallet that no customer paid.
+    std::string broken = r.run("level-1", 30, 1.0 / 60, [pressed = false](eng::World& w, double t) mutable {
+        if (t >= 20 && !pressed) w.input().pressKey("C"), pressed = true;
+    });
+    EXPECT_NE(broken.find("money is not conserved"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("(20.0"), std::string::npos) << broken;
+    ASSERT_EQ(r.session.timeline().problems.size(), 1u);
+    EXPECT_EQ(r.session.timeline().problems[0], broken);
+}
+
+TEST(AutoplayChecks, ACustomerLeftWaitingWhileThePlayerStandsIdleBreaksTheRun) {
+    AutoRun r;
+    r.drive = false;  // the player never moves: the first customer orders and waits
+    std::string broken = r.run("level-1", Session::kWaitBound + 90);
+    EXPECT_NE(broken.find("has waited"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("Table0/Seat"), std::string::npos) << broken;
+}
+
+TEST(AutoplayChecks, ASaveFileThatIsNotTheRecordBreaksTheRun) {
+    AutoRun r;
+    ASSERT_EQ(r.run("level-1", 5), "");
+    // Another record in the file than the one in memory, as a lost write would leave it.
+    mc::SaveLoadSystem other = *mc::SaveLoadSystem::instance;
+    other.TotalMoney += 1;
+    auto bytes = other.encode();
+    std::ofstream(mc::SaveLoadSystem::path(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_THROW(r.session.finish(), InvariantBroken);
+    ASSERT_FALSE(r.session.timeline().problems.empty());
+    EXPECT_NE(r.session.timeline().problems.back().find("not the one its file"), std::string::npos);
+}
+
+}  // namespace
