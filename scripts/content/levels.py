@@ -125,7 +125,7 @@ LEVELS = [
                "StuffMoveSpeedCost": [600, 1400, 2800, 5000]},
      "vipRatio": 6, "vipCall": (45, 15)},
     {"name": "level-2", "SceneIndex": 1, "sign": "MEAL COURT 2", "floor": "#dfe9f2", "wall": "#4f7fc4", "band": "#2d4f86",
-     "side": "#8fb0de", "tables": rising(600, 11500, 19, 100), "exit": 14000, "exitLabel": "LEVEL 1",
+     "side": "#8fb0de", "tables": rising(600, 10500, 19, 100), "exit": 13000, "exitLabel": "LEVEL 1",
      "boxes": ["Pizza", "KFC"], "trucks": [("BurgerTruck", -1, "Hamburger", "BurgerStation"), ("PizzaTruck", 1, "Pizza", "PizzaStation")],
      "sitting": 3, "standing": 2, "truckEat": 7,
      "eat": [5.5, 5.0, 4.5, 4.0, 3.5, 3.0], "walk": [2.8, 3.1, 3.4, 3.7, 4.0, 4.3], "vip": [10, 12, 14, 16, 18, 21],

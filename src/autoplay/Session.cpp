@@ -134,10 +134,7 @@ void Session::startScene(eng::World& w, double t) {
     if (arrived) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, "Arrived", 0});
 }
 
-void Session::beforeFrame(eng::World& w, double, double dt) {
-    dt_ = dt;
-    player_.drive(w, dt);
-}
+void Session::beforeFrame(eng::World& w, double, double dt) { player_.drive(w, dt); }
 
 void Session::watchPurchases(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
@@ -165,6 +162,8 @@ void Session::watchPurchases(eng::World& w, double t) {
 
 void Session::afterFrame(eng::World& w, double t) {
     ++frames_;
+    dt_ = t - lastT_;
+    lastT_ = t;
     if (w.sceneName != scene_) startScene(w, t);
 
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by

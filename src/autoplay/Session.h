@@ -58,7 +58,7 @@ private:
     Timeline timeline_;
     std::string scene_;
     std::uint64_t frames_ = 0;
-    double dt_ = 0;
+    double dt_ = 0, lastT_ = 0;
     // Money: what the scene's value was at its start, and the bills customers have paid since.
     std::int64_t baseValue_ = 0;
     std::int64_t billsPaid_ = 0;

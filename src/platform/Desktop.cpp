@@ -182,6 +182,7 @@ int runDesktop(int argc, char** argv) {
         return 0;
     }
     std::string scene, dataDir, input, record;
+    bool autoplay = false;
     int width = 1280, height = 720;
     long frames = 0;
     for (int i = 1; i < argc; ++i) {
@@ -204,6 +205,8 @@ int runDesktop(int argc, char** argv) {
         } else if (a == "--input") {
             if (!value(input))
                 return std::cerr << "mealcourt: --input needs an input file\n" << playUsage(), 2;
+        } else if (a == "--autoplay") {
+            autoplay = true;
         } else if (a == "--record") {
             if (!value(record) || record.empty())
                 return std::cerr << "mealcourt: --record needs a file\n" << playUsage(), 2;
@@ -219,6 +222,8 @@ int runDesktop(int argc, char** argv) {
     }
     // A scripted run plays in the window at 1/60 s a frame, as the runner plays it, and ends two seconds
     // after its last event unless --frames says otherwise.
+    if (autoplay && !input.empty())
+        return std::cerr << "mealcourt: --autoplay plays by itself: not with --input\n" << playUsage(), 2;
     std::vector<ScriptEvent> script;
     if (!input.empty()) {
         std::string err = readInputScript(input, script);
@@ -262,6 +267,7 @@ int runDesktop(int argc, char** argv) {
                 glfwGetFramebufferSize(win, &fw, &fh);
                 loop.frame(0, fw, fh);  // the size is known before the scene's hooks run
                 loop.start(scene);
+                if (autoplay) loop.startAutoplay();
                 if (recording.recorder.recording()) recording.follow(loop, frames == 0);
             } catch (const std::exception& e) {
                 std::cerr << "mealcourt: " << e.what() << "\n";

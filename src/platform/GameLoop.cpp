@@ -1,6 +1,7 @@
 #include "platform/GameLoop.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "engine/Debug.h"
 #include "engine/UI.h"
@@ -69,6 +70,13 @@ void GameLoop::pressKey(const std::string& key) {
     if (scenes_.hasWorld()) scenes_.world().input().pressKey(key);
 }
 
+void GameLoop::startAutoplay() {
+    autoplay_ = std::make_unique<autoplay::Session>(scenes_.content().buildScenes());
+    autoplayTime_ = 0;
+    // The player plans in fixed steps, as in the runner, whatever the display's rate.
+    if (fixedStep_ <= 0) setFixedStep(1.0 / 60.0);
+}
+
 void GameLoop::setFixedStep(double seconds) {
     fixedStep_ = seconds;
     owed_ = 0;
@@ -99,8 +107,18 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             eng::World& now = scenes_.world();
             now.setScreenSize(width_, height_);
             now.input().setJoystick(axes.x, axes.y);
+            if (autoplay_) autoplay_->beforeFrame(now, autoplayTime_, stepDt);
             if (beforeStep) beforeStep(now);
             scenes_.frame(stepDt);
+            if (autoplay_) {
+                autoplayTime_ += stepDt;
+                try {
+                    autoplay_->afterFrame(scenes_.world(), autoplayTime_);
+                } catch (const autoplay::InvariantBroken& e) {
+                    std::fprintf(stderr, "mealcourt: autoplay stopped: %s\n", e.what());
+                    autoplay_.reset();
+                }
+            }
         }
         lastStepMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // A scene change replaces the world; it takes the same input and size.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "autoplay/Session.h"
 #include "engine/Content.h"
 #include "engine/SaveStatus.h"
 #include "platform/FloatingJoystick.h"
@@ -33,6 +34,10 @@ public:
     static constexpr int kMaxSteps = 4;
     // Called right before each step with the world that takes it, its input as the step will see it.
     std::function<void(eng::World&)> beforeStep;
+    // The built-in player takes the joystick, as a demo; its checks run every step and a broken one ends
+    // the demo with a line on standard error, the game going on under the player's hands.
+    void startAutoplay();
+    bool autoplaying() const { return autoplay_ != nullptr; }
 
     // Pointer input in framebuffer pixels, bottom-left origin. A press on a UI button is a tap;
     // anywhere else it starts the floating joystick.
@@ -56,6 +61,8 @@ public:
 private:
     double lastStepMs_ = 0;
     double fixedStep_ = 0, owed_ = 0;
+    std::unique_ptr<autoplay::Session> autoplay_;
+    double autoplayTime_ = 0;
     bool hitsButton(eng::Vec2 p);
     eng::SceneManager scenes_;
     render::MeshLibrary meshes_;

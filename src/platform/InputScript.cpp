@@ -178,14 +178,15 @@ const char* shotUsage() {
 }
 const char* playUsage() {
     return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
-           "                        [--input FILE] [--record FILE]\n"
+           "                        [--input FILE | --autoplay] [--record FILE]\n"
            "  --scene NAME  the scene to open; without it, the level the player was on (level 1 at first)\n"
            "  --size WxH    window size, each 16 to 8192\n"
            "  --frames N    draw N frames at 1/60 s, 1 to 1000000, then print frame times\n"
            "  --input FILE  play an input script (as sim takes) in the window at 1/60 s a frame, to two\n"
            "                seconds past its last event, then print frame times\n"
            "  --record FILE write the play's input to FILE as an input script, the game stepping at 1/60 s;\n"
-           "                on quit, print the sim command that replays it\n";
+           "                on quit, print the sim command that replays it\n"
+           "  --autoplay    the built-in player plays, as a demo (the keys and a drag still steer when it stops)\n";
 }
 
 bool wantsHelp(const std::vector<std::string>& args) {

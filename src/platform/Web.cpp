@@ -218,6 +218,7 @@ void frame() {
                 "(function(){try{return new "
                 "URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
             g.loop->start(wanted ? std::string(wanted) : std::string());
+            if (urlHas("autoplay")) g.loop->startAutoplay();
             if (urlHas("record")) startRecording();
         } catch (const std::exception& e) {
             eng::Debug::Log(std::string("Cannot start: ") + e.what());

@@ -81,7 +81,7 @@ TEST(Levels, TheSecondLevelKeepsItsOwnTablesHiresAndPricesButThePlayersCarryLeve
     EXPECT_EQ(l.text("Unlock21/Marker/Label/Face/Text"), "$600");
     EXPECT_FALSE(l.shown("Open21"));
     EXPECT_FALSE(l.shown("Bot0/Body")) << "the first level's hires stay there";
-    EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$3000");
+    EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$2500");
     // Rows 0 and 1 are the player's own: the carry level bought in the first level holds here.
     EXPECT_EQ(l.text("RestaurantUpgradeCanvas/Panel/R0/Buy/Price"), "$250");
     EXPECT_EQ(l.scenes->world().find("TutorialArrows"), nullptr);
