@@ -372,6 +372,21 @@ await check('tutorial demo: the first arrow shows, a tap calls the VIPs, and the
   assert.deepEqual(errors, []);
 });
 
+await check('?autoplay: the built-in player leaves the start and takes up the tutorial', async () => {
+  const demo = await context.newPage();
+  demo.on('pageerror', (e) => errors.push(String(e)));
+  await demo.goto(url + '?scene=level-1&autoplay');
+  await demo.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
+                             null, { timeout: 60000 });
+  const start = await demo.evaluate(() => window.mealcourt.dump().objects.find((o) => o.path === 'Player').position);
+  // Nobody touches the page: the player walks to the hot dog station and the tutorial moves on.
+  await demo.waitForFunction(() => window.mealcourt.dump().flow.tutorial.stage >= 1, null, { timeout: 60000 });
+  const now = await demo.evaluate(() => window.mealcourt.dump().objects.find((o) => o.path === 'Player').position);
+  assert.notDeepEqual(now, start);
+  await demo.close();
+  assert.deepEqual(errors, []);
+});
+
 await check('money demo: walking onto the pile fills the wallet', async () => {
   const money = await context.newPage();
   money.on('pageerror', (e) => errors.push(String(e)));
