@@ -1,8 +1,10 @@
 #include "autoplay/Session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Nav.h"
 #include "engine/World.h"
 #include "game/customers/AItableEat.h"
 #include "game/customers/AItruckEat.h"
@@ -12,6 +14,7 @@
 #include "game/money/MoneyStackable.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/money/TableUnlock.h"
+#include "game/player/CharacterStackManager.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "game/staff/PlayerAIMove.h"
@@ -196,11 +199,30 @@ void Session::afterFrame(eng::World& w, double t) {
     for (const auto& id : eatingNow) served_ += eating_.count(id) == 0;
     eating_ = std::move(eatingNow);
 
-    // Nobody waits long for a meal while the player stands about with nothing to do.
-    bool idle = player_.idle();
+    std::vector<int> idleBots;
+    int bots = 0, botsIdle = 0;
+    // A hired bot is idle standing with empty hands: neither walking, nor collecting, nor serving.
+    w.each<PlayerAIMove>([&](PlayerAIMove& b) {
+        if (!b.hired()) return;
+        ++bots;
+        auto* agent = b.gameObject()->GetComponent<eng::NavMeshAgent>();
+        auto* stack = b.gameObject()->GetComponent<CharacterStackManager>();
+        bool walking = agent && glm::length(agent->velocity()) > 0.05f;
+        using Ev = CharacterStackManager::StackEvent;
+        // Still "giving" beside a table with nothing in hand is standing about.
+        bool busy = stack && stack->stackEvent() != Ev::Idle &&
+                    (stack->stackEvent() != Ev::Giving || stack->currentStack > 0);
+        if (!walking && !busy) {
+            ++botsIdle;
+            idleBots.push_back(b.botIndex);
+        }
+    });
+    // Nobody waits long for a meal while the player, or the bot that serves the table, stands about with
+    // nothing to do.
     std::unordered_set<eng::ObjectId> ordered;
     w.each<TableManager>([&](TableManager& tm) {
         if (!tm.gameObject()->activeInHierarchy()) return;
+        bool idle = player_.idle() || std::find(idleBots.begin(), idleBots.end(), tm.botIndex) != idleBots.end();
         for (size_t i = 0; i < tm.Seats.size() && i < TableManager::kMaxSeats; ++i) {
             eng::Object* seat = tm.Seats[i].get();
             if (!seat || tm.conditions()[i] != TableManager::kOrdered) continue;
@@ -209,7 +231,7 @@ void Session::afterFrame(eng::World& w, double t) {
             if (!fresh && idle) it->second.idle += dt_;
             if (t - it->second.since > kWaitBound && it->second.idle > kIdleWhileWaiting)
                 fail(t, "a customer at " + seat->path() + " has waited " + seconds(t - it->second.since) +
-                            " for a meal while the player stood idle for " + seconds(it->second.idle));
+                            " for a meal while whoever could serve it stood idle for " + seconds(it->second.idle));
         }
     });
     std::erase_if(waiting_, [&](const auto& kv) { return ordered.count(kv.first) == 0; });
@@ -220,13 +242,7 @@ void Session::afterFrame(eng::World& w, double t) {
     if (w.hookExceptions() > 0) fail(t, std::to_string(w.hookExceptions()) + " exceptions in hooks");
 
     // A sample each second.
-    int bots = 0, botsIdle = 0;
-    w.each<PlayerAIMove>([&](PlayerAIMove& b) {
-        if (!b.hired()) return;
-        ++bots;
-        botsIdle += b._playerAIevents == PlayerAIMove::PlayerAIevents::Idle;
-    });
-    playerIdle_ += idle ? dt_ : 0;
+    playerIdle_ += player_.idle() ? dt_ : 0;
     botIdle_ += bots ? dt_ * double(botsIdle) / bots : 0;
     sampleTime_ += dt_;
     bots_ = bots;

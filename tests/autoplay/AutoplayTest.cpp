@@ -9,6 +9,7 @@
 
 #include "app/cli/Sim.h"
 #include "autoplay/Session.h"
+#include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/SaveStatus.h"
@@ -32,6 +33,7 @@ struct AutoRun {
     eng::SceneManager scenes{eng::Content::shared()};
     Session session{eng::Content::shared().buildScenes()};
     bool drive = true;
+    std::string data = (tmp.path / "data").string();
 
     std::string run(const std::string& scene, double seconds, double dt = 1.0 / 60,
                     std::function<void(eng::World&, double)> meddle = {}) {
@@ -39,7 +41,7 @@ struct AutoRun {
         o.scene = scene;
         o.seconds = seconds;
         o.dt = dt;
-        o.dataDir = (tmp.path / "data").string();
+        o.dataDir = data;
         mc::RunHooks hooks;
         hooks.beforeFrame = [&](eng::World& w, double t) {
             if (drive) session.beforeFrame(w, t, dt);
@@ -114,6 +116,23 @@ TEST(AutoplayChecks, ACustomerLeftWaitingWhileThePlayerStandsIdleBreaksTheRun) {
     std::string broken = r.run("level-1", Session::kWaitBound + 90);
     EXPECT_NE(broken.find("has waited"), std::string::npos) << broken;
     EXPECT_NE(broken.find("Table0/Seat"), std::string::npos) << broken;
+}
+
+TEST(AutoplayChecks, AReturningPlayersTablesAreNotNewMoney) {
+    AutoRun r;
+    // A player who has bought every table of the first level: the paid spots come back group after group
+    // as the court shows them, over more than the first frame.
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    rec.CurrentTutorialStage = mc::Tutorial::kStages;
+    if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
+    for (int t = 1; t < 20; ++t) rec.TableUnlock[size_t(t)] = 1;
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    EXPECT_EQ(r.run("level-1", 10), "");
+    EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 0) << "a table bought before is not bought again";
 }
 
 TEST(AutoplayChecks, ASaveFileThatIsNotTheRecordBreaksTheRun) {
