@@ -116,7 +116,6 @@ Busy look(eng::World& w) {
 // 0, the record the folder holds is played on, as by a returning player.
 class AutoRun {
 public:
-    static constexpr int kSettleFrames = 30;
     AutoRun(const std::string& scene, const fs::path& dataDir, std::int32_t money)
         : dataDir_(dataDir), content_(&eng::Content::shared()) {
         startSave(dataDir, money);
@@ -126,13 +125,6 @@ public:
         scenes_->loadScene(scene);
         scenes_->world().random().setSeed(1);
         scenes_->world().makeCurrent();
-        // A returning player's court restores its bought spots one start after another, over more than
-        // one frame: the run's money check takes its starting value once they are all back.
-        if (money == 0)
-            for (int i = 0; i < kSettleFrames; ++i) {
-                scenes_->frame(float(kDt));
-                ++frame_;
-            }
     }
     // One frame; returns the seconds the world's step took, the player and the checks not counted.
     double frame() {
@@ -166,10 +158,7 @@ constexpr double kHiringLimit = 300;  // then, back in the level, to hire every 
 constexpr double kFillLimit = 120;    // and then to fill every seat while money flies
 
 // Level 2 autoplayed from a record with a wallet big enough for every table, hire and upgrade, until
-// all is bought and every seat is taken with money in the air. The player leaves the level once its
-// tables are bought and comes back to it: the staff station's hire label reads "LOCKED" from the last
-// visit, before the tables that open the later hires were bought, and the player goes by what it reads,
-// so it would never hire past the second bot. Made once and kept (never freed: the benchmarks of other
+// all is bought and every seat is taken with money in the air. Made once and kept (never freed: the benchmarks of other
 // files swap the shared content out from under it, and it is not stepped after that).
 AutoRun* busiestLevel2(std::string& problem) {
     static AutoRun* run = nullptr;
@@ -192,25 +181,14 @@ AutoRun* busiestLevel2(std::string& problem) {
                       std::error_code ec;
                       fs::remove_all(dir, ec);
                   }) == 0;
-    double buying = 0;
     AutoRun* r = nullptr;
     Busy b;
     try {
-        {
-            AutoRun first("level-2", dir, 50'000'000);
-            while (first.time() < kBuyingLimit) {
-                b = look(first.world());
-                if (b.spots > 0 && b.spotsPaid == b.spots) break;
-                first.frame();
-            }
-            first.finish();
-            buying = first.time();
-        }
-        r = new AutoRun("level-2", dir, 0);
-        while (r->time() < kHiringLimit && !look(r->world()).everythingBought()) r->frame();
+        r = new AutoRun("level-2", dir, 50'000'000);
+        while (r->time() < kBuyingLimit + kHiringLimit && !look(r->world()).everythingBought()) r->frame();
         b = look(r->world());
         if (b.everythingBought()) {
-            r->boughtAt = buying + r->time();
+            r->boughtAt = r->time();
             double until = r->time() + kFillLimit;
             for (;;) {
                 b = look(r->world());
@@ -227,12 +205,12 @@ AutoRun* busiestLevel2(std::string& problem) {
         for (auto& m : r->session().timeline().milestones)
             std::fprintf(stderr, "%6.0f s %-8s %-22s %d\n", m.t, m.scene.c_str(), m.what.c_str(), m.price);
     if (!b.everythingBought())
-        why = "not everything bought after " + std::to_string(int(buying + r->time())) + " game s: " +
+        why = "not everything bought after " + std::to_string(int(r->time())) + " game s: " +
               std::to_string(b.spotsPaid) + "/" + std::to_string(b.spots) + " spots, " +
               std::to_string(b.botsHired) + "/" + std::to_string(b.bots) + " bots";
     else if (!b.full())
         why = "seats not all taken: " + std::to_string(b.seatsTaken) + "/" + std::to_string(b.seats);
-    r->setupGameSeconds = buying + r->time();
+    r->setupGameSeconds = r->time();
     r->setupWallSeconds = std::chrono::duration<double>(Clock::now() - w0).count();
     problem = why;
     run = r;
