@@ -304,7 +304,9 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
 
     // The tutorial's arrow, when it points at money or something to buy.
     Tutorial* tut = w.findObjectOfType<Tutorial>();
-    Object* arrow = tut && tut->stage() < Tutorial::kStages ? tut->lookingAt() : nullptr;
+    // A new player does what the tutorial asks before anything else it might buy.
+    bool learning = tut && tut->stage() < Tutorial::kStages;
+    Object* arrow = learning ? tut->lookingAt() : nullptr;
     if (arrow) {
         Vec3 a = arrow->position();
         auto near = [&](Object* o) { return flatDistance(standPoint(o), a) < 2.5f; };
@@ -354,7 +356,8 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
             buyAt = r.pad;
             buyGoal = Goal::Shop;
         }
-    if (buyAt && v.wallet >= price) return make(buyGoal, buyAt, "can pay " + std::to_string(price), price);
+    if (buyAt && v.wallet >= price && !learning)
+        return make(buyGoal, buyAt, "can pay " + std::to_string(price), price);
     // A row that showed locked at the last visit may be for sale once another table is open: go and look.
     int open = openSpots(w);
     Object* look = nullptr;
@@ -371,7 +374,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
         auto seen = seenAt_.find(s.gameObject()->path());
         if (locked(s, s.UpgradeCanvas.get()) && (seen == seenAt_.end() || seen->second < open)) look = s.gameObject();
     });
-    if (look && v.wallet > 0) return make(Goal::Shop, look, "to see what it sells now");
+    if (look && v.wallet > 0 && !learning) return make(Goal::Shop, look, "to see what it sells now");
 
     // Money on the piles, when it would pay for the next thing, or when a pile is getting tall.
     int onPiles = 0;
@@ -418,7 +421,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
     }
     if (auto* pile = richest()) return make(Goal::Collect, pile->gameObject(), "nothing else to do");
     // Keep the pizza station stocked while there is time.
-    if (v.stack->currentStack == 0 && !arrow) {
+    if (v.stack->currentStack == 0 && !learning) {
         SupplyBoxContainer* empty = nullptr;
         w.each<SupplyBoxContainer>([&](SupplyBoxContainer& c) {
             if (c.gameObject()->activeInHierarchy() && !c.IsThereBox()) empty = &c;
