@@ -372,6 +372,28 @@ await check('tutorial demo: the first arrow shows, a tap calls the VIPs, and the
   assert.deepEqual(errors, []);
 });
 
+await check('?record: a thumb drag on the page comes back as an input script the runner can replay', async () => {
+  const rec = await context.newPage();
+  rec.on('pageerror', (e) => errors.push(String(e)));
+  await rec.goto(url + '?scene=walk-demo&record');
+  await rec.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
+                            null, { timeout: 60000 });
+  const cdp = await context.newCDPSession(rec);
+  const start = { x: 195, y: 650 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...start, id: 1 }] });
+  for (let i = 1; i <= 10; ++i)
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: start.x + 6 * i, y: start.y, id: 1 }] });
+  await rec.waitForTimeout(300);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await rec.waitForTimeout(100);
+  const lines = (await rec.evaluate(() => window.mealcourt.recording())).trim().split('\n').map((l) => JSON.parse(l));
+  assert.ok(lines.some((e) => e.joy && e.joy[0] > 0.3), 'a joystick line to the right');
+  for (let i = 1; i < lines.length; ++i) assert.ok(lines[i].t >= lines[i - 1].t, 'in time order');
+  assert.match(await rec.evaluate(() => window.mealcourt.replayCommand()), /sim --scene walk-demo .*--input/);
+  await rec.close();
+  assert.deepEqual(errors, []);
+});
+
 await check('?autoplay: the built-in player leaves the start and takes up the tutorial', async () => {
   const demo = await context.newPage();
   demo.on('pageerror', (e) => errors.push(String(e)));
