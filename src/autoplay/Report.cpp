@@ -66,7 +66,10 @@ std::string walletChart(const Timeline& tl) {
 
 std::string markersChart(const Timeline& tl) {
     std::vector<svg::Marker> markers;
-    for (auto& m : tl.milestones) markers.push_back({m.t, m.what, kindColor(m.kind)});
+    // Tables, hires and the exits are named on the chart; upgrades, the most of them, are ticks the milestone
+    // table names, so the names that matter stay readable in a long run.
+    for (auto& m : tl.milestones)
+        markers.push_back({m.t, m.kind == Milestone::Kind::Upgrade ? "" : m.what, kindColor(m.kind)});
     std::vector<svg::LegendEntry> legend;
     for (auto k :
          {Milestone::Kind::Unlock, Milestone::Kind::Upgrade, Milestone::Kind::Hire, Milestone::Kind::Exit})

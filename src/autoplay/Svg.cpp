@@ -264,7 +264,12 @@ std::string markerChart(const Chart& c, const std::vector<Marker>& markers, doub
         bool before;  // label to the left of its line, near the right edge
     };
     std::vector<Placed> placed(markers.size());
+    constexpr size_t kUnlabelled = SIZE_MAX;
     for (size_t i : order) {
+        if (markers[i].label.empty()) {
+            placed[i] = {kUnlabelled, false};
+            continue;
+        }
         double x = f.X(markers[i].t), w = textWidth(markers[i].label) + 6;
         bool before = x + w > f.right();
         double from = before ? x - w : x, to = before ? x : x + w;
@@ -287,8 +292,16 @@ std::string markerChart(const Chart& c, const std::vector<Marker>& markers, doub
     s += axes(f, c, xt, {});
     for (size_t i = 0; i < markers.size(); ++i) {
         auto& m = markers[i];
-        double x = f.X(m.t), y = top + (placed[i].row + 1) * kRow - 3;
         std::string color = escape(m.color);
+        double x = f.X(m.t);
+        if (placed[i].row == kUnlabelled) {
+            // A tick of its own on the axis: the table below names it.
+            s += "<line x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" + num(axisY - 10) + "\" y2=\"" +
+                 num(axisY) + "\" stroke=\"" + color + "\" stroke-opacity=\"0.7\"/>\n";
+            s += "<circle cx=\"" + num(x) + "\" cy=\"" + num(axisY) + "\" r=\"2\" fill=\"" + color + "\"/>\n";
+            continue;
+        }
+        double y = top + (placed[i].row + 1) * kRow - 3;
         s += "<line x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" + num(y + 2) + "\" y2=\"" +
              num(axisY) + "\" stroke=\"" + color + "\" stroke-opacity=\"0.45\"/>\n";
         s += "<circle cx=\"" + num(x) + "\" cy=\"" + num(axisY) + "\" r=\"3\" fill=\"" + color + "\"/>\n";

@@ -163,4 +163,11 @@ TEST(SvgMarkers, CrowdedLabelsTakeSeparateRowsAndStayInside) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(s, m, std::regex(R"re(viewBox="0 0 \d+ ([\d.]+)")re")));
     EXPECT_LT(std::stod(m[1]), 300);
+
+    // Unnamed markers are ticks: no label, and no row taken from the named ones.
+    std::vector<svg::Marker> mixed = {{100, "Table 1", "#1"}, {100, "", "#2"}, {101, "", "#2"}, {102, "Table 2", "#1"}};
+    auto named = markerLabels(svg::markerChart(chart, mixed, 600, {}));
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_NE(named[0].y, named[1].y);
+    EXPECT_EQ(named[0].y, labels[0].y) << "the first named label keeps the first row";
 }
