@@ -327,6 +327,17 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
             return make(Goal::Shop, pad->gameObject(), "the arrow points at it");
     }
 
+    // A station that cooks from boxes stops for everyone, the bots too, once its boxes are gone: stock it
+    // before anything else while someone waits for what it makes.
+    if (v.stack->currentStack == 0 && !learning)
+        for (int k = 0; k < kBoxes; ++k) {
+            HotDogCreator* s = v.orders[size_t(k)] > 0 ? stationFor(w, k) : nullptr;
+            SupplyBoxContainer* box = s ? s->_supplyBoxContainer.get() : nullptr;
+            if (box && !box->IsThereBox() && readyMeals(*s) == 0)
+                if (HotDogCreator* supply = stationFor(w, kBoxes))
+                    return make(Goal::FetchBoxes, supply->gameObject(), "a station is out of boxes");
+        }
+
     // The cheapest thing for sale: a table (or the exit once every table is open), or an upgrade row.
     int price = std::numeric_limits<int>::max();
     Object* buyAt = nullptr;

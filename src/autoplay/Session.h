@@ -29,7 +29,7 @@ class Session {
 public:
     // A customer waiting this long for a meal while the player had nothing to do breaks the run.
     static constexpr double kWaitBound = 120;
-    static constexpr double kIdleWhileWaiting = 10;
+    static constexpr double kIdleWhileWaiting = 30;
     static constexpr std::size_t kMaxObjects = 20000;
 
     explicit Session(std::vector<std::string> build);

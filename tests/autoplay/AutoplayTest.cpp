@@ -83,7 +83,8 @@ TEST(Autoplay, ShortSoakOfTheFirstLevelHoldsEveryCheck) {
 // Three quarters of an hour of play: the sanitizer build keeps to the short soak, scripts/soak.sh to hours.
 TEST(Autoplay, AFreshSaveGoesFromTheTutorialIntoTheSecondLevel) {
     AutoRun r;
-    ASSERT_EQ(r.run("level-1", 50 * 60, 1.0 / 30), "");
+    // At 1/30 s a frame: the same play in half the frames (the report's figures are at 1/60).
+    ASSERT_EQ(r.run("level-1", 47 * 60, 1.0 / 30), "");
     EXPECT_EQ(r.scenes.world().sceneName, "level-2");
     EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 19);
     EXPECT_GE(r.count(Milestone::Kind::Hire, "level-1"), 1);
