@@ -62,19 +62,19 @@ std::int64_t costUpTo(const std::vector<int>& prices, int level) {
     return sum;
 }
 
-// Calls fn(key, name, level, prices) for every row of both upgrade stations of the scene.
+// Calls fn(key, name, level, prices, hire) for every row of both upgrade stations of the scene; the key
+// numbers the restaurant's rows first, then the staff station's.
 template <class F>
 void eachRow(eng::World& w, F&& fn) {
     SaveLoadSystem* rec = SaveLoadSystem::instance.get();
     if (!rec) return;
     w.each<UpgradeController2>([&](UpgradeController2& s) {
         for (int k = 0; k < UpgradeController2::kRows; ++k)
-            fn("R" + std::to_string(k), restaurantRow(k), upgraderows::levelIn(rec->upgrades2, s.slotOfRow(k)),
-               s.priceTable(k), false);
+            fn(k, restaurantRow(k), upgraderows::levelIn(rec->upgrades2, s.slotOfRow(k)), s.priceTable(k), false);
     });
     w.each<UpgradeController>([&](UpgradeController& s) {
         for (int k = 0; k < UpgradeController::kRows; ++k)
-            fn("S" + std::to_string(k), staffRow(k), upgraderows::levelIn(rec->upgrades, s.slot(k)),
+            fn(UpgradeController2::kRows + k, staffRow(k), upgraderows::levelIn(rec->upgrades, s.slot(k)),
                staffPrices(s, k), k == UpgradeController::kHireRow);
     });
 }
@@ -107,7 +107,7 @@ std::int64_t Session::moneyValue(eng::World& w) {
     });
     // A spot in a group not shown yet takes what was paid into it from the record when it starts.
     w.each<TableUnlock>([&](TableUnlock& u) { v += u.hasStarted() ? u.paid() : 0; });
-    eachRow(w, [&](const std::string&, const char*, int level, const std::vector<int>& prices, bool) {
+    eachRow(w, [&](int, const char*, int level, const std::vector<int>& prices, bool) {
         v += costUpTo(prices, level);
     });
     return v;
@@ -128,11 +128,11 @@ void Session::startScene(eng::World& w, double t) {
     waiting_.clear();
     levels_.clear();
     spotsPaid_.clear();
-    eachRow(w, [&](const std::string& key, const char*, int level, const std::vector<int>&, bool) {
+    eachRow(w, [&](int key, const char*, int level, const std::vector<int>&, bool) {
         levels_[key] = level;
     });
     w.each<TableUnlock>([&](TableUnlock& u) {
-        if (u.hasStarted()) spotsPaid_[u.gameObject()->path()] = u.paid() >= u.moneyToUnlock;
+        if (u.hasStarted()) spotsPaid_[u.gameObject()->id()] = u.paid() >= u.moneyToUnlock;
     });
     if (arrived) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, "Arrived", 0});
 }
@@ -143,7 +143,7 @@ void Session::watchPurchases(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!u.hasStarted()) return;
         bool paid = u.paid() >= u.moneyToUnlock;
-        auto [it, fresh] = spotsPaid_.try_emplace(u.gameObject()->path(), paid);
+        auto [it, fresh] = spotsPaid_.try_emplace(u.gameObject()->id(), paid);
         bool& was = it->second;
         if (paid && !was && !fresh) {
             bool exit = u.tableID >= kExitTableId;
@@ -153,7 +153,7 @@ void Session::watchPurchases(eng::World& w, double t) {
         }
         was = paid;
     });
-    eachRow(w, [&](const std::string& key, const char* name, int level, const std::vector<int>& prices, bool hire) {
+    eachRow(w, [&](int key, const char* name, int level, const std::vector<int>& prices, bool hire) {
         int& was = levels_[key];
         for (int l = was; l < level; ++l)
             timeline_.milestones.push_back({t, scene_, hire ? Milestone::Kind::Hire : Milestone::Kind::Upgrade,

@@ -67,8 +67,8 @@ private:
     std::unordered_set<eng::ObjectId> spotsStarted_;
     int served_ = 0;
     std::unordered_map<eng::ObjectId, Seat> waiting_;  // by seat object
-    std::map<std::string, int> levels_;                // "pad/row" → level, for the purchases
-    std::map<std::string, bool> spotsPaid_;
+    std::map<int, int> levels_;  // row → level, for the purchases
+    std::unordered_map<eng::ObjectId, bool> spotsPaid_;
     double nextSample_ = 0;
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
     int bots_ = 0;
