@@ -321,10 +321,18 @@ await check('staff demo: the court loads with its bots waiting, and a finger on 
     const c = document.getElementById('canvas');
     return { px: o.position[0], py: o.position[1], w: c.width, h: c.height };
   });
-  // Screen pixels count from the bottom left; the page from the top left, in CSS pixels.
-  await staff.touchscreen.tap(box.x + buy.px * box.width / buy.w, box.y + box.height - buy.py * box.height / buy.h);
-  await staff.waitForFunction(() => window.mealcourt.dump().staff.stations.find((s) => s.path === 'RestaurantUpgrade').rows[0].label !== 'FREE',
-                              null, { timeout: 5000 });
+  // Screen pixels count from the bottom left; the page from the top left, in CSS pixels. On a loaded machine
+  // a tap can fall between frames the page drops: tap again until the row changes, the panel still open.
+  const bought = () => staff.evaluate(() =>
+    window.mealcourt.dump().staff.stations.find((s) => s.path === 'RestaurantUpgrade').rows[0].label !== 'FREE');
+  for (let tries = 0; tries < 5 && !(await bought()); ++tries) {
+    assert.ok(await staff.evaluate(() => window.mealcourt.dump().objects.find((o) => o.path === 'RestaurantUpgradeCanvas').active),
+              'the panel is still open for the tap');
+    await staff.touchscreen.tap(box.x + buy.px * box.width / buy.w, box.y + box.height - buy.py * box.height / buy.h);
+    await staff.waitForFunction(() => window.mealcourt.dump().staff.stations.find((s) => s.path === 'RestaurantUpgrade').rows[0].label !== 'FREE',
+                                null, { timeout: 3000 }).catch(() => {});
+  }
+  assert.ok(await bought(), 'the FREE row was bought');
   assert.match((await row()).label, /^\$\d+$/);
   if (process.env.MC_WEB_SHOT5) await staff.screenshot({ path: process.env.MC_WEB_SHOT5 });
   await staff.close();
@@ -394,18 +402,24 @@ await check('?record: a thumb drag on the page comes back as an input script the
   assert.deepEqual(errors, []);
 });
 
-await check('?autoplay: the built-in player leaves the start and takes up the tutorial', async () => {
-  const demo = await context.newPage();
+await check('?autoplay: the built-in player walks to the first arrow and takes hot dogs', async () => {
+  // A fresh save, so the tutorial starts at its first arrow.
+  const fresh = await browser.newContext(phone);
+  const demo = await fresh.newPage();
   demo.on('pageerror', (e) => errors.push(String(e)));
   await demo.goto(url + '?scene=level-1&autoplay');
   await demo.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
                              null, { timeout: 60000 });
   const start = await demo.evaluate(() => window.mealcourt.dump().objects.find((o) => o.path === 'Player').position);
-  // Nobody touches the page: the player walks to the hot dog station and the tutorial moves on.
-  await demo.waitForFunction(() => window.mealcourt.dump().flow.tutorial.stage >= 1, null, { timeout: 60000 });
+  // Nobody touches the page: the player walks to the hot dog station the first arrow points at and takes
+  // hot dogs onto its stack.
+  await demo.waitForFunction(() => {
+    const p = window.mealcourt.dump().objects.find((o) => o.path === 'Player');
+    return p.components.find((c) => c.type === 'CharacterStackManager').fields.currentStack >= 1;
+  }, null, { timeout: 60000 });
   const now = await demo.evaluate(() => window.mealcourt.dump().objects.find((o) => o.path === 'Player').position);
   assert.notDeepEqual(now, start);
-  await demo.close();
+  await fresh.close();
   assert.deepEqual(errors, []);
 });
 
