@@ -223,21 +223,28 @@ void reportSetup(benchmark::State& state, const AutoRun& run) {
     state.counters["bought_at_game_s"] = run.boughtAt;
 }
 
-// Game logic alone (the world's step) per frame over a window of frames at level 2's busiest moment; the
-// player drives and the run's checks hold as in `sim --autoplay`, untimed. One iteration is one frame.
-void BM_AutoplayBusiestLogic(benchmark::State& state) {
+// The busiest moment, or none with the benchmark skipped and the reason given.
+AutoRun* busiestOrSkip(benchmark::State& state) {
     std::string problem;
-    AutoRun* run;
+    AutoRun* run = nullptr;
     try {
         run = busiestLevel2(problem);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
-        return;
+        return nullptr;
     }
     if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
-        return;
+        return nullptr;
     }
+    return run;
+}
+
+// Game logic alone (the world's step) per frame over a window of frames at level 2's busiest moment; the
+// player drives and the run's checks hold as in `sim --autoplay`, untimed. One iteration is one frame.
+void BM_AutoplayBusiestLogic(benchmark::State& state) {
+    AutoRun* run = busiestOrSkip(state);
+    if (!run) return;
     eng::World& w = run->world();
     w.profiling = true;  // a few clock reads a frame, against frames of a tenth of a millisecond and more
     w.profileTotals().reset();
@@ -281,18 +288,8 @@ BENCHMARK(BM_AutoplayBusiestLogic)->Iterations(600)->UseManualTime()->Unit(bench
 // What the busiest view asks of the GPU: draw calls and triangles of one built frame at the phone's
 // portrait screen and at a desktop window. The time is the build's (no GL).
 void BM_AutoplayBusiestDraw(benchmark::State& state) {
-    std::string problem;
-    AutoRun* run;
-    try {
-        run = busiestLevel2(problem);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    if (!problem.empty()) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
+    AutoRun* run = busiestOrSkip(state);
+    if (!run) return;
     eng::World& w = run->world();
     int width = int(state.range(0)), height = int(state.range(1));
     int oldW = w.screenWidth(), oldH = w.screenHeight();

@@ -54,8 +54,6 @@ constexpr int kBoxes = int(MoveAbleMeal::MealType::SupplyBox);
 // Close enough to a spot to stop walking; well inside every volume the player stands in.
 constexpr float kArrive = 0.15f;
 constexpr double kRepathEvery = 0.5;
-// Purchases at the far end of the court wait until this share of the price could be paid at once.
-constexpr int kExitTableId = 40;
 
 float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -127,41 +125,6 @@ void rowsOf(Station& s, eng::Object* canvas, std::vector<Row>& out) {
     }
 }
 
-struct View {
-    Object* player = nullptr;
-    CharacterStackManager* stack = nullptr;
-    int wallet = 0;
-    std::array<int, kMealKinds> held{};
-    std::array<int, kMealKinds> demand{};  // orders at the tables the player looks after
-    std::array<int, kMealKinds> orders{};  // every order waiting, bots' tables too
-    std::vector<int> botsHired;
-};
-
-View look(eng::World& w) {
-    View v;
-    w.each<CharacterStackManager>([&](CharacterStackManager& s) {
-        if (s.RealPlayer && s.gameObject()->activeInHierarchy()) v.stack = &s;
-    });
-    if (v.stack) v.player = v.stack->gameObject();
-    if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v.wallet = wallet->TotalMoney();
-    if (v.stack)
-        for (auto& m : v.stack->stackMeals)
-            if (MoveAbleMeal* meal = m.get()) ++v.held[size_t(meal->_mealType)];
-    w.each<PlayerAIMove>([&](PlayerAIMove& b) {
-        if (b.hired()) v.botsHired.push_back(b.botIndex);
-    });
-    w.each<TableManager>([&](TableManager& t) {
-        if (!t.gameObject()->activeInHierarchy()) return;
-        bool botsTable = std::find(v.botsHired.begin(), v.botsHired.end(), t.botIndex) != v.botsHired.end();
-        for (int c : t.conditions())
-            if (c == TableManager::kOrdered) {
-                ++v.orders[size_t(t._mealType)];
-                if (!botsTable) ++v.demand[size_t(t._mealType)];
-            }
-    });
-    return v;
-}
-
 // A spot stays where it is once paid, its table shown beside it.
 bool forSale(const TableUnlock& u) {
     return u.gameObject()->activeInHierarchy() && u.paid() < u.moneyToUnlock;
@@ -210,12 +173,46 @@ HotDogCreator* stationFor(eng::World& w, int meal) {
 
 }  // namespace
 
+struct AutoPlayer::View {
+    Object* player = nullptr;
+    CharacterStackManager* stack = nullptr;
+    int wallet = 0;
+    std::array<int, kMealKinds> held{};
+    std::array<int, kMealKinds> demand{};  // orders at the tables the player looks after
+    std::array<int, kMealKinds> orders{};  // every order waiting, bots' tables too
+    std::vector<int> botsHired;
+};
+
+AutoPlayer::View AutoPlayer::look(eng::World& w) {
+    View v;
+    w.each<CharacterStackManager>([&](CharacterStackManager& s) {
+        if (s.RealPlayer && s.gameObject()->activeInHierarchy()) v.stack = &s;
+    });
+    if (v.stack) v.player = v.stack->gameObject();
+    if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v.wallet = wallet->TotalMoney();
+    if (v.stack)
+        for (auto& m : v.stack->stackMeals)
+            if (MoveAbleMeal* meal = m.get()) ++v.held[size_t(meal->_mealType)];
+    w.each<PlayerAIMove>([&](PlayerAIMove& b) {
+        if (b.hired()) v.botsHired.push_back(b.botIndex);
+    });
+    w.each<TableManager>([&](TableManager& t) {
+        if (!t.gameObject()->activeInHierarchy()) return;
+        bool botsTable = std::find(v.botsHired.begin(), v.botsHired.end(), t.botIndex) != v.botsHired.end();
+        for (int c : t.conditions())
+            if (c == TableManager::kOrdered) {
+                ++v.orders[size_t(t._mealType)];
+                if (!botsTable) ++v.demand[size_t(t._mealType)];
+            }
+    });
+    return v;
+}
+
 // Whether the player is using its target: it stops walking there, wherever in the volume it is. A station
 // is left by moving more than a step from where it was entered, and a counter stops the walk short of the
 // middle anyway, so walking on to the middle would end what it came for.
-bool AutoPlayer::engaged(eng::World& w) const {
+bool AutoPlayer::engaged(eng::World& w, const View& v) const {
     Object* target = plan_.target.get();
-    View v = look(w);
     if (!target || !v.stack) return false;
     using Ev = CharacterStackManager::StackEvent;
     switch (plan_.goal) {
@@ -263,8 +260,7 @@ std::string AutoPlayer::describe() const {
     return s;
 }
 
-AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
-    View v = look(w);
+AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
     Plan p;
     if (!v.player) return p;
     Vec3 here = v.player->position();
@@ -344,11 +340,11 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
     Goal buyGoal = Goal::Pay;
     bool tablesLeft = false;
     w.each<TableUnlock>([&](TableUnlock& u) {
-        if (forSale(u) && u.tableID < kExitTableId) tablesLeft = true;
+        if (forSale(u) && u.tableID < kFirstExitSpot) tablesLeft = true;
     });
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!forSale(u)) return;
-        if (u.tableID >= kExitTableId && (tablesLeft || lastLevel)) return;
+        if (u.tableID >= kFirstExitSpot && (tablesLeft || lastLevel)) return;
         int left = u.moneyToUnlock - u.paid();
         if (left < price) {
             price = left;
@@ -447,8 +443,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w) {
     return p;
 }
 
-bool AutoPlayer::finished(eng::World& w, double standing) {
-    View v = look(w);
+bool AutoPlayer::finished(eng::World& w, const View& v, double standing) {
     Object* target = plan_.target.get();
     if (plan_.goal == Goal::Wait) return standing >= 0.25;
     if (!target || !target->activeInHierarchy()) return true;
@@ -493,12 +488,11 @@ bool AutoPlayer::finished(eng::World& w, double standing) {
     }
 }
 
-void AutoPlayer::shop(eng::World& w) {
+void AutoPlayer::shop(eng::World& w, const View& v) {
     Object* pad = plan_.target.get();
     if (!pad) return;
     seenAt_[pad->path()] = openSpots(w);
     if (sincePress_ < 0.3) return;
-    View v = look(w);
     std::vector<Row> rows;
     if (auto* s = pad->GetComponent<UpgradeController2>()) rowsOf(*s, s->upgradeCanvas.get(), rows);
     if (auto* s = pad->GetComponent<UpgradeController>()) rowsOf(*s, s->UpgradeCanvas.get(), rows);
@@ -510,7 +504,7 @@ void AutoPlayer::shop(eng::World& w) {
     // Tables bring customers: an upgrade that would leave too little for the next table waits.
     int nextTable = std::numeric_limits<int>::max();
     w.each<TableUnlock>([&](TableUnlock& u) {
-        if (forSale(u) && u.tableID < kExitTableId)
+        if (forSale(u) && u.tableID < kFirstExitSpot)
             nextTable = std::min(nextTable, u.moneyToUnlock - u.paid());
     });
     if (cheapest->price > nextTable && v.wallet - cheapest->price < nextTable) return;
@@ -590,7 +584,7 @@ void AutoPlayer::drive(eng::World& w, double dt) {
     sincePress_ += dt;
     Vec3 here = v.player->position();
     bool there = plan_.goal != Goal::None && sidestep_ <= 0 &&
-                 (flatDistance(here, plan_.spot) < kArrive || engaged(w));
+                 (flatDistance(here, plan_.spot) < kArrive || engaged(w, v));
     if (there)
         standing_ += dt;
     else
@@ -614,11 +608,11 @@ void AutoPlayer::drive(eng::World& w, double dt) {
             there = false;
         }
     }
-    bool done = plan_.goal == Goal::None || finished(w, standing_) || onGoal_ > 60;
+    bool done = plan_.goal == Goal::None || finished(w, v, standing_) || onGoal_ > 60;
     // A walk to something that no longer makes sense is given up: a spot paid by now, a pile emptied.
     if (!done && !there && sinceChoice_ > 1.0 && plan_.goal != Goal::Serve && plan_.goal != Goal::Exit) {
         sinceChoice_ = 0;
-        Plan again = choose(w);
+        Plan again = choose(w, v);
         if (again.goal != plan_.goal || again.target.get() != plan_.target.get()) {
             plan_ = again;
             onGoal_ = 0;
@@ -626,7 +620,7 @@ void AutoPlayer::drive(eng::World& w, double dt) {
         }
     }
     if (done) {
-        Plan next = choose(w);
+        Plan next = choose(w, v);
         if (next.goal != plan_.goal || next.target.get() != plan_.target.get()) path_.clear();
         plan_ = next;
         onGoal_ = 0;
@@ -643,7 +637,7 @@ void AutoPlayer::drive(eng::World& w, double dt) {
         } else {
             steer(w, v.player, dt);
         }
-        if (plan_.goal == Goal::Shop && standing_ > 0.2) shop(w);
+        if (plan_.goal == Goal::Shop && standing_ > 0.2) shop(w, v);
     }
     lastPos_ = here;
 }

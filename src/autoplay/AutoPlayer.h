@@ -21,6 +21,9 @@ class AutoPlayer {
 public:
     enum class Goal { None, Cook, Serve, FetchBoxes, StockBoxes, Collect, Pay, Shop, Exit, Wait };
 
+    // Unlock spots with this table id or above are a level's exit, not a table.
+    static constexpr int kFirstExitSpot = 40;
+
     // The build's scenes in order: the exit of the last one leads back to the first, so it is not taken.
     std::vector<std::string> build;
 
@@ -45,11 +48,14 @@ private:
         bool fill = false;  // cook until the hands are full, whatever is ordered
     };
 
-    Plan choose(eng::World& w);
-    bool finished(eng::World& w, double standing);
-    bool engaged(eng::World& w) const;
+    // What it sees in a frame, looked at once per frame.
+    struct View;
+    static View look(eng::World& w);
+    Plan choose(eng::World& w, const View& v);
+    bool finished(eng::World& w, const View& v, double standing);
+    bool engaged(eng::World& w, const View& v) const;
     void steer(eng::World& w, eng::Object* player, double dt);
-    void shop(eng::World& w);
+    void shop(eng::World& w, const View& v);
 
     Plan plan_;
     Goal goal_ = Goal::None;

@@ -26,8 +26,6 @@ namespace mc::autoplay {
 
 namespace {
 
-constexpr int kExitTableId = 40;
-
 // The rows as a player names them, by row number.
 const char* restaurantRow(int k) {
     switch (k) {
@@ -146,7 +144,7 @@ void Session::watchPurchases(eng::World& w, double t) {
         auto [it, fresh] = spotsPaid_.try_emplace(u.gameObject()->id(), paid);
         bool& was = it->second;
         if (paid && !was && !fresh) {
-            bool exit = u.tableID >= kExitTableId;
+            bool exit = u.tableID >= AutoPlayer::kFirstExitSpot;
             timeline_.milestones.push_back({t, scene_, exit ? Milestone::Kind::Exit : Milestone::Kind::Unlock,
                                             exit ? "Exit" : "Table " + std::to_string(u.tableID % 20),
                                             u.moneyToUnlock});
