@@ -354,6 +354,7 @@ void World::step(float realDeltaTime) {
     dt_ = unscaledDt_ * timeScale_;
     time_ += dt_;
     ++frame_;
+    cues_.clear();
 
     FrameProfile p;
     const bool timed = profiling;

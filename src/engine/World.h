@@ -140,6 +140,24 @@ public:
     void programmingError(const char* site, const std::string& message);
     std::uint64_t programmingErrors() const { return programmingErrors_; }
 
+    // Moments the game wants the player to hear and see (a pickup, a table appearing): the game names them,
+    // the front-ends give each its sound and, where it has a place, a flourish there. Kept for one frame:
+    // the list is emptied when the next step begins, and a step keeps at most kMaxCues.
+    struct Cue {
+        const char* name = "";  // a string literal: cues are compared by text, stored without copying
+        Vec3 pos{0};
+        bool placed = false;  // pos is where it happened
+        float value = 0;      // what it is about: an amount, a count
+    };
+    static constexpr size_t kMaxCues = 256;
+    void cue(const char* name, float value = 0) {
+        if (cues_.size() < kMaxCues) cues_.push_back({name, Vec3(0), false, value});
+    }
+    void cue(const char* name, const Vec3& pos, float value = 0) {
+        if (cues_.size() < kMaxCues) cues_.push_back({name, pos, true, value});
+    }
+    const std::vector<Cue>& cues() const { return cues_; }
+
     // Every registered collider, in registration order (the order ray casts break ties in).
     const std::vector<Collider*>& colliders() const { return colliders_; }
 
@@ -242,6 +260,7 @@ private:
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
     std::uint64_t hookExceptions_ = 0;
+    std::vector<Cue> cues_;
     std::uint64_t programmingErrors_ = 0;
     std::vector<const char*> reportedErrors_;
     bool tearingDown_ = false;  // the world is ending: nothing new may be made

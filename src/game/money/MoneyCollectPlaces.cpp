@@ -1,3 +1,4 @@
+#include "game/presentation/Cues.h"
 #include "game/money/MoneyCollectPlaces.h"
 
 #include "engine/Application.h"
@@ -141,6 +142,7 @@ void MoneyCollectPlaces::Update() {
         return;
     }
     MoneyStackable* bill = currentFillPlaces.back().get();
+    world()->cue(cue::Money, gameObject()->position(), 20);
     CreateCoinImage(bill->gameObject());
     world()->Destroy(bill->gameObject());
     currentFillPlaces.pop_back();

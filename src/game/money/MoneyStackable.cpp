@@ -2,6 +2,7 @@
 
 #include "engine/World.h"
 #include "game/money/MoneyCollectPlaces.h"
+#include "game/presentation/Cues.h"
 
 ENG_ENUM_NAMES(mc::MoneyStackable::MoneyStackEvents, "Idle", "Move");
 
@@ -42,7 +43,10 @@ void MoneyStackable::Update() {
     }
     if (eng::Object* visible = realMoney.get())
         visible->setLocalPosition(eng::Vec3(0, _gradient.Evaluate(timer) * _gradientPower, 0));
-    if (timer >= kFlightSeconds) _moneyStackEvents = MoneyStackEvents::Idle;
+    if (timer >= kFlightSeconds) {
+        _moneyStackEvents = MoneyStackEvents::Idle;
+        world()->cue(cue::Bill, gameObject()->position());
+    }
 }
 
 void MoneyStackable::reflect(eng::FieldIO& io) {

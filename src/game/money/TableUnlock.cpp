@@ -1,3 +1,4 @@
+#include "game/presentation/Cues.h"
 #include "game/money/TableUnlock.h"
 
 #include "engine/Application.h"
@@ -26,7 +27,10 @@ void TableUnlock::Start() {
         return size_t(tableID) < a.size() ? a[size_t(tableID)] : -1;
     };
     if (at(r.TableUnlock) == 1) {
-        if (eng::Object* t = realTable.get()) t->SetActive(true);
+        if (eng::Object* t = realTable.get()) {
+            t->SetActive(true);
+            world()->cue(cue::Unlock, t->position());
+        }
         if (auto* box = gameObject()->GetComponent<eng::BoxCollider>()) box->setEnabled(false);
         if (eng::Object* ui = MoneyNeedUI.get()) ui->SetActive(false);
         // Paid in full: nothing more to ask for.
@@ -107,6 +111,7 @@ void TableUnlock::Update() {
     moneyRequestTimer = 0.1f;
     moneyRequest += stepNow;
     lastStep_ = stepNow;
+    world()->cue(cue::Pay, gameObject()->position(), float(stepNow));
     moneyReached();
     lastStep_ = 0;
     if (MoneyController* pool = _moneyController.get()) {

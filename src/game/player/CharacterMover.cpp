@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 #include "engine/Physics.h"
 #include "game/player/AnimationController.h"
+#include "game/presentation/Cues.h"
 
 namespace mc {
 
@@ -35,6 +36,12 @@ void CharacterMover::Update() {
     JoystickRotate(h, v, player);
     if (anim) anim->playAnim(1, std::sqrt(h * h + v * v) * moveSpeed);
     _isMoving = true;
+    // A footfall about every stride of the walk cycle.
+    stepDistance_ += std::sqrt(h * h + v * v) * moveSpeed * eng::Time::deltaTime();
+    if (stepDistance_ >= kStride) {
+        stepDistance_ -= kStride;
+        world()->cue(cue::Step, player->position());
+    }
     RayForGround();
 }
 

@@ -33,6 +33,8 @@ private:
     float moveSpeedDefault = 0;
     eng::Ref<AnimationController> _animationController;
     bool _isMoving = false;
+    static constexpr float kStride = 0.9f;
+    float stepDistance_ = 0;
     eng::RaycastHit Hit;
     bool hitSomething_ = false;
     eng::ObjRef hitObject_;

@@ -13,6 +13,7 @@
 #include "game/core/SceneRules.h"
 #include "game/core/Tables.h"
 #include "game/player/CharacterMover.h"
+#include "game/presentation/Cues.h"
 #include "game/save/SaveLoadSystem.h"
 #include "game/staff/PlayerAIdatabase.h"
 #include "game/upgrades/UpgradeController2.h"
@@ -157,7 +158,10 @@ bool CharacterStackManager::collectingStep() {
         } else {
             collectTimer = defaultHotDogTime;
             station->giveOnetoPlayer(this, currentStack, StackPlaces[size_t(currentStack)].get());
-            if (RealPlayer) eng::Haptics::MediumImpact();
+            if (RealPlayer) {
+                eng::Haptics::MediumImpact();
+                world()->cue(cue::Pickup, gameObject()->position(), float(currentStack));
+            }
         }
         return true;
     }
@@ -170,6 +174,7 @@ bool CharacterStackManager::stackFullAtStation() {
         if (CommonFunctions::instance && refs && refs->HandFullImage)
             CommonFunctions::instance->CreateAnyUI(refs->HandFullImage, gameObject(),
                                                    refs->moneyMoveCanvas.get());
+        world()->cue(cue::HandFull, gameObject()->position());
         CapacityFullTimer = kNoticeCooldown;
     }
     _stackable.reset();
@@ -241,7 +246,10 @@ void CharacterStackManager::mealGiven(eng::Object* mealTarget, MoveAbleMeal::Mea
         meal->StartMove(mealTarget, MoveAbleMeal::moveEvent::ToTable, false, nullptr);
         if (_dropable) _dropable->MealGiven();
         ReorderArray();
-        if (RealPlayer) eng::Haptics::MediumImpact();
+        if (RealPlayer) {
+            eng::Haptics::MediumImpact();
+            if (mealTarget) world()->cue(cue::Serve, mealTarget->position());
+        }
         return;
     }
 }
@@ -260,6 +268,7 @@ void CharacterStackManager::mealGiven(eng::Object* target, MoveAbleMeal::MealTyp
         meal->StartMove(target, MoveAbleMeal::moveEvent::ToSupplyContainer, false, box);
         if (box) box->BoxCount += 1;
         ReorderArray();
+        if (RealPlayer && target) world()->cue(cue::Serve, target->position());
         return;
     }
 }

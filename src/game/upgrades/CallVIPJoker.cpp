@@ -1,3 +1,4 @@
+#include "game/presentation/Cues.h"
 #include "game/upgrades/CallVIPJoker.h"
 
 #include <cmath>
@@ -64,6 +65,7 @@ void CallVIPJoker::Update() {
 void CallVIPJoker::EnableBuff() {
     if (_viPbuttonEvent == VIPbuttonEvent::AvtiveNow) return;
     _viPbuttonEvent = VIPbuttonEvent::AvtiveNow;
+    world()->cue(cue::Vip);
     show(BeforeText.get(), false);
     if (eng::Text* t = AfterText.get()) show(t->gameObject(), true);
     setVIPalways(true);

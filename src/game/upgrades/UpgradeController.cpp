@@ -1,3 +1,4 @@
+#include "game/presentation/Cues.h"
 #include "game/upgrades/UpgradeController.h"
 
 #include <algorithm>
@@ -88,6 +89,7 @@ void UpgradeController::EnableHotDogAI() {
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
     if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, UpgradeCanvas.get())) return;
     eng::Haptics::MediumImpact();
+    world()->cue(cue::Hire, bot->gameObject()->position());
     bot->EnableAI();
     upgraderows::buyLevel(*wallet, price, true, slot(kHireRow));
     UpdateText();
@@ -111,6 +113,7 @@ void UpgradeController::raise(int k, const std::vector<int>& prices) {
     upgraderows::buyLevel(*wallet, price, true, slot(k));
     if (SceneData* data = SceneData::instance) data->CheckUpgrades();
     eng::Haptics::MediumImpact();
+    world()->cue(cue::Upgrade, gameObject()->position());
     UpdateText();
     SaveLoadSystem::Load();
     // Bots not hired yet too, so a bot hired later starts with what was bought.

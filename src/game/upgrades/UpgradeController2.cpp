@@ -1,3 +1,4 @@
+#include "game/presentation/Cues.h"
 #include "game/upgrades/UpgradeController2.h"
 
 #include <stdexcept>
@@ -100,6 +101,7 @@ bool UpgradeController2::purchase(int k) {
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
     if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, upgradeCanvas.get())) return false;
     eng::Haptics::MediumImpact();
+    world()->cue(cue::Upgrade, gameObject()->position());
     upgraderows::buyLevel(*wallet, price, false, slot);
     notify(k);
     SaveLoadSystem::Load();

@@ -1,3 +1,4 @@
+#include "game/presentation/Cues.h"
 #include "game/upgrades/UpgradeRows.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ void showRow(eng::Text* label, const std::string& text, bool blocked) {
 
 void notEnoughMoney(eng::World& world, const eng::Prefab& notice, eng::Object* canvas) {
     if (notice) world.Instantiate(notice, canvas);
+    world.cue(cue::NoMoney);
 }
 
 bool canPay(PlayerMoneyData* wallet, int price, eng::World& world, const eng::Prefab& notice,
