@@ -129,6 +129,15 @@ void FrameBuilder::addBanner(Frame& f, const std::string& text, float alpha) {
             Vec4(1, 0.92f, 0.82f, alpha), false, nullptr, Affine{}, f);
 }
 
+void FrameBuilder::addScreenText(Frame& f, const std::string& text, float px, Vec2 mn, Vec2 mx, int align,
+                                 const Vec4& color, bool outline) {
+    addText(f.screenUI, text, px, mn, mx, align, color, outline, nullptr, Affine{}, f);
+}
+
+float FrameBuilder::measureText(const std::string& text, float px) const {
+    return font_ && font_->loaded() ? font_->measure(text, px) : 0.55f * px * float(text.size());
+}
+
 void FrameBuilder::build(eng::World& w, Frame& f) {
     auto started = std::chrono::steady_clock::now();
     f.clearLists();

@@ -90,6 +90,11 @@ public:
     // A one-line notice at the top centre of the screen, over everything, at `alpha` opacity.
     void addBanner(Frame& f, const std::string& text, float alpha);
 
+    // A line of text in screen pixels (y up), over the frame's UI: align 0 left, 1 centre, 2 right.
+    void addScreenText(Frame& f, const std::string& text, float px, eng::Vec2 mn, eng::Vec2 mx, int align,
+                       const eng::Vec4& color, bool outline = false);
+    float measureText(const std::string& text, float px) const;
+
     // UI helpers, in pixels (y up). Also used by the front-ends for their own overlays.
     static void quad(std::vector<UIVertex>& out, eng::Vec2 mn, eng::Vec2 mx, const eng::Vec4& color,
                      ShapeId shape, float radius = 0, int fill = 0, float amount = 1);
