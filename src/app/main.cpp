@@ -14,13 +14,22 @@
 #endif
 
 static const char* kUsage =
-    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR]     play in a window (no scene: the player's level)\n"
-    "       mealcourt sim --scene NAME --seconds T [--dt S] [--input FILE] [--seed N] [--data-dir DIR] "
-    "[--dump FILE | --hash] [--profile]\n"
-    "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH]\n"
+    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
+    "                        [--input FILE | --autoplay] [--record FILE]\n"
+    "                                      play in a window (no scene: the player's level)\n"
+    "       mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--record FILE] [--seed N]\n"
+    "                     [--data-dir DIR] [--size WxH] [--dump FILE | --hash] [--profile]\n"
+    "                     [--autoplay [--report FILE.html]]\n"
+    "                                      run a scene without a window and dump the world\n"
+    "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S]\n"
+    "                      [--seed N] [--data-dir DIR]\n"
+    "                                      run a scene without a window and draw its last frame\n"
     "       mealcourt save show FILE | save new FILE\n"
-    "       mealcourt check-content\n"
-    "each command takes --help\n";
+    "                                      print a save file as JSON, or write a new one\n"
+    "       mealcourt check-content        check every scene, template and model of the content\n"
+    "       mealcourt --help               this list; each command takes --help for its own\n"
+    "in the window: WASD or the arrows walk, a drag is the joystick, Esc the settings, P pauses,\n"
+    "F11 full screen\n";
 
 int main(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "play";

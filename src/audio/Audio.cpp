@@ -107,4 +107,13 @@ void Audio::play(Sound snd) {
 
 bool Audio::available() { return st().ok; }
 
+void Audio::play(std::string_view cue, float) {
+    if (cue == "pickup" || cue == "serve") play(Sound::Pop);
+    if (cue == "money" || cue == "unlock" || cue == "upgrade") play(Sound::Coin);
+}
+void Audio::setMusic(int) {}
+void Audio::setSoundOn(bool) {}
+void Audio::setMusicOn(bool) {}
+void Audio::update(float) {}
+
 }  // namespace mc::audio

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 namespace mc::audio {
 
@@ -10,6 +11,11 @@ public:
     static bool init();
     static void shutdown();
     static void play(Sound s);
+    static void play(std::string_view cue, float value = 0);
+    static void setMusic(int level);
+    static void setSoundOn(bool on);
+    static void setMusicOn(bool on);
+    static void update(float dt);
     static bool available();
 };
 

@@ -23,6 +23,7 @@
 #include "platform/InputRecorder.h"
 #include "platform/InputScript.h"
 #include "platform/Offscreen.h"
+#include "platform/Settings.h"
 #include "stb_image_write.h"
 
 namespace mc {
@@ -33,6 +34,31 @@ struct Desktop {
     platform::GameLoop* loop = nullptr;
     GLFWwindow* window = nullptr;
     bool mouseDown = false;
+    // Where the window was before it went full screen, to come back to.
+    platform::WindowPlace windowed;
+
+    platform::WindowPlace place() const {
+        platform::WindowPlace p = windowed;
+        p.known = true;
+        p.fullScreen = glfwGetWindowMonitor(window) != nullptr;
+        if (!p.fullScreen) {
+            glfwGetWindowPos(window, &p.x, &p.y);
+            glfwGetWindowSize(window, &p.width, &p.height);
+        }
+        return p;
+    }
+
+    void toggleFullScreen() {
+        if (GLFWmonitor* m = glfwGetWindowMonitor(window)) {
+            (void)m;
+            glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, windowed.width, windowed.height, 0);
+            return;
+        }
+        windowed = place();
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode) glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    }
 
     eng::Vec2 toPixels(double x, double y) const {
         int ww, wh, fw, fh;
@@ -65,7 +91,14 @@ void onKey(GLFWwindow* w, int key, int, int action, int) {
             d->loop->pressKey("D");
             break;
         case GLFW_KEY_ESCAPE:
-            glfwSetWindowShouldClose(w, GLFW_TRUE);
+            // As in the games it is like: the settings card, not the end of the game.
+            d->loop->pressPanel(d->loop->panel().isOpen() ? "close" : "open");
+            break;
+        case GLFW_KEY_P:
+            d->loop->setPaused(!d->loop->paused());
+            break;
+        case GLFW_KEY_F11:
+            d->toggleFullScreen();
             break;
         default:
             break;
@@ -110,9 +143,16 @@ GLFWwindow* openWindow(int w, int h) {
     return win;
 }
 
-void hookPlatformServices() {
-    audio::Audio::init();
-    eng::Haptics::setHook([] { audio::Audio::play(audio::Sound::Pop); });
+// A window placed where no monitor shows it (a monitor unplugged since) opens where the system puts it.
+bool onSomeMonitor(const platform::WindowPlace& p) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        int mx, my, mw, mh;
+        glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
+        if (p.x + 80 <= mx + mw && p.x + p.width >= mx + 80 && p.y >= my - 20 && p.y + 40 <= my + mh) return true;
+    }
+    return false;
 }
 
 // `play --record`: the person's input, step by step, and the save the run started from beside it.
@@ -184,6 +224,7 @@ int runDesktop(int argc, char** argv) {
     std::string scene, dataDir, input, record;
     bool autoplay = false;
     int width = 1280, height = 720;
+    bool sized = false;
     long frames = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -202,6 +243,7 @@ int runDesktop(int argc, char** argv) {
         } else if (a == "--size") {
             if (!value(v) || !parseSize(v, width, height))
                 return std::cerr << "mealcourt: --size needs WxH, each 16 to 8192\n" << playUsage(), 2;
+            sized = true;
         } else if (a == "--input") {
             if (!value(input))
                 return std::cerr << "mealcourt: --input needs an input file\n" << playUsage(), 2;
@@ -240,19 +282,35 @@ int runDesktop(int argc, char** argv) {
         std::cerr << "mealcourt: cannot open a window (no display?)\n";
         return 1;
     }
+    // A person's window opens where it was last closed; a scripted or sized one as asked.
+    const bool live = frames == 0;
+    platform::WindowPlace place = platform::Settings::load().window;
+    if (live && !sized && place.known) {
+        width = place.width;
+        height = place.height;
+    }
     GLFWwindow* win = openWindow(width, height);
     if (!win) {
         std::cerr << "mealcourt: cannot create an OpenGL ES 3 window\n";
         glfwTerminate();
         return 1;
     }
+    if (live && !sized && place.known && onSomeMonitor(place)) glfwSetWindowPos(win, place.x, place.y);
     glfwMakeContextCurrent(win);
+    audio::Audio::init();
     glfwSwapInterval(frames > 0 ? 0 : 1);
 
     int code = 0;
     {
         platform::GameLoop loop(eng::Content::shared());
         Desktop d{&loop, win};
+        d.windowed = d.place();
+        if (live && !sized && place.known && place.fullScreen) d.toggleFullScreen();
+        {
+            platform::SettingsPanel::Options o;
+            o.saveFolder = eng::Application::persistentDataPath();
+            loop.panel().setOptions(o);
+        }
         glfwSetWindowUserPointer(win, &d);
         glfwSetKeyCallback(win, onKey);
         glfwSetMouseButtonCallback(win, onMouseButton);
@@ -275,7 +333,7 @@ int runDesktop(int argc, char** argv) {
             }
         }
         if (code == 0) {
-            hookPlatformServices();
+            // A desktop has nothing to vibrate: the pulses are counted, and felt only on a phone.
             std::vector<double> times;
             double last = glfwGetTime();
             size_t next = 0;
@@ -316,6 +374,11 @@ int runDesktop(int argc, char** argv) {
                 std::printf("frames %zu, median %.2f ms, p90 %.2f ms (%dx%d, %s)\n", times.size(),
                             times[times.size() / 2], times[times.size() * 9 / 10], width, height,
                             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+            }
+            if (live) {
+                platform::Settings s = loop.settings();
+                s.window = d.place();
+                loop.changeSettings(s);
             }
             loop.scenes().world().quit();
             // The quit hooks save; the last record must be on disk before the process goes.
@@ -396,7 +459,7 @@ int runShotCommand(int argc, char** argv) {
     if (glm::length(axes) > 0.01f)
         w.each<eng::Joystick, eng::UIRect>([&](eng::Joystick& j, eng::UIRect& r) {
             if (drawn || !j.gameObject()->activeInHierarchy()) return;
-            float radius = std::max(40.0f, 0.13f * float(std::min(o.width, o.height)));
+            float radius = platform::FloatingJoystick::radiusFor(o.width, o.height);
             eng::Vec2 c = r.screenMin() + r.screenSize() * 0.5f;
             render::FrameBuilder::addJoystick(frame, c, c + axes * radius, radius, 1);
             drawn = true;

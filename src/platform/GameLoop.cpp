@@ -2,12 +2,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
+#include "audio/Audio.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/UI.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/presentation/Cues.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
+#include "platform/SaveTransfer.h"
 
 namespace mc::platform {
 
@@ -16,6 +21,118 @@ using eng::Vec2;
 GameLoop::GameLoop(eng::Content& content) : scenes_(content) {
     scenes_.onNewWorld = [this](eng::World& w) { w.setScreenSize(width_, height_); };
     CurrentLevel::follow(scenes_);
+    settings_ = Settings::load();
+    applySettings();
+}
+
+GameLoop::~GameLoop() = default;
+
+void GameLoop::applySettings() {
+    audio::Audio::setSoundOn(settings_.sound && !holding());
+    audio::Audio::setMusicOn(settings_.music && !paused_);
+}
+
+void GameLoop::changeSettings(const Settings& s) {
+    if (s == settings_) return;
+    settings_ = s;
+    settings_.save();
+    applySettings();
+}
+
+void GameLoop::setPaused(bool paused) {
+    paused_ = paused;
+    if (paused) {
+        // A thumb held down when the game stopped must not walk the cook when it goes on.
+        pointer_ = -1;
+        joy_.release();
+    }
+    applySettings();
+}
+
+void GameLoop::enableSaveTransfer() {
+    SettingsPanel::Options o = panel_.options();
+    o.transfer = true;
+    panel_.setOptions(o);
+}
+
+std::vector<std::uint8_t> GameLoop::exportSave() { return platform::exportSave(); }
+
+bool GameLoop::importSave(const std::vector<std::uint8_t>& bytes, std::string* message) {
+    if (!started_) {
+        if (message) *message = "Not a Mealcourt save (the game has not started yet): nothing was changed";
+        return false;
+    }
+    if (!platform::importSave(scenes_, bytes, message)) return false;
+    pointer_ = -1;
+    joy_.release();
+    return true;
+}
+
+void GameLoop::act(SettingsPanel::Action a) {
+    using A = SettingsPanel::Action;
+    Settings s = settings_;
+    switch (a) {
+        case A::Open:
+            panel_.setOpen(true);
+            pointer_ = -1;
+            joy_.release();
+            break;
+        case A::Close:
+            panel_.setOpen(false);
+            break;
+        case A::Music:
+            s.music = !s.music;
+            break;
+        case A::Sound:
+            s.sound = !s.sound;
+            break;
+        case A::Vibration:
+            s.vibration = !s.vibration;
+            break;
+        case A::Pause:
+            panel_.setOpen(false);
+            setPaused(true);
+            break;
+        case A::Resume:
+            panel_.setOpen(false);
+            setPaused(false);
+            break;
+        case A::Export:
+            if (onExportSave) onExportSave();
+            break;
+        case A::Import:
+            if (onImportSave) onImportSave();
+            break;
+        case A::Inside:
+        case A::None:
+            break;
+    }
+    changeSettings(s);
+    applySettings();
+    panel_.layout(width_, height_, settings_, paused_);
+}
+
+bool GameLoop::pressPanel(const std::string& action) {
+    panel_.layout(width_, height_, settings_, paused_);
+    for (const auto& b : panel_.buttons())
+        if (action == SettingsPanel::nameOf(b.action)) {
+            act(b.action);
+            return true;
+        }
+    return false;
+}
+
+void GameLoop::playCues(const eng::World& w) {
+    for (const eng::World::Cue& c : w.cues()) {
+        float value = c.value;
+        if (std::strcmp(c.name, cue::Money) == 0) {
+            // A run of bills collected climbs in pitch; a pause starts it again.
+            moneyRun_ = realClock_ - lastMoneyAt_ < 0.4f ? moneyRun_ + 1 : 0;
+            lastMoneyAt_ = realClock_;
+            value = float(moneyRun_);
+        }
+        audio::Audio::play(c.name, value);
+    }
 }
 
 bool GameLoop::initGraphics(std::string* error) {
@@ -47,6 +164,12 @@ bool GameLoop::hitsButton(Vec2 p) {
 }
 
 void GameLoop::pointerDown(int id, Vec2 p) {
+    panel_.layout(width_, height_, settings_, paused_);
+    if (SettingsPanel::Action a = panel_.hit(p); a != SettingsPanel::Action::None) {
+        act(a);
+        return;
+    }
+    if (holding()) return;
     if (hitsButton(p)) {
         scenes_.world().input().tap(p);
         return;
@@ -86,15 +209,19 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
     width_ = std::max(1, fbW);
     height_ = std::max(1, fbH);
     joy_.setScreen(width_, height_);
+    realClock_ += dt;
+    panel_.update(dt);
+    audio::Audio::update(dt);
     if (started_ && scenes_.hasWorld()) {
         eng::World& w = scenes_.world();
         w.setScreenSize(width_, height_);
         Vec2 axes = joy_.active() ? joy_.axes() : keyAxes_;
         if (glm::length(axes) > 1) axes = glm::normalize(axes);
         w.input().setJoystick(axes.x, axes.y);
-        int steps = paused ? 0 : 1;
+        const bool hold = holding();
+        int steps = hold ? 0 : 1;
         float stepDt = dt;
-        if (fixedStep_ > 0 && !paused) {
+        if (fixedStep_ > 0 && !hold) {
             owed_ += double(dt);
             steps = int(owed_ / fixedStep_);
             owed_ = steps > kMaxSteps ? 0 : owed_ - steps * fixedStep_;
@@ -110,6 +237,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             if (autoplay_) autoplay_->beforeFrame(now, autoplayTime_, stepDt);
             if (beforeStep) beforeStep(now);
             scenes_.frame(stepDt);
+            playCues(scenes_.world());
             if (autoplay_) {
                 autoplayTime_ += stepDt;
                 try {
@@ -124,13 +252,20 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         // A scene change replaces the world; it takes the same input and size.
         scenes_.world().setScreenSize(width_, height_);
         scenes_.world().input().setJoystick(axes.x, axes.y);
-        builder_->build(scenes_.world(), frame_);
+        eng::World& shown = scenes_.world();
+        if (int music = std::max(0, shown.buildIndex); music != musicFor_) {
+            musicFor_ = music;
+            audio::Audio::setMusic(music);
+        }
+        builder_->build(shown, frame_);
         if (joy_.active())
             render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
         // A write that failed with no save after it must still raise the notice.
         mc::SaveLoadSystem::poll();
         saveNotice_.update(dt);
         builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
+        panel_.layout(width_, height_, settings_, paused_);
+        panel_.draw(*builder_, frame_);
     } else {
         frame_.clearLists();
         frame_.width = width_;

@@ -1,12 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "autoplay/Session.h"
 #include "engine/Content.h"
 #include "engine/SaveStatus.h"
 #include "platform/FloatingJoystick.h"
+#include "platform/Settings.h"
+#include "platform/SettingsPanel.h"
 #include "render/DrawList.h"
 #include "render/GLRenderer.h"
 
@@ -17,6 +21,7 @@ namespace mc::platform {
 class GameLoop {
 public:
     explicit GameLoop(eng::Content& content);
+    ~GameLoop();
     // Loads the font and icons and prepares GL; needs a current GL context.
     bool initGraphics(std::string* error);
     // After a lost GL context comes back: rebuild every GL resource.
@@ -49,17 +54,48 @@ public:
     // The page or app is hidden: the platform may end it there without another frame.
     void suspend();
 
+    // The player's settings, read at construction from the data folder. Changing one saves the file and
+    // applies it (sound and music at once; vibration on the next pulse, through vibrationOn()).
+    const Settings& settings() const { return settings_; }
+    void changeSettings(const Settings& s);
+    bool vibrationOn() const { return settings_.vibration; }
+    // The player's pause: the game's time stands still (no steps), the music rests, the screen says so.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    // The settings card holds the game too while it is open.
+    bool holding() const { return paused_ || panel_.isOpen(); }
+    SettingsPanel& panel() { return panel_; }
+    // What the card's export and import buttons do; without them the card has neither.
+    std::function<void()> onExportSave, onImportSave;
+    void enableSaveTransfer();
+    // The save file's bytes as the disk holds them once every save so far is written; empty if there is
+    // none.
+    std::vector<std::uint8_t> exportSave();
+    // Takes a save file's bytes as the player's progress: refused with the reason, and nothing changed,
+    // unless they decode as a record. On success the file is replaced and the scene starts again from it.
+    bool importSave(const std::vector<std::uint8_t>& bytes, std::string* message);
+    // A tap on the card or the gear as a button press, by its action name ("music", "pause", ...).
+    bool pressPanel(const std::string& action);
+
     eng::SceneManager& scenes() { return scenes_; }
     render::GLRenderer& renderer() { return gl_; }
     const render::Frame& lastFrame() const { return frame_; }
     // Wall milliseconds the last frame spent in the game (the scene's step, a scene change's slice or swap),
     // drawing apart.
     double lastStepMs() const { return lastStepMs_; }
-    bool paused = false;
     bool started() const { return started_; }
 
 private:
+    void act(SettingsPanel::Action a);
+    void applySettings();
+    void playCues(const eng::World& w);
     double lastStepMs_ = 0;
+    Settings settings_;
+    SettingsPanel panel_;
+    bool paused_ = false;
+    int musicFor_ = -2;
+    float realClock_ = 0, lastMoneyAt_ = -10;
+    int moneyRun_ = 0;
     double fixedStep_ = 0, owed_ = 0;
     std::unique_ptr<autoplay::Session> autoplay_;
     double autoplayTime_ = 0;

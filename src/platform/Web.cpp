@@ -229,7 +229,6 @@ void frame() {
         g.last = now;
         dt = 0;
     }
-    g.loop->paused = false;
     bool live = g.loop->started() && g.loop->scenes().hasWorld();
     const eng::World* before = live ? &g.loop->scenes().world() : nullptr;
     double t0 = emscripten_get_now();

@@ -276,6 +276,7 @@ TEST(SimMalformed, EveryCommandAnswersHelpWithItsUsageAndExitsZero) {
 TEST(SimMalformed, TheBinaryAnswersHelpForEveryCommand) {
     const std::string bin = std::string(MC_BINARY_DIR) + "/mealcourt";
     ASSERT_TRUE(fs::exists(bin)) << bin;
+    std::string overview;
     for (std::string args :
          {"--help", "sim --help", "shot --help", "play --help", "save --help", "check-content --help"}) {
         SCOPED_TRACE(args);
@@ -287,6 +288,21 @@ TEST(SimMalformed, TheBinaryAnswersHelpForEveryCommand) {
         int status = ::pclose(p);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
         EXPECT_NE(out.find("usage:"), std::string::npos) << out;
+        if (args == "--help") {
+            overview = out;
+            continue;
+        }
+        // The overview lists each command with every option its own help names.
+        const std::string command = args.substr(0, args.find(' '));
+        EXPECT_NE(overview.find("mealcourt " + (command == "play" ? std::string("[play]") : command)),
+                  std::string::npos)
+            << overview;
+        for (size_t at = out.find("--"); at != std::string::npos; at = out.find("--", at + 2)) {
+            size_t end = out.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+            std::string option = out.substr(at, end - at);
+            if (option.size() > 2 && option != "--help")
+                EXPECT_NE(overview.find(option), std::string::npos) << option << " of " << command;
+        }
     }
     std::FILE* p = ::popen((bin + " sim --scene walk-demo --frobnicate 2>&1").c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -1,0 +1,54 @@
+#include "platform/SaveTransfer.h"
+
+#include <memory>
+
+#include "engine/Debug.h"
+#include "engine/World.h"
+#include "game/save/SaveFile.h"
+#include "game/save/SaveLoadSystem.h"
+
+namespace mc::platform {
+
+std::vector<std::uint8_t> exportSave() {
+    SaveLoadSystem::waitForWrites();
+    try {
+        return savefile::readAll(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes);
+    } catch (const std::exception& e) {
+        eng::Debug::Log(std::string("Export save: ") + e.what());
+        return {};
+    }
+}
+
+bool importSave(eng::SceneManager& scenes, const std::vector<std::uint8_t>& bytes, std::string* message) {
+    auto refuse = [&](const std::string& why) {
+        if (message) *message = "Not a Mealcourt save (" + why + "): nothing was changed";
+        return false;
+    };
+    if (bytes.empty()) return refuse("the file is empty");
+    if (bytes.size() > SaveLoadSystem::kMaxFileBytes) return refuse("the file is too large");
+    std::unique_ptr<SaveLoadSystem> record;
+    try {
+        record = SaveLoadSystem::decode(bytes);
+    } catch (const std::exception&) {
+        return refuse("the file is damaged or of another kind");
+    }
+    if (!record) return refuse("the file holds no record");
+    if (!scenes.hasWorld()) return refuse("the game has not started yet");
+    const std::string scene = scenes.world().sceneName;
+    // The running scene ends first, handing what it still holds to the old record; the imported record is
+    // then saved, and a fresh scene reads it (a scene that never ran has nothing to add at its end).
+    try {
+        scenes.loadScene(scene);
+        SaveLoadSystem::instance = std::move(record);
+        SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
+        scenes.loadScene(scene);
+    } catch (const std::exception& e) {
+        if (message) *message = std::string("The save could not be taken in: ") + e.what();
+        return false;
+    }
+    if (message) *message = "Save imported";
+    return true;
+}
+
+}  // namespace mc::platform
