@@ -115,5 +115,6 @@ void Audio::setMusic(int) {}
 void Audio::setSoundOn(bool) {}
 void Audio::setMusicOn(bool) {}
 void Audio::update(float) {}
+AudioState Audio::state() { return AudioState{st().ok}; }
 
 }  // namespace mc::audio

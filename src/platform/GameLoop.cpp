@@ -21,6 +21,10 @@ using eng::Vec2;
 GameLoop::GameLoop(eng::Content& content) : scenes_(content) {
     scenes_.onNewWorld = [this](eng::World& w) { w.setScreenSize(width_, height_); };
     CurrentLevel::follow(scenes_);
+    loadSettings();
+}
+
+void GameLoop::loadSettings() {
     settings_ = Settings::load();
     applySettings();
 }

@@ -57,6 +57,8 @@ public:
     // The player's settings, read at construction from the data folder. Changing one saves the file and
     // applies it (sound and music at once; vibration on the next pulse, through vibrationOn()).
     const Settings& settings() const { return settings_; }
+    // Reads the settings file again (the web build's data folder is ready only after start-up).
+    void loadSettings();
     void changeSettings(const Settings& s);
     bool vibrationOn() const { return settings_.vibration; }
     // The player's pause: the game's time stands still (no steps), the music rests, the screen says so.

@@ -4,7 +4,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -217,6 +220,8 @@ void frame() {
             const char* wanted = emscripten_run_script_string(
                 "(function(){try{return new "
                 "URLSearchParams(location.search).get('scene')||'';}catch(e){return '';}})()");
+            // The data folder has just come in from IndexedDB, and the settings with it.
+            g.loop->loadSettings();
             g.loop->start(wanted ? std::string(wanted) : std::string());
             if (urlHas("autoplay")) g.loop->startAutoplay();
             if (urlHas("record")) startRecording();
@@ -346,6 +351,51 @@ EMSCRIPTEN_KEEPALIVE int mc_write_file(const char* name, const char* text) {
     return 1;
 }
 
+// "Import save": the bytes of the file the player picked. Returns the message shown to the player too.
+EMSCRIPTEN_KEEPALIVE const char* mc_import_save(const std::uint8_t* bytes, int size) {
+    static std::string s;
+    std::vector<std::uint8_t> data(bytes, bytes + std::max(0, size));
+    if (!g.loop) return "";
+    g.loop->importSave(data, &s);
+    g.loop->panel().showMessage(s);
+    return s.c_str();
+}
+
+// The settings, the pause and the card's buttons (framebuffer pixels, bottom-left origin), for tests.
+EMSCRIPTEN_KEEPALIVE const char* mc_settings() {
+    static std::string s;
+    if (!g.loop) return "null";
+    const mc::platform::Settings& st = g.loop->settings();
+    mc::platform::SettingsPanel& panel = g.loop->panel();
+    eng::json buttons = eng::json::array();
+    for (const auto& b : panel.buttons())
+        buttons.push_back({{"action", mc::platform::SettingsPanel::nameOf(b.action)},
+                           {"label", b.label},
+                           {"min", {b.min.x, b.min.y}},
+                           {"max", {b.max.x, b.max.y}},
+                           {"on", b.on}});
+    mc::audio::AudioState a = mc::audio::Audio::state();
+    s = eng::json{{"music", st.music},
+                  {"sound", st.sound},
+                  {"vibration", st.vibration},
+                  {"paused", g.loop->paused()},
+                  {"open", panel.isOpen()},
+                  {"message", panel.message()},
+                  {"buttons", buttons},
+                  {"audio",
+                   {{"device", a.device},
+                    {"soundOn", a.soundOn},
+                    {"musicOn", a.musicOn},
+                    {"listenerGain", a.listenerGain},
+                    {"playingVoices", a.playingVoices},
+                    {"musicPlaying", a.musicPlaying}}}}
+            .dump();
+    return s.c_str();
+}
+
+// Plays a cue's sound as the game would, for tests of what the speakers get.
+EMSCRIPTEN_KEEPALIVE void mc_play_cue(const char* name) { mc::audio::Audio::play(name ? name : "", 0); }
+
 EMSCRIPTEN_KEEPALIVE int mc_save_now() {
     try {
         mc::SaveLoadSystem::Load();
@@ -384,6 +434,14 @@ EM_JS(void, setUpStorage, (), {
     });
     if (navigator.storage && navigator.storage.persist)
         navigator.storage.persist().then(function(granted) { Module.mcPersisted = granted; });
+    /* What the speakers are fed: the OpenAL context's master gain and its playing sources. */
+    Module.mcAudioGraph = function() {
+        if (typeof AL === 'undefined' || !AL.currentCtx) return null;
+        var c = AL.currentCtx, playing = 0;
+        for (var id in c.sources) { var src = c.sources[id]; if (src && src.state === 0x1012) playing++; }
+        return {state: c.audioCtx.state, masterGain: c.gain.gain.value, playing: playing,
+                context: c.audioCtx, master: c.gain};
+    };
     /* Browsers start audio only after a gesture. */
     var resume = function() {
         try { if (typeof AL !== 'undefined' && AL.currentCtx) AL.currentCtx.audioCtx.resume(); } catch (e) {}
@@ -415,6 +473,8 @@ int runWeb() {
     emscripten_webgl_make_context_current(g.gl);
 
     eng::Content::setShared(std::make_unique<eng::Content>("/content"));
+    // Before the game loop, which hands the sound its settings.
+    audio::Audio::init();
     static platform::GameLoop loop(eng::Content::shared());
     g.loop = &loop;
     std::string err;
@@ -426,16 +486,28 @@ int runWeb() {
     setUpStorage();
     eng::Application::setPersistentDataPath("/data");
     eng::Application::setFileWrittenHook([](const std::string&) { EM_ASM({ Module.mcSync(); }); });
-    audio::Audio::init();
+    // Every pulse of the game goes through the player's vibration switch.
     eng::Haptics::setHook([] {
+        if (!g.loop->vibrationOn()) return;
         EM_ASM({
             if (navigator.vibrate) try {
                     navigator.vibrate(15);
                 } catch (e) {
                 }
         });
-        audio::Audio::play(audio::Sound::Pop);
     });
+    loop.enableSaveTransfer();
+    loop.onExportSave = [] {
+        std::vector<std::uint8_t> bytes = g.loop->exportSave();
+        if (bytes.empty()) {
+            g.loop->panel().showMessage("There is no save to export yet");
+            return;
+        }
+        EM_ASM({ Module.mcDownloadSave(HEAPU8.slice($0, $0 + $1)); }, bytes.data(), int(bytes.size()));
+        g.loop->panel().showMessage("Save exported as save.dat");
+    };
+    // The file picker opens on the touch's end: browsers let a page open one only from a finished gesture.
+    loop.onImportSave = [] { EM_ASM({ Module.mcWantImport = true; }); };
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);

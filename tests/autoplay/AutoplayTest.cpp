@@ -3,6 +3,8 @@
 // fault it is there for.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -33,6 +35,7 @@ struct AutoRun {
     eng::SceneManager scenes{eng::Content::shared()};
     Session session{eng::Content::shared().buildScenes()};
     bool drive = true;
+    std::map<std::string, int> cues;  // the moments the game marked for sound and sight, by name
     std::string data = (tmp.path / "data").string();
 
     std::string run(const std::string& scene, double seconds, double dt = 1.0 / 60,
@@ -47,7 +50,10 @@ struct AutoRun {
             if (drive) session.beforeFrame(w, t, dt);
             if (meddle) meddle(w, t);
         };
-        hooks.afterFrame = [&](eng::World& w, double t) { session.afterFrame(w, t); };
+        hooks.afterFrame = [&](eng::World& w, double t) {
+            session.afterFrame(w, t);
+            for (const eng::World::Cue& c : w.cues()) ++cues[c.name];
+        };
         eng::SaveStatus::reset();
         eng::Debug::clear();
         try {
@@ -77,6 +83,11 @@ TEST(Autoplay, ShortSoakOfTheFirstLevelHoldsEveryCheck) {
     EXPECT_GE(r.session.served(), 40);
     EXPECT_GE(r.session.timeline().samples.size(), 240u);
     EXPECT_LT(r.session.player().unstuckCount(), 40) << "walks into things too often";
+    // Each moment a player would hear was marked: a sound for every table, pickup, serve and bill.
+    for (const char* name : {"pickup", "serve", "bill", "money", "pay", "unlock", "upgrade", "step"})
+        EXPECT_GT(r.cues[name], 0) << name;
+    EXPECT_EQ(r.cues["unlock"], r.count(Milestone::Kind::Unlock, "level-1"));
+    EXPECT_GE(r.cues["money"], 40) << "a tick for each bill collected";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

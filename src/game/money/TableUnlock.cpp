@@ -27,10 +27,7 @@ void TableUnlock::Start() {
         return size_t(tableID) < a.size() ? a[size_t(tableID)] : -1;
     };
     if (at(r.TableUnlock) == 1) {
-        if (eng::Object* t = realTable.get()) {
-            t->SetActive(true);
-            world()->cue(cue::Unlock, t->position());
-        }
+        if (eng::Object* t = realTable.get()) t->SetActive(true);
         if (auto* box = gameObject()->GetComponent<eng::BoxCollider>()) box->setEnabled(false);
         if (eng::Object* ui = MoneyNeedUI.get()) ui->SetActive(false);
         // Paid in full: nothing more to ask for.
@@ -77,7 +74,10 @@ void TableUnlock::moneyReached() {
     showRemaining();
     bool unlocked = currentMoneyTaken >= moneyToUnlock;
     if (unlocked) {
-        if (eng::Object* t = realTable.get()) t->SetActive(true);
+        if (eng::Object* t = realTable.get()) {
+            t->SetActive(true);
+            world()->cue(cue::Unlock, t->position());
+        }
         if (eng::Object* ui = MoneyNeedUI.get()) ui->SetActive(false);
     }
     rememberPaid(unlocked);
