@@ -396,6 +396,9 @@ EMSCRIPTEN_KEEPALIVE const char* mc_settings() {
 // Plays a cue's sound as the game would, for tests of what the speakers get.
 EMSCRIPTEN_KEEPALIVE void mc_play_cue(const char* name) { mc::audio::Audio::play(name ? name : "", 0); }
 
+// One haptic pulse as the game plays them, for tests of the vibration switch.
+EMSCRIPTEN_KEEPALIVE void mc_pulse() { eng::Haptics::MediumImpact(); }
+
 EMSCRIPTEN_KEEPALIVE int mc_save_now() {
     try {
         mc::SaveLoadSystem::Load();

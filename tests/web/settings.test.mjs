@@ -1,0 +1,210 @@
+// The settings card on a phone, through its real touches: the switches survive a reload, the mute
+// silences what the speakers are fed, the pause stops the game's clock, and a file that is not a save
+// changes nothing when imported (while a save exported from the card goes back in).
+import assert from 'node:assert/strict';
+import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { serve } from './server.mjs';
+
+const dir = process.argv[2];
+if (!dir) {
+  console.error('usage: node settings.test.mjs BUILD_DIR');
+  process.exit(2);
+}
+
+const server = await serve(dir);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
+         '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
+         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+});
+let failures = 0;
+async function check(name, fn) {
+  try {
+    await fn();
+    console.log(`ok - ${name}`);
+  } catch (e) {
+    failures++;
+    console.log(`not ok - ${name}\n  ${String(e && e.stack || e).split('\n').join('\n  ')}`);
+  }
+}
+
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+                acceptDownloads: true };
+const context = await browser.newContext(phone);
+// The phone's vibrator, counted.
+await context.addInitScript(() => {
+  window.__vibrations = 0;
+  navigator.vibrate = () => { window.__vibrations++; return true; };
+});
+const page = await context.newPage();
+const errors = [];
+page.on('pageerror', (e) => errors.push(String(e)));
+page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+
+const settings = () => page.evaluate(() => window.mealcourt.settings());
+async function ready() {
+  await page.waitForFunction(() => window.mealcourt && window.mealcourt.ready() && window.mealcourt.frames() > 2,
+                             null, { timeout: 60000 });
+}
+// Taps the card's button for `action` where the player sees it: framebuffer pixels (y up) to the page's.
+async function tap(action) {
+  const s = await settings();
+  const b = s.buttons.find((x) => x.action === action);
+  assert.ok(b, `no "${action}" button among ${s.buttons.map((x) => x.action)}`);
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height,
+                                          window.innerWidth, window.innerHeight]);
+  const sx = size[2] / size[0], sy = size[3] / size[1];
+  await page.touchscreen.tap(((b.min[0] + b.max[0]) / 2) * sx, size[3] - ((b.min[1] + b.max[1]) / 2) * sy);
+  // The touch lands in the next frame's callbacks, the card's state with it.
+  await page.waitForTimeout(120);
+}
+const saveBytes = () => page.evaluate(() => {
+  try { return Array.from(Module.FS.readFile('/data/save.dat')); } catch (e) { return null; }
+});
+const gameTime = () => page.evaluate(() => window.mealcourt.dump().time);
+
+await check('the settings card opens from the gear and its switches survive a reload', async () => {
+  await page.goto(url + '?scene=level-1');
+  await ready();
+  let s = await settings();
+  assert.equal(s.open, false);
+  assert.deepEqual([s.music, s.sound, s.vibration], [true, true, true], 'a first visit has everything on');
+  await tap('open');
+  s = await settings();
+  assert.equal(s.open, true);
+  const labels = (await page.evaluate(() => window.mealcourt.texts())).map((t) => t.text);
+  for (const want of ['Settings', 'Music', 'Sound', 'Vibration', 'Pause', 'Export save', 'Import save'])
+    assert.ok(labels.includes(want), `"${want}" on the card: ${labels}`);
+  await page.evaluate(() => window.mealcourt.pulse());
+  assert.equal(await page.evaluate(() => window.__vibrations), 1, 'a pulse vibrates the phone');
+  await tap('music');
+  await tap('vibration');
+  s = await settings();
+  assert.deepEqual([s.music, s.sound, s.vibration], [false, true, false]);
+  await page.evaluate(() => window.mealcourt.pulse());
+  assert.equal(await page.evaluate(() => window.__vibrations), 1, 'with vibration off the pulse stays still');
+  await page.waitForFunction(() => window.mealcourt.syncs().idle, null, { timeout: 10000 });
+  await page.reload();
+  await ready();
+  s = await settings();
+  assert.deepEqual([s.music, s.sound, s.vibration], [false, true, false], 'as the player left them');
+  assert.equal(s.open, false, 'the card is closed on a new visit');
+  // Back on for the checks below.
+  await tap('open');
+  await tap('music');
+  await tap('vibration');
+  await tap('close');
+  s = await settings();
+  assert.deepEqual([s.music, s.sound, s.vibration, s.open], [true, true, true, false]);
+});
+
+await check('with sound and music off nothing reaches the speakers', async () => {
+  // What the speakers get: the OpenAL context's master gain through an analyser.
+  const level = async (ms) => page.evaluate(async (ms) => {
+    const g = Module.mcAudioGraph();
+    if (!window.__meter) {
+      const an = g.context.createAnalyser();
+      an.fftSize = 2048;
+      g.master.connect(an);
+      window.__meter = an;
+    }
+    const buf = new Float32Array(window.__meter.fftSize);
+    let peak = 0;
+    const until = performance.now() + ms;
+    while (performance.now() < until) {
+      window.__meter.getFloatTimeDomainData(buf);
+      for (const v of buf) peak = Math.max(peak, Math.abs(v));
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return peak;
+  }, ms);
+  let graph = await page.evaluate(() => window.mealcourt.audioGraph());
+  assert.ok(graph, 'the page has an audio context');
+  assert.equal(graph.state, 'running', 'the first touch started the audio');
+  await page.evaluate(() => { for (const c of ['unlock', 'upgrade', 'money', 'serve']) window.mealcourt.playCue(c); });
+  const loud = await level(400);
+  assert.ok(loud > 0.01, `the effects sound with the switches on (peak ${loud})`);
+  await tap('open');
+  await tap('sound');
+  await tap('music');
+  await tap('close');
+  await page.waitForTimeout(200);
+  await page.evaluate(() => { for (const c of ['unlock', 'upgrade', 'money', 'serve', 'pickup']) window.mealcourt.playCue(c); });
+  graph = await page.evaluate(() => window.mealcourt.audioGraph());
+  assert.equal(graph.masterGain, 0, 'the master gain is shut');
+  assert.equal(graph.playing, 0, 'no source plays');
+  const quiet = await level(500);
+  assert.equal(quiet, 0, 'silence at the speakers');
+  const s = await settings();
+  assert.deepEqual([s.sound, s.music, s.audio.soundOn, s.audio.musicOn], [false, false, false, false]);
+  await tap('open');
+  await tap('sound');
+  await tap('music');
+  await tap('close');
+});
+
+await check('the pause stops the game clock and a touch starts it again', async () => {
+  await tap('open');
+  const t0 = await gameTime();
+  await page.waitForTimeout(300);
+  assert.equal(await gameTime(), t0, 'no game time passes while the card is open');
+  await tap('pause');
+  let s = await settings();
+  assert.deepEqual([s.paused, s.open], [true, false]);
+  const frames = await page.evaluate(() => window.mealcourt.frames());
+  const t1 = await gameTime();
+  await page.waitForTimeout(1000);
+  assert.equal(await gameTime(), t1, 'no game time passes while paused');
+  assert.ok(await page.evaluate(() => window.mealcourt.frames()) > frames + 10, 'the page still draws');
+  const labels = (await page.evaluate(() => window.mealcourt.texts())).map((t) => t.text);
+  assert.ok(labels.includes('Paused') && labels.includes('Tap to resume'), `${labels}`);
+  await tap('resume');
+  s = await settings();
+  assert.equal(s.paused, false);
+  await page.waitForTimeout(500);
+  assert.ok(await gameTime() > t1 + 0.2, 'the clock runs again');
+});
+
+await check('an imported file that is not a save changes nothing; an exported save goes back in', async () => {
+  await page.evaluate(() => window.mealcourt.saveNow());
+  const before = await saveBytes();
+  assert.ok(before && before.length > 100, 'a save to protect');
+  // Export through the card: the download is save.dat, byte for byte.
+  await tap('open');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), tap('export')]);
+  assert.equal(download.suggestedFilename(), 'save.dat');
+  const exported = Array.from(readFileSync(await download.path()));
+  assert.deepEqual(exported, await saveBytes(), 'the same bytes as the data folder holds');
+
+  const damaged = Buffer.from(exported);
+  for (let i = 20; i < damaged.length; i += 7) damaged[i] ^= 0x5a;
+  const money = (await page.evaluate(() => window.mealcourt.dump())).objects
+    .flatMap((o) => o.components || []).find((c) => c.type === 'PlayerMoneyData').fields.TotalMoney;
+  for (const [name, bytes] of [['damaged.dat', damaged], ['notes.txt', Buffer.from('hello, not a save')]]) {
+    const onDisk = await saveBytes();
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 10000 }), tap('import')]);
+    await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
+    await page.waitForFunction(() => /Not a Mealcourt save/.test(window.mealcourt.settings().message), null,
+                               { timeout: 10000 });
+    assert.deepEqual(await saveBytes(), onDisk, `${name}: the save file is untouched`);
+    const now = (await page.evaluate(() => window.mealcourt.dump())).objects
+      .flatMap((o) => o.components || []).find((c) => c.type === 'PlayerMoneyData').fields.TotalMoney;
+    assert.equal(now, money, `${name}: the wallet is untouched`);
+  }
+  const labels = (await page.evaluate(() => window.mealcourt.texts())).map((t) => t.text);
+  assert.ok(labels.some((t) => /^Not a Mealcourt save/.test(t)), 'the player reads why');
+
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 10000 }), tap('import')]);
+  await chooser.setFiles({ name: 'save.dat', mimeType: 'application/octet-stream', buffer: Buffer.from(exported) });
+  await page.waitForFunction(() => window.mealcourt.settings().message === 'Save imported', null, { timeout: 10000 });
+  await tap('close');
+  assert.deepEqual(errors, []);
+});
+
+await browser.close();
+server.close();
+process.exit(failures ? 1 : 0);
