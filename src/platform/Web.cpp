@@ -452,6 +452,9 @@ EM_JS(void, setUpStorage, (), {
     window.addEventListener('pointerdown', resume, true);
     window.addEventListener('touchstart', resume, true);
     window.addEventListener('keydown', resume, true);
+    /* A phone counts a touch as a gesture only when it ends. */
+    window.addEventListener('touchend', resume, true);
+    window.addEventListener('pointerup', resume, true);
 });
 // clang-format on
 
