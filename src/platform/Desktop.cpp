@@ -282,10 +282,11 @@ int runDesktop(int argc, char** argv) {
         std::cerr << "mealcourt: cannot open a window (no display?)\n";
         return 1;
     }
-    // A person's window opens where it was last closed; a scripted or sized one as asked.
+    // The window opens where it was last closed, unless --size says otherwise; only a person's play
+    // (not a counted or scripted run) remembers where it ended.
     const bool live = frames == 0;
     platform::WindowPlace place = platform::Settings::load().window;
-    if (live && !sized && place.known) {
+    if (!sized && place.known) {
         width = place.width;
         height = place.height;
     }
@@ -295,7 +296,7 @@ int runDesktop(int argc, char** argv) {
         glfwTerminate();
         return 1;
     }
-    if (live && !sized && place.known && onSomeMonitor(place)) glfwSetWindowPos(win, place.x, place.y);
+    if (!sized && place.known && onSomeMonitor(place)) glfwSetWindowPos(win, place.x, place.y);
     glfwMakeContextCurrent(win);
     audio::Audio::init();
     glfwSwapInterval(frames > 0 ? 0 : 1);
