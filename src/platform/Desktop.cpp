@@ -112,7 +112,7 @@ GLFWwindow* openWindow(int w, int h) {
 
 void hookPlatformServices() {
     audio::Audio::init();
-    eng::Haptics::setHook([] { audio::Audio::play(audio::Sound::Pop); });
+    eng::Haptics::setHook([] { audio::Audio::play("pickup"); });
 }
 
 // `play --record`: the person's input, step by step, and the save the run started from beside it.

@@ -435,7 +435,7 @@ int runWeb() {
                 } catch (e) {
                 }
         });
-        audio::Audio::play(audio::Sound::Pop);
+        audio::Audio::play("pickup");
     });
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
