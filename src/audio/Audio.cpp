@@ -1,6 +1,7 @@
 #include "audio/Audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -278,7 +279,7 @@ void Audio::play(std::string_view name, float value) {
     if (c < 0) return;
 #if MC_HAVE_OPENAL
     const Cue& cue = cues()[size_t(c)];
-    const float pitch = std::max(0.25f, cue.pitch(value));
+    const float pitch = std::max(0.25f, cue.pitch(std::isfinite(value) ? value : 0.0f));
     const int variant = s.turn[size_t(c)];
     const int b = s.cueFirst[size_t(c)] + variant;
     const auto start = s.policy->start(c, cue.gain, s.bufPeak[size_t(b)],
