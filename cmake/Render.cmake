@@ -17,7 +17,7 @@ target_link_libraries(mc_render_core PUBLIC mc_engine mc_model mc_game)
 mc_precompile(mc_render_core)
 target_include_directories(mc_render_core PUBLIC ${MC_STB_DIR})
 
-set(MC_RENDER_GL_SOURCES src/render/GLRenderer.cpp src/platform/GameLoop.cpp src/audio/Audio.cpp)
+set(MC_RENDER_GL_SOURCES src/render/GLRenderer.cpp src/platform/GameLoop.cpp)
 
 function(_mc_render_tests)
   if(TARGET mc_tests)
@@ -33,7 +33,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mc_render_tests)
 
 if(EMSCRIPTEN)
   add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Web.cpp)
-  target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_autoplay)
+  target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_autoplay mc_audio)
   add_executable(mealcourt src/app/web_main.cpp)
   target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_model mc_engine mc_render_core mc_render)
   target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)
@@ -72,10 +72,9 @@ if(NOT glfw3_FOUND OR NOT MC_GLES_LIB OR NOT MC_EGL_LIB OR NOT MC_GLES_INCLUDE O
 endif()
 
 add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Desktop.cpp src/platform/Offscreen.cpp)
-target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_script mc_autoplay)
+target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_script mc_autoplay mc_audio)
 target_include_directories(mc_render PUBLIC ${MC_GLES_INCLUDE})
 
 add_executable(mealcourt src/app/main.cpp)
-target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_model mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB}
-                      ${OPENAL_LIBRARY})
+target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_model mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB})
 target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)

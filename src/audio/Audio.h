@@ -1,9 +1,8 @@
 #pragma once
+
 #include <string_view>
 
 namespace mc::audio {
-
-enum class Sound { Pop = 0, Coin = 1 };
 
 struct AudioState {
     bool device = false;
@@ -11,22 +10,34 @@ struct AudioState {
     float listenerGain = 1;
     int playingVoices = 0;
     bool musicPlaying = false;
-    int music = -1;
+    int music = -1;  // the loop asked for, -1 for none
 };
 
-// A few short synthesized sounds played through OpenAL. Without an audio device everything is a no-op.
+// The game's sound: synthesized cues and a music loop per level through OpenAL (Emscripten's OpenAL
+// over WebAudio in the browser). Without an audio device every call is a no-op, and the switches and
+// the music asked for are still remembered.
 class Audio {
 public:
     static bool init();
     static void shutdown();
-    static void play(Sound s);
+    static bool available();
+
+    // Cues by name ("pickup", "money", ...); unknown names are ignored. `value` is the cue's own number:
+    // the items on the stack for "pickup", the tick's index in its run for "money".
     static void play(std::string_view cue, float value = 0);
+    // -1 stops the music; a level index past the loops there are wraps onto them.
     static void setMusic(int level);
     static void setSoundOn(bool on);
     static void setMusicOn(bool on);
+    // Once per drawn frame: music fades and the clock that frees finished voices and spaces repeats.
     static void update(float dt);
-    static bool available();
     static AudioState state();
+
+    // Tests only: a device that renders into memory instead of a speaker (OpenAL Soft's loopback).
+    // False where the extension is missing.
+    static bool initLoopback(int rate);
+    // Interleaved stereo floats, 2 x `frames` of them.
+    static void renderLoopback(float* out, int frames);
 };
 
 }  // namespace mc::audio

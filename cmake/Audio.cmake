@@ -1,0 +1,28 @@
+# Sound: cues and music synthesized at start and mixed through OpenAL (Emscripten's own over WebAudio
+# in the browser). Without OpenAL the library still builds, silent, so headless builds keep their tests.
+file(GLOB MC_AUDIO_SOURCES CONFIGURE_DEPENDS src/audio/*.cpp)
+add_library(mc_audio STATIC ${MC_AUDIO_SOURCES})
+target_include_directories(mc_audio PUBLIC src)
+
+if(EMSCRIPTEN)
+  target_compile_definitions(mc_audio PRIVATE MC_HAVE_OPENAL=1)
+  target_link_options(mc_audio INTERFACE -lopenal)
+else()
+  find_package(OpenAL QUIET)
+  if(OPENAL_FOUND)
+    target_compile_definitions(mc_audio PRIVATE MC_HAVE_OPENAL=1)
+    target_include_directories(mc_audio PRIVATE ${OPENAL_INCLUDE_DIR})
+    target_link_libraries(mc_audio PUBLIC ${OPENAL_LIBRARY})
+  else()
+    message(STATUS "Audio: OpenAL missing; the game builds silent")
+  endif()
+endif()
+
+function(_mc_audio_link)
+  foreach(target mc_tests mc_bench)
+    if(TARGET ${target})
+      target_link_libraries(${target} PRIVATE mc_audio)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mc_audio_link)
