@@ -186,7 +186,8 @@ void FrameBuilder::prepareSway(eng::World& w, float dt) {
         Object* root = slot ? slot->parent() : nullptr;
         float lean = juice_.stackLean(o->id());
         if (!root || sm.currentStack <= 0 || std::abs(lean) < 0.01f) return;
-        leans_.push_back(Lean{root, slot->position(), o->forward(), lean});
+        // It bends from the carrier's hands, a little below the first item.
+        leans_.push_back(Lean{root, slot->position() - Vec3(0, 0.3f, 0), o->forward(), lean});
     });
     // Carriers gone from the world take their springs with them.
     if (juice_.sway_.size() > leans_.size() + 8)
@@ -258,7 +259,10 @@ void FrameBuilder::addPads(eng::World& w, Frame& f, Object* player, float dt) {
     w.each<HotDogCreator>(pad);
     w.each<SupplyBoxContainer>(pad);
     w.each<MoneyCollectPlaces>(pad);
-    w.each<TableUnlock>(pad);
+    w.each<TableUnlock>([&](TableUnlock& spot) {
+        // A paid-off spot keeps its trigger but asks for nothing more.
+        if (spot.moneyToUnlock > 0 && spot.paid() < spot.moneyToUnlock) pad(spot);
+    });
     w.each<UpgradeController>(pad);
     w.each<UpgradeController2>(pad);
 }
