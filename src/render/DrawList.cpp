@@ -12,6 +12,7 @@
 #include "engine/Model.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
+#include "game/player/CharacterStackManager.h"
 #include "game/player/HandFullImageMove.h"
 #include "render/Pose.h"
 
@@ -22,6 +23,7 @@ using eng::Object;
 using eng::Vec2;
 using eng::Vec3;
 using eng::Vec4;
+using mc::CharacterStackManager;
 
 void Frame::clearLists() {
     background.clear();
@@ -85,6 +87,12 @@ bool spriteShape(const std::string& sprite, ShapeId& shape) {
     else
         return false;
     return true;
+}
+
+CharacterStackManager* stackOf(Object* o) {
+    for (Object* p = o; p; p = p->parent())
+        if (auto* s = p->GetComponent<CharacterStackManager>()) return s;
+    return nullptr;
 }
 
 eng::Animator* animatorFor(Object* o) {
@@ -286,13 +294,26 @@ void FrameBuilder::addModel(eng::World& w, eng::Model& model, Frame& f) {
             in.moveSpeed = a->GetFloat("MoveSpeed");
             in.carry = a->GetLayerWeight(1);
         }
+        // The animator's carry layer is set only when the walk changes, so a cook who picks up while
+        // standing still would keep empty arms: the stack itself says whether the hands are full.
+        float carry = in.carry;
+        if (CharacterStackManager* stack = stackOf(o)) {
+            if (stack->currentStack > 0) carry = 1;
+            if (!stack->StackPlaces.empty())
+                if (Object* slot = stack->StackPlaces[0].get())
+                    in.stackBehind = o->inverseTransformPoint(slot->position()).z < 0;
+        }
         Phase& ph = phases_[o->id()];
         float now = w.time(), rate = kWalkRate * std::max(in.moveSpeed, 0.35f);
-        if (ph.lastTime < 0 || now < ph.lastTime)
+        if (ph.lastTime < 0 || now < ph.lastTime) {
             ph.phase = in.stateTime * rate;
-        else if (in.state == "walk")
-            ph.phase += (now - ph.lastTime) * rate;
+            ph.carry = carry;
+        } else {
+            if (in.state == "walk") ph.phase += (now - ph.lastTime) * rate;
+            ph.carry += (carry - ph.carry) * std::min(1.0f, (now - ph.lastTime) * 12);
+        }
         ph.lastTime = now;
+        in.carry = ph.carry;
         in.walkPhase = ph.phase;
         d.bones = int(f.bones.size());
         f.bones.resize(f.bones.size() + kBoneCount);

@@ -158,6 +158,7 @@ private:
     struct Phase {
         float phase = 0;
         float lastTime = -1;
+        float carry = 0;  // eased towards holding the stack or not
     };
     std::unordered_map<eng::ObjectId, Phase> phases_;
     std::uint64_t lastWorld_ = 0;  // serial of the world the phases belong to

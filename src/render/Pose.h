@@ -12,6 +12,7 @@ struct PoseInput {
     float moveSpeed = 1;  // the "MoveSpeed" float: scales the walk cycle
     float carry = 0;      // layer 1 weight: arms forward holding the stack
     float walkPhase = 0;  // radians of the walk cycle, accumulated by the caller
+    bool stackBehind = false;  // the carried stack rides on the back: the arms reach back under it
 };
 
 // Bone matrices in model space for a rigged mesh; identity for static ones.

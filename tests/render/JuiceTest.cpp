@@ -19,7 +19,9 @@
 #include "game/presentation/Tutorial.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
+#include "engine/Animator.h"
 #include "render/DrawList.h"
+#include "render/Pose.h"
 
 using namespace mc::render;
 using eng::Vec2;
@@ -467,6 +469,49 @@ TEST(Juice, TheCarriedStackLeansWithATurnAndSettlesAfterIt) {
         c.build();
     }
     for (eng::Object* o : items) EXPECT_LT(offset(o), 1e-4f);
+}
+
+// --- arms under the stack
+
+TEST(Juice, ArmsHoldTheStackWhereverItRidesWhileAnythingIsCarried) {
+    struct Case {
+        const char* name;
+        float slotZ;
+        int carried;
+        float handZ;  // the sign of where the hands should be: ahead, behind, or hanging (0)
+    } cases[] = {
+        {"on the back", -0.5f, 2, -1},
+        {"in front", 0.5f, 1, 1},
+        {"empty hands", -0.5f, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Court c;
+        c.addPlayer();
+        c.player->AddComponent<eng::Model>()->mesh = "character";
+        // The animator's carry layer stays off: the stack alone tells the pose.
+        c.player->AddComponent<eng::Animator>()->Play("idle");
+        auto* sm = c.player->AddComponent<mc::CharacterStackManager>();
+        eng::Object* back = c.world.createObject("Back", c.player);
+        eng::Object* slot = c.world.createObject("Slot0", back);
+        slot->setLocalPosition({0, 1.15f, k.slotZ});
+        sm->StackPlaces.emplace_back(slot);
+        sm->currentStack = k.carried;
+        c.run(0.5f);
+        const MeshDraw* d = nullptr;
+        for (const MeshDraw& m : c.frame.opaque)
+            if (m.object == c.player->id()) d = &m;
+        ASSERT_NE(d, nullptr);
+        const MeshData& mesh = *d->mesh;
+        Vec3 hand = Vec3(c.frame.bonesOf(*d)[kArmR] * Vec4(mesh.pivots[kArmR] - Vec3(0, 0.5f, 0), 1));
+        if (k.handZ == 0) {
+            EXPECT_LT(std::abs(hand.z), 0.15f) << "at the sides";
+            EXPECT_LT(hand.y, 0.8f);
+        } else {
+            EXPECT_GT(hand.z * k.handZ, 0.35f);
+            EXPECT_GT(hand.y, 0.9f) << "up under the stack";
+        }
+    }
 }
 
 // --- notices
