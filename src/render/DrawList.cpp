@@ -490,7 +490,8 @@ void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f, bool notice)
     for (int i = 0; i < o->childCount(); ++i) addScreenElement(o->child(i), xf, f, notice);
 }
 
-void FrameBuilder::addWorldElement(Object* o, Frame& f, std::vector<UIVertex>& out, float alpha, bool notice) {
+void FrameBuilder::addWorldElement(Object* o, Frame& f, std::vector<UIVertex>& out, float alpha,
+                                   bool notice) {
     if (!o->activeSelf()) return;
     notice = notice || o->GetComponent<HandFullImageMove>();
     auto faded = [alpha](Vec4 c) { return Vec4(Vec3(c), c.w * alpha); };

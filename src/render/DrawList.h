@@ -42,7 +42,15 @@ struct UIVertex {
 
 enum class UIKind : int { Shape = 0, Text = 1, Icon = 2 };
 // RoundedRing is the rim of a Rounded: params.z is its width, in the units of `size`.
-enum class ShapeId : int { Rect = 0, Rounded = 1, Circle = 2, Ring = 3, Arrow = 4, Blob = 5, RoundedRing = 6 };
+enum class ShapeId : int {
+    Rect = 0,
+    Rounded = 1,
+    Circle = 2,
+    Ring = 3,
+    Arrow = 4,
+    Blob = 5,
+    RoundedRing = 6
+};
 
 // WCAG relative luminance of an sRGB colour, and the contrast ratio of two (1 to 21).
 float relativeLuminance(const eng::Vec3& srgb);

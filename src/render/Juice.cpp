@@ -44,7 +44,8 @@ void quad3(std::vector<UIVertex>& out, Vec3 c, Vec3 ax, Vec3 ay, Vec2 size, cons
     const Vec3 p[4] = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
     const Vec2 loc[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i : {0, 1, 2, 0, 2, 3})
-        out.push_back(UIVertex{p[i], loc[i], loc[i], size, color, Vec4(0, encodeShape(shape), amount, radius)});
+        out.push_back(
+            UIVertex{p[i], loc[i], loc[i], size, color, Vec4(0, encodeShape(shape), amount, radius)});
 }
 
 }  // namespace
@@ -131,7 +132,8 @@ void Juice::updateHint(bool tutorialRunning, const Vec3* player, float dt) {
     }
     float target = !hintDone_ && tutorialRunning && player ? 1.0f : 0.0f;
     float step = dt / kHintFade;
-    hintAlpha_ = target > hintAlpha_ ? std::min(target, hintAlpha_ + step) : std::max(target, hintAlpha_ - step);
+    hintAlpha_ =
+        target > hintAlpha_ ? std::min(target, hintAlpha_ + step) : std::max(target, hintAlpha_ - step);
 }
 
 // --- the stack's sway
@@ -228,7 +230,8 @@ void FrameBuilder::addPads(eng::World& w, Frame& f, Object* player, float dt) {
         if (!bc) return;
         Vec3 local = o->inverseTransformPoint(standing);
         Vec3 half = bc->size * 0.5f;
-        bool inside = std::abs(local.x - bc->center.x) <= half.x && std::abs(local.z - bc->center.z) <= half.z;
+        bool inside =
+            std::abs(local.x - bc->center.x) <= half.x && std::abs(local.z - bc->center.z) <= half.z;
         float& glow = juice_.padGlow_[o->id()];
         glow = Juice::ease(glow, inside ? 1.0f : 0.0f, 14, dt);
 
@@ -283,16 +286,19 @@ void FrameBuilder::addPopups(Frame& f) {
         Vec3 at = p.pos + Vec3(0, 1.3f + 0.9f * rise, 0);
         Mat4 m(Vec4(right * s, 0), Vec4(up * s, 0), Vec4(back * s, 0), Vec4(at, 1));
         std::snprintf(text, sizeof text, "+%d", int(std::lround(p.sum)));
-        addText(f.worldUI, text, 52, Vec2(-150, -36), Vec2(150, 36), 1, Vec4(0.55f, 1.0f, 0.45f, alpha), true, &m,
-                Affine{}, f);
+        addText(f.worldUI, text, 52, Vec2(-150, -36), Vec2(150, 36), 1, Vec4(0.55f, 1.0f, 0.45f, alpha), true,
+                &m, Affine{}, f);
     }
 }
 
 void FrameBuilder::addBursts(Frame& f) {
     if (juice_.bursts_.empty()) return;
     Vec3 right(f.view[0][0], f.view[1][0], f.view[2][0]), up(f.view[0][1], f.view[1][1], f.view[2][1]);
-    static const Vec4 confetti[] = {{1.0f, 0.82f, 0.2f, 1}, {0.35f, 0.85f, 0.45f, 1}, {0.35f, 0.65f, 1.0f, 1},
-                                    {1.0f, 0.45f, 0.55f, 1}, {1, 1, 1, 1}};
+    static const Vec4 confetti[] = {{1.0f, 0.82f, 0.2f, 1},
+                                    {0.35f, 0.85f, 0.45f, 1},
+                                    {0.35f, 0.65f, 1.0f, 1},
+                                    {1.0f, 0.45f, 0.55f, 1},
+                                    {1, 1, 1, 1}};
     for (const Juice::Burst& b : juice_.bursts_) {
         float t = std::clamp((juice_.clock_ - b.born) / b.life(), 0.0f, 1.0f);
         float ease = 1 - (1 - t) * (1 - t) * (1 - t);
@@ -311,12 +317,14 @@ void FrameBuilder::addBursts(Frame& f) {
             float speed = 1.6f + 0.9f * std::sin(float(i) * 1.3f) * 0.5f + 0.45f;
             float vy = 3.6f + 1.2f * std::cos(float(i) * 2.1f);
             float tt = t * b.life();
-            Vec3 p = b.pos + Vec3(std::cos(a) * speed * tt, 0.4f + vy * tt - 4.9f * tt * tt, std::sin(a) * speed * tt);
+            Vec3 p = b.pos + Vec3(std::cos(a) * speed * tt, 0.4f + vy * tt - 4.9f * tt * tt,
+                                  std::sin(a) * speed * tt);
             float sz = (i % 3 == 0 ? 0.13f : 0.09f) * (1 - 0.4f * t);
             Vec4 col = confetti[i % 5];
             col.w = fade;
             ShapeId shape = i % 3 == 0 ? ShapeId::Circle : ShapeId::Rect;
-            quad3(f.worldUI, p, right * sz, up * (shape == ShapeId::Rect ? sz * 0.6f : sz), Vec2(2 * sz), col, shape);
+            quad3(f.worldUI, p, right * sz, up * (shape == ShapeId::Rect ? sz * 0.6f : sz), Vec2(2 * sz), col,
+                  shape);
         }
     }
 }
@@ -324,7 +332,9 @@ void FrameBuilder::addBursts(Frame& f) {
 void FrameBuilder::addMoveHint(eng::World& w, Frame& f, Object* player, float dt) {
     bool tutorial = false;
     if (!juice_.hintDone_)
-        w.each<Tutorial>([&](Tutorial& t) { tutorial = tutorial || (t.enabled() && t.gameObject()->activeInHierarchy()); });
+        w.each<Tutorial>([&](Tutorial& t) {
+            tutorial = tutorial || (t.enabled() && t.gameObject()->activeInHierarchy());
+        });
     Vec3 at = player ? player->position() : Vec3(0);
     juice_.updateHint(tutorial, player ? &at : nullptr, dt);
     float a = juice_.hintAlpha_;
@@ -333,7 +343,8 @@ void FrameBuilder::addMoveHint(eng::World& w, Frame& f, Object* player, float dt
     const float px = std::clamp(0.045f * std::min(W, H), 15.0f, 30.0f);
     const float tw = measureText("Drag to move", px);
     const Vec2 mid(0.5f * W, 0.085f * H);
-    Vec2 mn(mid.x - 0.5f * tw - 0.7f * px, mid.y - 0.8f * px), mx(mid.x + 0.5f * tw + 0.7f * px, mid.y + 0.8f * px);
+    Vec2 mn(mid.x - 0.5f * tw - 0.7f * px, mid.y - 0.8f * px),
+        mx(mid.x + 0.5f * tw + 0.7f * px, mid.y + 0.8f * px);
     quad(f.screenUI, mn, mx, Vec4(0.08f, 0.07f, 0.1f, 0.92f * a), ShapeId::Rounded, 0.8f * px);
     addText(f.screenUI, "Drag to move", px, mn, mx, 1, Vec4(1, 1, 1, a), false, nullptr, Affine{}, f);
     // A fingertip sliding side to side between two arrows, above the words.
@@ -341,7 +352,8 @@ void FrameBuilder::addMoveHint(eng::World& w, Frame& f, Object* player, float dt
     float slide = std::sin(juice_.clock_ * 3.2f) * 1.6f * px;
     for (float side : {-1.0f, 1.0f}) {
         Vec2 c(mid.x + side * 3.1f * px, y);
-        Mat4 turn = glm::translate(Mat4(1), Vec3(c, 0)) * glm::rotate(Mat4(1), -side * 1.5708f, Vec3(0, 0, 1)) *
+        Mat4 turn = glm::translate(Mat4(1), Vec3(c, 0)) *
+                    glm::rotate(Mat4(1), -side * 1.5708f, Vec3(0, 0, 1)) *
                     glm::translate(Mat4(1), Vec3(-c, 0));
         Vec3 p[4];
         Vec2 lo = c - Vec2(0.45f * px), hi = c + Vec2(0.45f * px);
@@ -355,7 +367,8 @@ void FrameBuilder::addMoveHint(eng::World& w, Frame& f, Object* player, float dt
     Vec2 tip(mid.x + slide, y);
     quad(f.screenUI, tip - Vec2(r * 1.5f), tip + Vec2(r * 1.5f), Vec4(1, 1, 1, 0.35f * a), ShapeId::Ring);
     quad(f.screenUI, tip - Vec2(r), tip + Vec2(r), Vec4(1, 1, 1, 0.95f * a), ShapeId::Circle);
-    quad(f.screenUI, tip - Vec2(r * 0.55f), tip + Vec2(r * 0.55f), Vec4(0.32f, 0.6f, 1.0f, a), ShapeId::Circle);
+    quad(f.screenUI, tip - Vec2(r * 0.55f), tip + Vec2(r * 0.55f), Vec4(0.32f, 0.6f, 1.0f, a),
+         ShapeId::Circle);
 }
 
 namespace {

@@ -15,7 +15,7 @@ namespace mc::render {
 // no steps, so everything holds where it was (popups stay up, bursts stop mid-flight) until play resumes.
 class Juice {
 public:
-    static constexpr float kPopupLife = 0.8f;    // a money label's rise and fade
+    static constexpr float kPopupLife = 0.8f;     // a money label's rise and fade
     static constexpr float kMergeWindow = 0.35f;  // money cues this close in time and place add up
     static constexpr float kMergeRadius = 0.6f;
     static constexpr float kBurstLife = 0.6f;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Model.h"
 #include "engine/Physics.h"
@@ -19,7 +20,6 @@
 #include "game/presentation/Tutorial.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
-#include "engine/Animator.h"
 #include "render/DrawList.h"
 #include "render/Pose.h"
 
@@ -181,7 +181,8 @@ TEST(Juice, BurstsAtUnlocksUpgradesAndHiresEndAndLeaveNothingBehind) {
         auto rings = std::count_if(c.frame.decals.begin(), c.frame.decals.end(),
                                    [](const UIVertex& v) { return shapeOf(v) == ShapeId::Ring; });
         EXPECT_EQ(rings, 6) << "one ring on the floor";
-        for (const UIVertex& v : c.frame.decals) EXPECT_LT(glm::distance(Vec2(v.pos.x, v.pos.z), Vec2(1, 2)), 2.5f);
+        for (const UIVertex& v : c.frame.decals)
+            EXPECT_LT(glm::distance(Vec2(v.pos.x, v.pos.z), Vec2(1, 2)), 2.5f);
         EXPECT_EQ(!c.frame.worldUI.empty(), k.confetti);
 
         c.run(k.life * 0.5f);
@@ -304,7 +305,8 @@ TEST(Juice, EveryZoneHasAPadThatLightsOnlyWhileTheCookStandsInIt) {
         EXPECT_EQ(lit.count, 2) << "a rim and a halo";
         EXPECT_GT(lit.alpha, 0.8f);
         for (const Zone& other : zones)
-            if (other.object != z.object) EXPECT_LT(rimAt(c.frame, other.object->position()).alpha, 0.6f) << other.kind;
+            if (other.object != z.object)
+                EXPECT_LT(rimAt(c.frame, other.object->position()).alpha, 0.6f) << other.kind;
     }
     c.player->setLocalPosition({0, 0, -5});
     c.run(0.5f);
