@@ -10,7 +10,7 @@ endif()
 
 # Everything from the world to a draw list: no GL, so tests can run it headless.
 add_library(mc_render_core OBJECT
-  src/render/Mesh.cpp src/render/Pose.cpp src/render/Font.cpp src/render/Icons.cpp src/render/DrawList.cpp
+  src/render/Mesh.cpp src/render/Pose.cpp src/render/Font.cpp src/render/Icons.cpp src/render/DrawList.cpp src/render/Juice.cpp
   src/platform/FloatingJoystick.cpp src/platform/Settings.cpp src/platform/SettingsPanel.cpp
   src/platform/SaveTransfer.cpp)
 target_link_libraries(mc_render_core PUBLIC mc_engine mc_model mc_game)

@@ -242,6 +242,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             if (beforeStep) beforeStep(now);
             scenes_.frame(stepDt);
             playCues(scenes_.world());
+            builder_->takeCues(scenes_.world());
             if (autoplay_) {
                 autoplayTime_ += stepDt;
                 try {

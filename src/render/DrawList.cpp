@@ -12,6 +12,8 @@
 #include "engine/Model.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
+#include "game/player/CharacterStackManager.h"
+#include "game/player/HandFullImageMove.h"
 #include "render/Pose.h"
 
 namespace mc::render {
@@ -21,6 +23,7 @@ using eng::Object;
 using eng::Vec2;
 using eng::Vec3;
 using eng::Vec4;
+using mc::CharacterStackManager;
 
 void Frame::clearLists() {
     background.clear();
@@ -86,6 +89,12 @@ bool spriteShape(const std::string& sprite, ShapeId& shape) {
     return true;
 }
 
+CharacterStackManager* stackOf(Object* o) {
+    for (Object* p = o; p; p = p->parent())
+        if (auto* s = p->GetComponent<CharacterStackManager>()) return s;
+    return nullptr;
+}
+
 eng::Animator* animatorFor(Object* o) {
     for (Object* p = o; p; p = p->parent())
         if (auto* a = p->GetComponent<eng::Animator>()) return a;
@@ -106,12 +115,13 @@ void FrameBuilder::addJoystick(Frame& f, Vec2 base, Vec2 knob, float radius, flo
     auto disc = [&](Vec2 c, float r, Vec4 col, ShapeId s) {
         quad(f.screenUI, c - Vec2(r), c + Vec2(r), col, s);
     };
-    disc(base, radius, Vec4(0.1f, 0.1f, 0.15f, 0.22f * alpha), ShapeId::Circle);
-    disc(base, radius, Vec4(1, 1, 1, 0.75f * alpha), ShapeId::Ring);
+    // See-through, so the cook under the thumb stays visible.
+    disc(base, radius, Vec4(0.1f, 0.1f, 0.15f, 0.12f * alpha), ShapeId::Circle);
+    disc(base, radius, Vec4(1, 1, 1, 0.35f * alpha), ShapeId::Ring);
     float kr = radius * 0.46f;
-    disc(knob + Vec2(0, -kr * 0.12f), kr, Vec4(0, 0, 0, 0.25f * alpha), ShapeId::Circle);
-    disc(knob, kr, Vec4(1, 1, 1, 0.95f * alpha), ShapeId::Circle);
-    disc(knob, kr * 0.55f, Vec4(0.32f, 0.6f, 1.0f, 0.9f * alpha), ShapeId::Circle);
+    disc(knob + Vec2(0, -kr * 0.12f), kr, Vec4(0, 0, 0, 0.12f * alpha), ShapeId::Circle);
+    disc(knob, kr, Vec4(1, 1, 1, 0.6f * alpha), ShapeId::Circle);
+    disc(knob, kr * 0.55f, Vec4(0.32f, 0.6f, 1.0f, 0.6f * alpha), ShapeId::Circle);
 }
 
 void FrameBuilder::addBanner(Frame& f, const std::string& text, float alpha) {
@@ -124,9 +134,10 @@ void FrameBuilder::addBanner(Frame& f, const std::string& text, float alpha) {
     const float h = px * 1.9f;
     const Vec2 mn(0.5f * (float(f.width) - w), float(f.height) - 0.7f * px - h);
     const Vec2 mx = mn + Vec2(w, h);
-    quad(f.screenUI, mn, mx, Vec4(0.16f, 0.08f, 0.06f, 0.8f * alpha), ShapeId::Rounded, 0.5f * h);
+    // Opaque and dark under bright text: readable over any part of the court.
+    quad(f.screenUI, mn, mx, Vec4(0.1f, 0.06f, 0.05f, alpha), ShapeId::Rounded, 0.5f * h);
     addText(f.screenUI, text, px, mn + Vec2(0.5f * px, 0), mx - Vec2(0.5f * px, 0), 1,
-            Vec4(1, 0.92f, 0.82f, alpha), false, nullptr, Affine{}, f);
+            Vec4(1, 0.96f, 0.9f, alpha), false, nullptr, Affine{}, f);
 }
 
 void FrameBuilder::addScreenText(Frame& f, const std::string& text, float px, Vec2 mn, Vec2 mx, int align,
@@ -147,6 +158,9 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
         phases_.clear();
         lastWorld_ = w.serial();
     }
+    juice_.takeCues(w);
+    juice_.expire();
+    const float dt = juice_.frameDelta();
     eng::Camera* cam = w.mainCamera();
     f.hasCamera = cam != nullptr;
     if (cam) {
@@ -166,8 +180,14 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
                          Vec4(encodeKind(UIKind::Shape, 0), float(int(ShapeId::Rect)), 1, 0)});
     }
 
-    std::vector<Object*> screenCanvases, worldCanvases;
+    std::vector<Object*>& screenCanvases = screenCanvases_;
+    std::vector<Object*>& worldCanvases = worldCanvases_;
+    screenCanvases.clear();
+    worldCanvases.clear();
+    Object* player = findPlayer(w);
     if (cam) {
+        prepareSway(w, dt);
+        addPads(w, f, player, dt);
         w.each<eng::Model>([&](eng::Model& m) {
             if (m.enabled() && m.gameObject()->activeInHierarchy()) addModel(w, m, f);
         });
@@ -186,15 +206,20 @@ void FrameBuilder::build(eng::World& w, Frame& f) {
 
     if (cam) {
         Vec3 fwd = cam->gameObject()->forward();
-        std::vector<std::pair<float, Object*>> byDepth;
+        std::vector<std::pair<float, Object*>>& byDepth = byDepth_;
+        byDepth.clear();
         for (Object* o : worldCanvases) byDepth.push_back({glm::dot(o->position() - f.cameraPos, fwd), o});
         std::stable_sort(byDepth.begin(), byDepth.end(), [](auto& a, auto& b) { return a.first > b.first; });
-        for (auto& [d, o] : byDepth) addWorldElement(o, f, f.worldUI);
+        locatePlayer(f, player);
+        for (auto& [d, o] : byDepth) addWorldElement(o, f, f.worldUI, labelAlpha(o, f, player, dt));
+        addBursts(f);
+        addPopups(f);
     }
     std::stable_sort(screenCanvases.begin(), screenCanvases.end(), [](Object* a, Object* b) {
         return a->GetComponent<eng::Canvas>()->sortOrder < b->GetComponent<eng::Canvas>()->sortOrder;
     });
     for (Object* o : screenCanvases) addScreenElement(o, Affine{}, f);
+    addMoveHint(w, f, player, dt);
 
     eng::FrameProfile& prof = w.profile();
     prof.drawList = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -259,6 +284,7 @@ void FrameBuilder::addModel(eng::World& w, eng::Model& model, Frame& f) {
                 local;
     if (mo.spin) local = local * glm::rotate(Mat4(1), w.time() * mo.spinSpeed, mo.spinAxis);
     d.model = o->localToWorld() * local;
+    leanCarried(o, d.model);
 
     if (md.rig != RigKind::None) {
         PoseInput in;
@@ -268,13 +294,26 @@ void FrameBuilder::addModel(eng::World& w, eng::Model& model, Frame& f) {
             in.moveSpeed = a->GetFloat("MoveSpeed");
             in.carry = a->GetLayerWeight(1);
         }
+        // The animator's carry layer is set only when the walk changes, so a cook who picks up while
+        // standing still would keep empty arms: the stack itself says whether the hands are full.
+        float carry = in.carry;
+        if (CharacterStackManager* stack = stackOf(o)) {
+            if (stack->currentStack > 0) carry = 1;
+            if (!stack->StackPlaces.empty())
+                if (Object* slot = stack->StackPlaces[0].get())
+                    in.stackBehind = o->inverseTransformPoint(slot->position()).z < 0;
+        }
         Phase& ph = phases_[o->id()];
         float now = w.time(), rate = kWalkRate * std::max(in.moveSpeed, 0.35f);
-        if (ph.lastTime < 0 || now < ph.lastTime)
+        if (ph.lastTime < 0 || now < ph.lastTime) {
             ph.phase = in.stateTime * rate;
-        else if (in.state == "walk")
-            ph.phase += (now - ph.lastTime) * rate;
+            ph.carry = carry;
+        } else {
+            if (in.state == "walk") ph.phase += (now - ph.lastTime) * rate;
+            ph.carry += (carry - ph.carry) * std::min(1.0f, (now - ph.lastTime) * 12);
+        }
         ph.lastTime = now;
+        in.carry = ph.carry;
         in.walkPhase = ph.phase;
         d.bones = int(f.bones.size());
         f.bones.resize(f.bones.size() + kBoneCount);
@@ -406,8 +445,9 @@ void FrameBuilder::addText(std::vector<UIVertex>& out, const std::string& text, 
     }
 }
 
-void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f) {
+void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f, bool notice) {
     if (!o->activeSelf()) return;
+    notice = notice || o->GetComponent<HandFullImageMove>();
     auto* r = o->GetComponent<eng::UIRect>();
     auto* canvas = r ? r->canvas() : nullptr;
     float scale = canvas ? canvas->scaleFactor() : 1.0f;
@@ -428,7 +468,7 @@ void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f) {
         }
     }
     if (auto* img = o->GetComponent<eng::Image>(); img && img->enabled()) {
-        Vec4 col = img->color;
+        Vec4 col = notice ? noticeBacking(img->color) : img->color;
         if (button && !button->interactable) col = Vec4(Vec3(col) * 0.62f, col.w * 0.9f);
         // Turned images (tutorial arrows and the like) spin about their pivot.
         float turn = o->eulerAngles().z;
@@ -445,13 +485,16 @@ void FrameBuilder::addScreenElement(Object* o, Affine xf, Frame& f) {
         }
     }
     if (auto* t = o->GetComponent<eng::Text>(); t && t->enabled())
-        addText(f.screenUI, t->text, t->fontSize * scale, mn, mx, int(t->alignment), t->color, t->outline,
-                nullptr, xf, f);
-    for (int i = 0; i < o->childCount(); ++i) addScreenElement(o->child(i), xf, f);
+        addText(f.screenUI, t->text, t->fontSize * scale, mn, mx, int(t->alignment),
+                notice ? noticeText(t->color) : t->color, t->outline || notice, nullptr, xf, f);
+    for (int i = 0; i < o->childCount(); ++i) addScreenElement(o->child(i), xf, f, notice);
 }
 
-void FrameBuilder::addWorldElement(Object* o, Frame& f, std::vector<UIVertex>& out) {
+void FrameBuilder::addWorldElement(Object* o, Frame& f, std::vector<UIVertex>& out, float alpha,
+                                   bool notice) {
     if (!o->activeSelf()) return;
+    notice = notice || o->GetComponent<HandFullImageMove>();
+    auto faded = [alpha](Vec4 c) { return Vec4(Vec3(c), c.w * alpha); };
     Mat4 m = o->localToWorld();
     Vec2 mn(0), mx(0);
     if (auto* r = o->GetComponent<eng::UIRect>()) {
@@ -459,10 +502,12 @@ void FrameBuilder::addWorldElement(Object* o, Frame& f, std::vector<UIVertex>& o
         mx = mn + r->size;
     }
     if (auto* img = o->GetComponent<eng::Image>(); img && img->enabled())
-        addImage(out, img->sprite, mn, mx, img->color, int(img->fillMethod), img->fillAmount, &m, 1, false);
+        addImage(out, img->sprite, mn, mx, faded(notice ? noticeBacking(img->color) : img->color),
+                 int(img->fillMethod), img->fillAmount, &m, 1, false);
     if (auto* t = o->GetComponent<eng::Text>(); t && t->enabled())
-        addText(out, t->text, t->fontSize, mn, mx, int(t->alignment), t->color, t->outline, &m, Affine{}, f);
-    for (int i = 0; i < o->childCount(); ++i) addWorldElement(o->child(i), f, out);
+        addText(out, t->text, t->fontSize, mn, mx, int(t->alignment),
+                faded(notice ? noticeText(t->color) : t->color), t->outline || notice, &m, Affine{}, f);
+    for (int i = 0; i < o->childCount(); ++i) addWorldElement(o->child(i), f, out, alpha, notice);
 }
 
 }  // namespace mc::render

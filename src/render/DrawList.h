@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "render/Font.h"
 #include "render/Icons.h"
+#include "render/Juice.h"
 #include "render/Mesh.h"
 
 namespace mc::render {
@@ -40,7 +41,27 @@ struct UIVertex {
 };
 
 enum class UIKind : int { Shape = 0, Text = 1, Icon = 2 };
-enum class ShapeId : int { Rect = 0, Rounded = 1, Circle = 2, Ring = 3, Arrow = 4, Blob = 5 };
+// RoundedRing is the rim of a Rounded: params.z is its width, in the units of `size`.
+enum class ShapeId : int {
+    Rect = 0,
+    Rounded = 1,
+    Circle = 2,
+    Ring = 3,
+    Arrow = 4,
+    Blob = 5,
+    RoundedRing = 6
+};
+
+// WCAG relative luminance of an sRGB colour, and the contrast ratio of two (1 to 21).
+float relativeLuminance(const eng::Vec3& srgb);
+float contrastRatio(const eng::Vec3& a, const eng::Vec3& b);
+// The game's notices (not enough money, hands full, upgrades): their backing deepened and their text
+// brightened until the two differ by more than 7:1.
+eng::Vec4 noticeBacking(const eng::Vec4& color);
+eng::Vec4 noticeText(const eng::Vec4& color);
+
+// How far above the floor the zone pads and floor rings lie: over the mats the scenes draw.
+constexpr float kPadLift = 0.05f;
 
 // A text as it was laid out, for tests and the browser hook.
 struct TextRun {
@@ -90,6 +111,15 @@ public:
     // A one-line notice at the top centre of the screen, over everything, at `alpha` opacity.
     void addBanner(Frame& f, const std::string& text, float alpha);
 
+    // The game's cues of one step, for the effects drawn by the next build(). Call after every step: a
+    // frame that ran several steps would otherwise show only the last one's. build() takes the last step's
+    // itself when this was not called.
+    void takeCues(const eng::World& w) { juice_.takeCues(w); }
+    const Juice& juice() const { return juice_; }
+    // Whether the cook has walked since the move hint was first due; a front-end may keep it across runs.
+    bool moveHintDone() const { return juice_.moveHintDone(); }
+    void setMoveHintDone(bool done) { juice_.setMoveHintDone(done); }
+
     // A line of text in screen pixels (y up), over the frame's UI: align 0 left, 1 centre, 2 right.
     void addScreenText(Frame& f, const std::string& text, float px, eng::Vec2 mn, eng::Vec2 mx, int align,
                        const eng::Vec4& color, bool outline = false);
@@ -109,8 +139,20 @@ private:
         eng::Vec2 t{0};
         eng::Vec2 apply(eng::Vec2 p) const { return p * s + t; }
     };
-    void addScreenElement(eng::Object* o, Affine xf, Frame& f);
-    void addWorldElement(eng::Object* o, Frame& f, std::vector<UIVertex>& out);
+    void addScreenElement(eng::Object* o, Affine xf, Frame& f, bool notice = false);
+    void addWorldElement(eng::Object* o, Frame& f, std::vector<UIVertex>& out, float alpha = 1,
+                         bool notice = false);
+
+    // The effects, in Juice.cpp.
+    eng::Object* findPlayer(eng::World& w);
+    void prepareSway(eng::World& w, float dt);
+    void leanCarried(eng::Object* o, eng::Mat4& model) const;
+    void addPads(eng::World& w, Frame& f, eng::Object* player, float dt);
+    void addPopups(Frame& f);
+    void addBursts(Frame& f);
+    void addMoveHint(eng::World& w, Frame& f, eng::Object* player, float dt);
+    void locatePlayer(const Frame& f, eng::Object* player);
+    float labelAlpha(eng::Object* canvas, const Frame& f, eng::Object* player, float dt);
     void addText(std::vector<UIVertex>& out, const std::string& text, float px, eng::Vec2 mn, eng::Vec2 mx,
                  int align, const eng::Vec4& color, bool outline, const eng::Mat4* world, Affine xf,
                  Frame& f);
@@ -124,10 +166,24 @@ private:
     struct Phase {
         float phase = 0;
         float lastTime = -1;
+        float carry = 0;  // eased towards holding the stack or not
     };
     std::unordered_map<eng::ObjectId, Phase> phases_;
     std::uint64_t lastWorld_ = 0;  // serial of the world the phases belong to
     std::vector<MeshDraw> scratch_;
+
+    Juice juice_;
+    struct Lean {
+        eng::Object* root;  // the carrier's stack places hang under it
+        eng::Vec3 pivot;    // the bottom of the stack
+        eng::Vec3 axis;     // the carrier's forward: the stack rolls sideways about it
+        float degrees;
+    };
+    std::vector<Lean> leans_;
+    std::vector<std::pair<float, eng::Object*>> byDepth_;
+    std::vector<eng::Object*> screenCanvases_, worldCanvases_;
+    bool playerOnScreen_ = false;
+    eng::Vec2 playerMin_{0}, playerMax_{0};
 };
 
 }  // namespace mc::render

@@ -147,6 +147,11 @@ void main() {
         } else if (shape == 2) {
             d = length(p) - min(h.x, h.y);
             col.rgb *= 1.0 + 0.1 * (vLocal.y - 0.5);
+        } else if (shape == 6) {
+            // The rim of a rounded rectangle, `amount` wide inside its edge.
+            float r = min(vParams.w, min(h.x, h.y));
+            vec2 q = abs(p) - h + r;
+            d = abs(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r + 0.5 * amount) - 0.5 * amount;
         } else if (shape == 3) {
             float R = min(h.x, h.y);
             float th = R * 0.09;

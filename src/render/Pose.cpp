@@ -57,10 +57,11 @@ void computePose(const MeshData& m, const PoseInput& in, Mat4 bones[kBoneCount])
         armR = -sway;
     }
 
-    // Carrying: arms held out in front, still swaying slightly with the walk.
+    // Carrying: arms held level under the stack, in front or behind, still swaying slightly with the walk.
     float c = std::clamp(in.carry, 0.0f, 1.0f);
-    armL = armL + (-78 + swing * 0.12f - armL) * c;
-    armR = armR + (-78 - swing * 0.12f - armR) * c;
+    float hold = in.stackBehind ? 84 : -78;
+    armL = armL + (hold + swing * 0.12f - armL) * c;
+    armR = armR + (hold - swing * 0.12f - armR) * c;
     armRollL *= 1 - c;
     armRollR *= 1 - c;
 
