@@ -426,8 +426,16 @@ int runShotCommand(int argc, char** argv) {
     eng::SceneManager scenes(eng::Content::shared());
     // The same run as sim's, the level file included.
     CurrentLevel::follow(scenes);
+    render::MeshLibrary meshes;
+    render::Font font;
+    font.load(render::Font::defaultPath());
+    render::IconAtlas icons = render::buildIconAtlas();
+    render::FrameBuilder builder(meshes, &font, &icons);
+    // The flourishes of the last moments (a money label rising, a burst) show as in play.
+    RunHooks hooks;
+    hooks.afterFrame = [&](eng::World& w, double) { builder.takeCues(w); };
     try {
-        runSim(o, scenes, script);
+        runSim(o, scenes, script, nullptr, &hooks);
     } catch (const ScriptError& e) {
         std::cerr << "mealcourt shot: " << e.what() << "\n";
         return 2;
@@ -441,11 +449,6 @@ int runShotCommand(int argc, char** argv) {
         std::cerr << "mealcourt shot: " << err << "\n";
         return 1;
     }
-    render::MeshLibrary meshes;
-    render::Font font;
-    font.load(render::Font::defaultPath());
-    render::IconAtlas icons = render::buildIconAtlas();
-    render::FrameBuilder builder(meshes, &font, &icons);
     render::GLRenderer gl;
     if (!gl.init(&font, &icons, &err)) {
         std::cerr << "mealcourt shot: " << err << "\n";

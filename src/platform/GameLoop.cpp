@@ -26,6 +26,7 @@ GameLoop::GameLoop(eng::Content& content) : scenes_(content) {
 
 void GameLoop::loadSettings() {
     settings_ = Settings::load();
+    if (builder_) builder_->setMoveHintDone(settings_.moveHintDone);
     applySettings();
 }
 
@@ -144,6 +145,7 @@ bool GameLoop::initGraphics(std::string* error) {
         eng::Debug::Log("Font not found at " + render::Font::defaultPath() + "; texts are not drawn");
     icons_ = render::buildIconAtlas();
     builder_ = std::make_unique<render::FrameBuilder>(meshes_, &font_, &icons_);
+    builder_->setMoveHintDone(settings_.moveHintDone);
     return gl_.init(&font_, &icons_, error);
 }
 
@@ -263,6 +265,11 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             audio::Audio::setMusic(music);
         }
         builder_->build(shown, frame_);
+        if (builder_->moveHintDone() && !settings_.moveHintDone) {
+            Settings s = settings_;
+            s.moveHintDone = true;
+            changeSettings(s);
+        }
         if (joy_.active())
             render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
         // A write that failed with no save after it must still raise the notice.

@@ -19,6 +19,7 @@ std::string Settings::toJson() const {
     j["music"] = music;
     j["sound"] = sound;
     j["vibration"] = vibration;
+    if (moveHintDone) j["moveHintDone"] = true;
     if (window.known)
         j["window"] = {{"x", window.x},
                        {"y", window.y},
@@ -41,6 +42,7 @@ bool Settings::fromJson(const std::string& text, Settings& out, std::string* pro
     flag("music", out.music);
     flag("sound", out.sound);
     flag("vibration", out.vibration);
+    flag("moveHintDone", out.moveHintDone);
     if (auto w = j.find("window"); w != j.end() && w->is_object()) {
         WindowPlace p;
         auto whole = [&](const char* key, int& into, int lo, int hi) {

@@ -24,6 +24,7 @@ struct Settings {
     bool music = true;
     bool sound = true;
     bool vibration = true;
+    bool moveHintDone = false;  // the player has walked: "Drag to move" is not shown again
     WindowPlace window;
 
     bool operator==(const Settings&) const = default;

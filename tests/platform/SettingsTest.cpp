@@ -35,6 +35,7 @@ TEST(Settings, SurviveARunAndStayOutOfTheSaveCounts) {
     Settings s;
     s.music = false;
     s.vibration = false;
+    s.moveHintDone = true;
     s.window = {true, -40, 30, 1024, 640, true};
     const auto savesBefore = eng::Application::filesWritten();
     ASSERT_TRUE(s.save());
