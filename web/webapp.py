@@ -182,20 +182,14 @@ def draw(size, full_bleed, scale):
     return c.png()
 
 
-def write_if_changed(path, data):
-    try:
-        with open(path, 'rb') as f:
-            if f.read() == data:
-                return
-    except OSError:
-        pass
+def write(path, data):
     with open(path, 'wb') as f:
         f.write(data)
 
 
 def icons(out):
     for name, size, full_bleed, scale in ICONS:
-        write_if_changed(os.path.join(out, name), draw(size, full_bleed, scale))
+        write(os.path.join(out, name), draw(size, full_bleed, scale))
 
 
 def service_worker(out):
@@ -208,7 +202,7 @@ def service_worker(out):
             digest.update(name.encode() + b'\0' + hashlib.sha256(f.read()).digest())
     build = {'version': digest.hexdigest()[:16], 'files': files}
     text = template.replace('@BUILD@', json.dumps(build))
-    write_if_changed(os.path.join(out, 'sw.js'), text.encode())
+    write(os.path.join(out, 'sw.js'), text.encode())
     return build['version']
 
 
