@@ -195,48 +195,105 @@ await check('the page opens from the cache whatever its query, and offline too',
     errors.length = 0;
   }
 });
+await check('in a phone\'s browser tab the first touch asks for full screen; a touch screen with a fine pointer does not', async () => {
+  assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+  await page.touchscreen.tap(195, 400);
+  await page.waitForFunction(() => document.fullscreenElement === document.documentElement, null, { timeout: 5000 });
+  await page.evaluate(() => document.exitFullscreen());
+  // Once: the game's own taps do not keep asking.
+  await page.touchscreen.tap(195, 400);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+  // A desktop with a touch screen: the touch goes in by hand, as emulating one would make the pointer coarse.
+  const desktop = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const d = await desktop.newPage();
+  d.on('pageerror', (e) => errors.push(String(e)));
+  await d.goto(url + '?scene=walk-demo');
+  assert.ok(await d.evaluate(() => matchMedia('(pointer: fine)').matches), 'a desktop\'s pointer');
+  await d.evaluate(() => document.addEventListener('touchend', () => { window.touched = true; }));
+  const cdp = await desktop.newCDPSession(d);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 400, y: 300, id: 1 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await d.waitForFunction(() => window.touched, null, { timeout: 5000 });
+  await d.waitForTimeout(300);
+  assert.equal(await d.evaluate(() => document.fullscreenElement), null);
+  await desktop.close();
+  assert.deepEqual(errors, []);
+});
 await context.close();
 
+// Builds one after another in a copy of the build folder: each changes the page and makes its sw.js anew.
+const copy = mkdtempSync(join(tmpdir(), 'mealcourt-pwa-'));
+cpSync(dir, copy, { recursive: true });
+const copyServer = await serve(copy);
+const copyUrl = `http://127.0.0.1:${copyServer.address().port}/`;
+const updates = await browser.newContext(phone);
+const pageText = (p) => p.evaluate(() => new XMLSerializer().serializeToString(document));
+function nextBuild(mark) {
+  appendFileSync(join(copy, 'index.html'), `<!-- ${mark} -->\n`);
+  execFileSync(process.env.PYTHON || 'python3', [new URL('../../web/webapp.py', import.meta.url).pathname, 'sw', copy]);
+  return versionOf(readFileSync(join(copy, 'sw.js'), 'utf8'));
+}
+let p;
+
 await check('a new build takes over without stopping the game, drops the old cache and opens next time', async () => {
-  const copy = mkdtempSync(join(tmpdir(), 'mealcourt-pwa-'));
-  const copyServer = await serve(copy);
-  const updates = await browser.newContext(phone);
-  try {
-    cpSync(dir, copy, { recursive: true });
-    const copyUrl = `http://127.0.0.1:${copyServer.address().port}/`;
-    const p = await open(updates, copyUrl + '?scene=walk-demo');
-    await controlled(p);
-    const v1 = versionOf(readFileSync(join(copy, 'sw.js'), 'utf8'));
-    assert.deepEqual(await cacheNames(p), [`mealcourt-${v1}`]);
+  p = await open(updates, copyUrl + '?scene=walk-demo');
+  await controlled(p);
+  // A page that opened under the worker: the first visit's page had none to be replaced.
+  await p.reload();
+  await running(p);
+  const v1 = versionOf(readFileSync(join(copy, 'sw.js'), 'utf8'));
+  assert.deepEqual(await cacheNames(p), [`mealcourt-${v1}`]);
+  const v2 = nextBuild('the second build');
+  assert.notEqual(v2, v1, 'a changed page is a new version');
 
-    appendFileSync(join(copy, 'index.html'), '<!-- the next build -->\n');
-    execFileSync(process.env.PYTHON || 'python3', [new URL('../../web/webapp.py', import.meta.url).pathname, 'sw', copy]);
-    const v2 = versionOf(readFileSync(join(copy, 'sw.js'), 'utf8'));
-    assert.notEqual(v2, v1, 'a changed page is a new version');
+  await p.evaluate(() => {
+    window.stillThisPage = true;
+    navigator.serviceWorker.addEventListener('controllerchange', () => { window.tookOver = true; });
+    return navigator.serviceWorker.getRegistration().then((r) => r.update());
+  });
+  await p.waitForFunction((name) => window.tookOver && caches.keys().then((k) => k.length === 1 && k[0] === name),
+                          `mealcourt-${v2}`, { timeout: 30000, polling: 250 });
+  assert.ok(await p.evaluate(() => window.stillThisPage), 'the running game was not reloaded');
+  const frames = await p.evaluate(() => window.mealcourt.frames());
+  await p.waitForFunction((n) => window.mealcourt.frames() > n + 2, frames, { timeout: 10000 });
 
-    await p.evaluate(() => {
-      window.stillThisPage = true;
-      navigator.serviceWorker.addEventListener('controllerchange', () => { window.tookOver = true; });
-      return navigator.serviceWorker.getRegistration().then((r) => r.update());
-    });
-    await p.waitForFunction((name) => window.tookOver && caches.keys().then((k) => k.length === 1 && k[0] === name),
-                            `mealcourt-${v2}`, { timeout: 30000, polling: 250 });
-    assert.ok(await p.evaluate(() => window.stillThisPage), 'the running game was not reloaded');
-    const frames = await p.evaluate(() => window.mealcourt.frames());
-    await p.waitForFunction((n) => window.mealcourt.frames() > n + 2, frames, { timeout: 10000 });
-
-    await p.reload();
-    await running(p);
-    assert.ok((await p.evaluate(() => new XMLSerializer().serializeToString(document))).includes('the next build'),
-              'the next load is the new build\'s page');
-    assert.deepEqual(await cacheNames(p), [`mealcourt-${v2}`]);
-    assert.deepEqual(errors, []);
-  } finally {
-    await updates.close();
-    copyServer.close();
-    rmSync(copy, { recursive: true, force: true });
-  }
+  await p.reload();
+  await running(p);
+  assert.ok((await pageText(p)).includes('the second build'), 'the next load is the new build\'s page');
+  assert.deepEqual(await cacheNames(p), [`mealcourt-${v2}`]);
+  assert.deepEqual(errors, []);
 });
+
+await check('a new build that takes over while the game is still loading reloads the page once, into that build', async () => {
+  // The next load never gets its WebAssembly going: it stays loading until the page reloads itself.
+  await p.addInitScript(() => {
+    if (window.name === 'held once') return;
+    window.name = 'held once';
+    const gate = new Promise(() => {});
+    for (const k of ['instantiateStreaming', 'instantiate']) {
+      const f = WebAssembly[k];
+      WebAssembly[k] = (...args) => gate.then(() => f.apply(WebAssembly, args));
+    }
+  });
+  await p.reload();
+  assert.equal(await p.evaluate(() => window.mealcourt.ready()), false, 'the game is held');
+  const v3 = nextBuild('the third build');
+  const reloaded = p.waitForEvent('framenavigated', { timeout: 30000 });
+  await p.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+  await reloaded;
+  await running(p);
+  assert.ok((await pageText(p)).includes('the third build'), 'the reloaded page is the new build\'s');
+  assert.deepEqual(await cacheNames(p), [`mealcourt-${v3}`]);
+  // Once: the page stays, playing.
+  const frames = await p.evaluate(() => window.mealcourt.frames());
+  await p.waitForTimeout(1000);
+  assert.ok(await p.evaluate((n) => window.mealcourt.frames() > n + 2, frames));
+  assert.deepEqual(errors, []);
+});
+await updates.close();
+copyServer.close();
+rmSync(copy, { recursive: true, force: true });
 
 await check('without its service worker (a host that drops sw.js) the page still plays', async () => {
   const copy = mkdtempSync(join(tmpdir(), 'mealcourt-pwa-'));
