@@ -225,6 +225,7 @@ await context.close();
 // Builds one after another in a copy of the build folder: each changes the page and makes its sw.js anew.
 const copy = mkdtempSync(join(tmpdir(), 'mealcourt-pwa-'));
 cpSync(dir, copy, { recursive: true });
+process.on('exit', () => rmSync(copy, { recursive: true, force: true }));
 const copyServer = await serve(copy);
 const copyUrl = `http://127.0.0.1:${copyServer.address().port}/`;
 const updates = await browser.newContext(phone);
@@ -279,9 +280,9 @@ await check('a new build that takes over while the game is still loading reloads
   await p.reload();
   assert.equal(await p.evaluate(() => window.mealcourt.ready()), false, 'the game is held');
   const v3 = nextBuild('the third build');
-  const reloaded = p.waitForEvent('framenavigated', { timeout: 30000 });
-  await p.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-  await reloaded;
+  // Not waiting for update(): the page may be gone before it settles.
+  await Promise.all([p.waitForEvent('framenavigated', { timeout: 30000 }),
+                     p.evaluate(() => { navigator.serviceWorker.getRegistration().then((r) => r.update()); })]);
   await running(p);
   assert.ok((await pageText(p)).includes('the third build'), 'the reloaded page is the new build\'s');
   assert.deepEqual(await cacheNames(p), [`mealcourt-${v3}`]);
@@ -293,7 +294,6 @@ await check('a new build that takes over while the game is still loading reloads
 });
 await updates.close();
 copyServer.close();
-rmSync(copy, { recursive: true, force: true });
 
 await check('without its service worker (a host that drops sw.js) the page still plays', async () => {
   const copy = mkdtempSync(join(tmpdir(), 'mealcourt-pwa-'));
