@@ -53,6 +53,29 @@ if(EMSCRIPTEN)
                                                           ${CMAKE_SOURCE_DIR}/web/index.html)
   add_custom_command(TARGET mealcourt POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html $<TARGET_FILE_DIR:mealcourt>/index.html)
+  # The installable app: the manifest and icons before the link; sw.js after it and the page's copy, as its
+  # version hashes what they wrote (a change to the app's files relinks, so a new sw.js follows).
+  find_program(MC_PYTHON3 python3 REQUIRED)
+  if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+    set(_mc_web_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  else()
+    set(_mc_web_dir ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(_mc_app_tool ${CMAKE_SOURCE_DIR}/web/webapp.py)
+  set(_mc_icons icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png favicon-32.png)
+  list(TRANSFORM _mc_icons PREPEND ${_mc_web_dir}/)
+  add_custom_command(OUTPUT ${_mc_icons}
+    COMMAND ${MC_PYTHON3} ${_mc_app_tool} icons ${_mc_web_dir}
+    DEPENDS ${_mc_app_tool} VERBATIM)
+  add_custom_command(OUTPUT ${_mc_web_dir}/manifest.webmanifest
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${_mc_web_dir}/manifest.webmanifest
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest VERBATIM)
+  add_custom_target(mealcourt_app_files DEPENDS ${_mc_icons} ${_mc_web_dir}/manifest.webmanifest)
+  add_dependencies(mealcourt mealcourt_app_files)
+  set_property(TARGET mealcourt APPEND PROPERTY LINK_DEPENDS ${_mc_app_tool} ${CMAKE_SOURCE_DIR}/web/sw.template.js
+                                                          ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+  add_custom_command(TARGET mealcourt POST_BUILD
+    COMMAND ${MC_PYTHON3} ${_mc_app_tool} sw $<TARGET_FILE_DIR:mealcourt> VERBATIM)
   return()
 endif()
 

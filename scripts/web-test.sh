@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the web version and runs the browser test in headless chromium. Exits non-zero on failure.
+# Builds the web version and runs the browser tests in headless chromium: the game's page, then the
+# installed app (manifest, service worker, offline). Both run; exits non-zero if either fails.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=$ROOT/tests/web
@@ -10,4 +11,9 @@ sh "$ROOT/scripts/web-build.sh"
 CHROMIUM=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$CHROMIUM" ] || { echo "web-test: no chromium at $CHROMIUM (apt-get install chromium)" >&2; exit 1; }
 export CHROMIUM
-cd "$TESTS" && node web.test.mjs "${MC_WEB_OUT:-$ROOT/build/web}"
+OUT=${MC_WEB_OUT:-$ROOT/build/web}
+cd "$TESTS"
+status=0
+node web.test.mjs "$OUT" || status=1
+node pwa.test.mjs "$OUT" || status=1
+exit $status
