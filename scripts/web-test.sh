@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the web version and runs the browser tests in headless chromium: the game's page, then the
-# installed app (manifest, service worker, offline). Both run; exits non-zero if either fails.
+# Builds the web version and runs the browser tests in headless chromium: the game's page, its settings
+# card, then the installed app (manifest, service worker, offline). All run; exits non-zero if any fails.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=$ROOT/tests/web
@@ -15,5 +15,6 @@ OUT=${MC_WEB_OUT:-$ROOT/build/web}
 cd "$TESTS"
 status=0
 node web.test.mjs "$OUT" || status=1
+node settings.test.mjs "$OUT" || status=1
 node pwa.test.mjs "$OUT" || status=1
 exit $status

@@ -1,41 +1,16 @@
 // The web build as an installed app, in headless chromium like a phone: the manifest and its icons, the
 // service worker taking the page over, the game opening offline, and a new build replacing the old one.
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
+import { phone, start } from './harness.mjs';
 import { serve } from './server.mjs';
 
-const dir = process.argv[2];
-if (!dir) {
-  console.error('usage: node pwa.test.mjs BUILD_DIR');
-  process.exit(2);
-}
+const { dir, server, url, browser, check, finish } = await start('pwa.test.mjs');
 
-const server = await serve(dir);
-const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
-         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
-let failures = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`not ok - ${name}\n  ${String(e && e.stack || e).split('\n').join('\n  ')}`);
-  }
-}
-
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const errors = [];
 async function open(context, address) {
   const page = await context.newPage();
@@ -316,6 +291,4 @@ await check('without its service worker (a host that drops sw.js) the page still
   }
 });
 
-await browser.close();
-server.close();
-process.exit(failures ? 1 : 0);
+await finish();

@@ -2,39 +2,12 @@
 // silences what the speakers are fed, the pause stops the game's clock, and a file that is not a save
 // changes nothing when imported (while a save exported from the card goes back in).
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
-import { serve } from './server.mjs';
+import { phone, start } from './harness.mjs';
 
-const dir = process.argv[2];
-if (!dir) {
-  console.error('usage: node settings.test.mjs BUILD_DIR');
-  process.exit(2);
-}
+const { dir, url, browser, check, finish } = await start('settings.test.mjs');
 
-const server = await serve(dir);
-const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
-         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
-let failures = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`not ok - ${name}\n  ${String(e && e.stack || e).split('\n').join('\n  ')}`);
-  }
-}
-
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-                acceptDownloads: true };
-const context = await browser.newContext(phone);
+const context = await browser.newContext({ ...phone, acceptDownloads: true });
 // The phone's vibrator, counted.
 await context.addInitScript(() => {
   window.__vibrations = 0;
@@ -205,6 +178,4 @@ await check('an imported file that is not a save changes nothing; an exported sa
   assert.deepEqual(errors, []);
 });
 
-await browser.close();
-server.close();
-process.exit(failures ? 1 : 0);
+await finish();

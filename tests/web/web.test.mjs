@@ -2,38 +2,12 @@
 // canvas and sees the player walk, reloads to find the data folder's files still there, reads the frame
 // profile and runs the pinned replay inside the page.
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
 import { readdirSync, readFileSync } from 'node:fs';
-import { serve } from './server.mjs';
+import { phone, start } from './harness.mjs';
 
-const dir = process.argv[2];
-if (!dir) {
-  console.error('usage: node web.test.mjs BUILD_DIR');
-  process.exit(2);
-}
-
-const server = await serve(dir);
-const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
-         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
-let failures = 0;
+const { dir, url, browser, check, finish } = await start('web.test.mjs');
 const results = {};
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`not ok - ${name}\n  ${String(e && e.stack || e).split('\n').join('\n  ')}`);
-  }
-}
 
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const context = await browser.newContext(phone);
 const page = await context.newPage();
 const errors = [];
@@ -459,6 +433,4 @@ await check('money demo: walking onto the pile fills the wallet', async () => {
 });
 
 console.log(`# ${JSON.stringify(results)}`);
-await browser.close();
-server.close();
-process.exit(failures ? 1 : 0);
+await finish();
