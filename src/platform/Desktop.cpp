@@ -24,6 +24,7 @@
 #include "platform/InputScript.h"
 #include "platform/Offscreen.h"
 #include "platform/Settings.h"
+#include "platform/SettingsPanel.h"
 #include "stb_image_write.h"
 
 namespace mc {
@@ -468,6 +469,10 @@ int runShotCommand(int argc, char** argv) {
             render::FrameBuilder::addJoystick(frame, c, c + axes * radius, radius, 1);
             drawn = true;
         });
+    // The gear over the game, as the player sees it.
+    platform::SettingsPanel panel;
+    panel.layout(o.width, o.height, platform::Settings{}, false);
+    panel.draw(builder, frame);
     std::vector<std::uint8_t> rgba;
     if (!gl.renderOffscreen(frame, o.width, o.height, rgba)) {
         std::cerr << "mealcourt shot: offscreen drawing failed\n";

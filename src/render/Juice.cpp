@@ -73,6 +73,9 @@ void Juice::takeCues(const eng::World& w) {
     std::uint64_t steps = lastFrame_ == 0 ? 1 : std::min<std::uint64_t>(w.frameCount() - lastFrame_, 8);
     lastFrame_ = w.frameCount();
     clock_ += w.unscaledDeltaTime() * float(steps);
+    // The walk that retires the hint is seen step by step, also where frames are drawn rarely.
+    if (!hintDone_)
+        if (const eng::Object* p = w.findWithTag("Player")) trackWalk(p->position());
     for (const eng::World::Cue& c : w.cues()) {
         if (!c.placed) continue;
         if (is(c.name, cue::Money))
@@ -122,15 +125,17 @@ float Juice::ease(float current, float target, float rate, float dt) {
 
 // --- the hint
 
-void Juice::updateHint(bool tutorialRunning, const Vec3* player, float dt) {
-    if (player && !hintOriginKnown_) {
-        hintOrigin_ = *player;
+void Juice::trackWalk(const Vec3& player) {
+    if (!hintOriginKnown_) {
+        hintOrigin_ = player;
         hintOriginKnown_ = true;
     }
-    if (!hintDone_ && player) {
-        Vec2 moved(player->x - hintOrigin_.x, player->z - hintOrigin_.z);
-        if (glm::length(moved) >= kHintDistance) hintDone_ = true;
-    }
+    if (!hintDone_ && glm::length(Vec2(player.x - hintOrigin_.x, player.z - hintOrigin_.z)) >= kHintDistance)
+        hintDone_ = true;
+}
+
+void Juice::updateHint(bool tutorialRunning, const Vec3* player, float dt) {
+    if (player) trackWalk(*player);
     float target = !hintDone_ && tutorialRunning && player ? 1.0f : 0.0f;
     float step = dt / kHintFade;
     hintAlpha_ =

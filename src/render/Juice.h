@@ -70,6 +70,7 @@ private:
     // Time since the last build, on the effects' clock.
     float frameDelta();
     void updateHint(bool tutorialRunning, const eng::Vec3* player, float dt);
+    void trackWalk(const eng::Vec3& player);
     void updateSway(eng::ObjectId carrier, float yawDeg, float dt);
     static float ease(float current, float target, float rate, float dt);
 

@@ -76,7 +76,8 @@ void TableUnlock::moneyReached() {
     if (unlocked) {
         if (eng::Object* t = realTable.get()) {
             t->SetActive(true);
-            world()->cue(cue::Unlock, t->position());
+            // What a spot shows may be a group placed at the origin; the spot stands where it appears.
+            world()->cue(cue::Unlock, gameObject()->position());
         }
         if (eng::Object* ui = MoneyNeedUI.get()) ui->SetActive(false);
     }
