@@ -30,9 +30,12 @@ printf 'set(PACKAGE_VERSION 3.11.2)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n' > "
 
 # The font, cut down to the letters the game can show (Latin, with the Turkish ones): 700 kB become 26 kB.
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+# Cut once: a font written anew each build would relink the page, and give players a new build to fetch.
 if command -v pyftsubset >/dev/null; then
-  pyftsubset "$FONT" --unicodes="U+0020-007E,U+00A0-017F,U+00D7,U+2022,U+2026,U+20AC,U+2191,U+2605" \
-    --no-hinting --desubroutinize --output-file="$WORK/DejaVuSans-Bold.ttf" 2>/dev/null
+  if [ ! -s "$WORK/DejaVuSans-Bold.ttf" ] || [ "$FONT" -nt "$WORK/DejaVuSans-Bold.ttf" ]; then
+    pyftsubset "$FONT" --unicodes="U+0020-007E,U+00A0-017F,U+00D7,U+2022,U+2026,U+20AC,U+2191,U+2605" \
+      --no-hinting --desubroutinize --output-file="$WORK/DejaVuSans-Bold.ttf" 2>/dev/null
+  fi
   FONT=$WORK/DejaVuSans-Bold.ttf
 else
   echo "pyftsubset (fonttools) not found; the web build ships the whole font" >&2
