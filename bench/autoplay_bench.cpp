@@ -294,11 +294,8 @@ void BM_AutoplayBusiestDraw(benchmark::State& state) {
     int width = int(state.range(0)), height = int(state.range(1));
     int oldW = w.screenWidth(), oldH = w.screenHeight();
     w.setScreenSize(width, height);
-    mc::render::MeshLibrary meshes;
-    mc::render::Font font;
-    font.load(mc::render::Font::defaultPath());
-    mc::render::IconAtlas icons = mc::render::buildIconAtlas();
-    mc::render::FrameBuilder builder(meshes, font.loaded() ? &font : nullptr, &icons);
+    mc::render::FrameKit kit;
+    mc::render::FrameBuilder& builder = kit.builder;
     mc::render::Frame frame;
     builder.build(w, frame);  // meshes are made on first sight
     for (auto _ : state) builder.build(w, frame);
@@ -308,7 +305,7 @@ void BM_AutoplayBusiestDraw(benchmark::State& state) {
     state.counters["transparent_draws"] = double(frame.transparent.size());
     state.counters["screen_ui_triangles"] = double(frame.screenUI.size() / 3);
     state.counters["frame_w"] = frame.width;
-    state.counters["font"] = font.loaded();
+    state.counters["font"] = kit.font.loaded();
     reportSetup(state, *run);
     reportMachine(state);
     w.setScreenSize(oldW, oldH);

@@ -16,11 +16,8 @@ void runBuild(benchmark::State& state, bool storm) {
     BenchContent bench(benchcontent::readJson(std::string(MC_DEFAULT_CONTENT_DIR) + "/scenes/level-1.json"));
     eng::World& w = bench.scenes().world();
     w.setScreenSize(390, 844);
-    mc::render::MeshLibrary meshes;
-    mc::render::Font font;
-    font.load(mc::render::Font::defaultPath());
-    mc::render::IconAtlas icons = mc::render::buildIconAtlas();
-    mc::render::FrameBuilder builder(meshes, font.loaded() ? &font : nullptr, &icons);
+    mc::render::FrameKit kit;
+    mc::render::FrameBuilder& builder = kit.builder;
     mc::render::Frame frame;
     for (int i = 0; i < 30; ++i) {
         bench.scenes().frame(1.0f / 60.0f);

@@ -427,11 +427,8 @@ int runShotCommand(int argc, char** argv) {
     eng::SceneManager scenes(eng::Content::shared());
     // The same run as sim's, the level file included.
     CurrentLevel::follow(scenes);
-    render::MeshLibrary meshes;
-    render::Font font;
-    font.load(render::Font::defaultPath());
-    render::IconAtlas icons = render::buildIconAtlas();
-    render::FrameBuilder builder(meshes, &font, &icons);
+    render::FrameKit kit;
+    render::FrameBuilder& builder = kit.builder;
     // The flourishes of the last moments (a money label rising, a burst) show as in play.
     RunHooks hooks;
     hooks.afterFrame = [&](eng::World& w, double) { builder.takeCues(w); };
@@ -451,7 +448,7 @@ int runShotCommand(int argc, char** argv) {
         return 1;
     }
     render::GLRenderer gl;
-    if (!gl.init(&font, &icons, &err)) {
+    if (!gl.init(&kit.font, &kit.icons, &err)) {
         std::cerr << "mealcourt shot: " << err << "\n";
         return 1;
     }

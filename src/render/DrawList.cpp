@@ -510,4 +510,7 @@ void FrameBuilder::addWorldElement(Object* o, Frame& f, std::vector<UIVertex>& o
     for (int i = 0; i < o->childCount(); ++i) addWorldElement(o->child(i), f, out, alpha, notice);
 }
 
+FrameKit::FrameKit()
+    : icons(buildIconAtlas()), builder(meshes, font.load(Font::defaultPath()) ? &font : nullptr, &icons) {}
+
 }  // namespace mc::render

@@ -186,4 +186,14 @@ private:
     eng::Vec2 playerMin_{0}, playerMax_{0};
 };
 
+// A builder with what it draws with: the meshes, the default font (where the machine has it) and the icons,
+// for the programs that draw a world without a game loop (shots, benchmarks).
+struct FrameKit {
+    MeshLibrary meshes;
+    Font font;
+    IconAtlas icons;
+    FrameBuilder builder;
+    FrameKit();
+};
+
 }  // namespace mc::render
