@@ -3,6 +3,8 @@
 file(GLOB MC_AUDIO_SOURCES CONFIGURE_DEPENDS src/audio/*.cpp)
 add_library(mc_audio STATIC ${MC_AUDIO_SOURCES})
 target_include_directories(mc_audio PUBLIC src)
+# Cues come from the engine's world; their names from the game's list (a header).
+target_link_libraries(mc_audio PUBLIC mc_engine)
 
 if(EMSCRIPTEN)
   target_compile_definitions(mc_audio PRIVATE MC_HAVE_OPENAL=1)

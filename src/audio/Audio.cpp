@@ -69,7 +69,7 @@ State& st() {
 
 int wrapLoop(int level) { return level < 0 ? -1 : level % kMusicLoops; }
 
-float listenerGain(const State& s) { return s.soundOn || s.musicOn ? 1.0f : 0.0f; }
+float listenerGain(const State& s) { return s.soundOn || s.musicOn ? Audio::kMasterGain : 0.0f; }
 
 // Servers and CI machines have no sound at all; asking OpenAL there only fills the terminal with errors.
 bool soundLikely() {

@@ -18,6 +18,10 @@ struct AudioState {
 // the music asked for are still remembered.
 class Audio {
 public:
+    // The listener's gain while anything may sound. The voices' headroom is counted on the mono sum; a
+    // centred mono source reaches each of two speakers at 1/sqrt(2) of it, so the mix is lifted by that
+    // much again (a first minute of play peaked at 0.31, the music 33 dB below full scale, without it).
+    static constexpr float kMasterGain = 1.41f;
     static bool init();
     static void shutdown();
     static bool available();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +16,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
 #include "audio/Audio.h"
+#include "audio/CuePlayer.h"
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "game/save/CurrentLevel.h"
@@ -215,6 +218,78 @@ struct Recording {
     }
 };
 
+// `shot --sound F.wav`: what the run's speakers would have played, cues and music, through OpenAL
+// Soft's loopback device, step by step, as a 16-bit stereo WAV file.
+class SoundTrack {
+public:
+    static constexpr int kRate = 44100;
+    bool open(const std::string& file, std::string* err) {
+        file_ = file;
+        if (!audio::Audio::initLoopback(kRate)) {
+            *err = "--sound needs OpenAL Soft's loopback device, which this OpenAL lacks";
+            return false;
+        }
+        return true;
+    }
+    bool recording() const { return !file_.empty(); }
+    void step(eng::World& w, double t, double dt) {
+        if (int music = std::max(0, w.buildIndex); music != music_) audio::Audio::setMusic(music_ = music);
+        cues_.play(w, t);
+        audio::Audio::update(float(dt));
+        owed_ += dt * kRate;
+        int frames = int(owed_);
+        owed_ -= frames;
+        size_t at = pcm_.size();
+        pcm_.resize(at + 2 * size_t(frames));
+        audio::Audio::renderLoopback(pcm_.data() + at, frames);
+    }
+    bool finish(std::string* err) {
+        audio::Audio::shutdown();
+        float peak = 0;
+        size_t full = 0;
+        std::vector<std::int16_t> s16(pcm_.size());
+        for (size_t i = 0; i < pcm_.size(); ++i) {
+            float v = pcm_[i];
+            peak = std::max(peak, std::fabs(v));
+            full += std::fabs(v) >= 1.0f;
+            s16[i] = std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+        }
+        std::FILE* f = std::fopen(file_.c_str(), "wb");
+        if (!f) {
+            *err = "cannot write " + file_;
+            return false;
+        }
+        auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+        auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+        const std::uint32_t bytes = std::uint32_t(s16.size() * 2);
+        std::fwrite("RIFF", 1, 4, f);
+        u32(36 + bytes);
+        std::fwrite("WAVEfmt ", 1, 8, f);
+        u32(16);
+        u16(1);
+        u16(2);
+        u32(kRate);
+        u32(kRate * 4);
+        u16(4);
+        u16(16);
+        std::fwrite("data", 1, 4, f);
+        u32(bytes);
+        std::fwrite(s16.data(), 2, s16.size(), f);
+        bool ok = std::fclose(f) == 0;
+        if (!ok) *err = "cannot write " + file_;
+        std::fprintf(stderr, "sound: %.1f s, peak %.3f, %zu samples at full scale\n",
+                     double(pcm_.size() / 2) / kRate, double(peak), full);
+        return ok;
+    }
+
+private:
+    std::string file_;
+    std::vector<float> pcm_;
+    double owed_ = 0;
+    int music_ = -2;
+    audio::CuePlayer cues_;
+};
+
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
@@ -404,12 +479,14 @@ int runShotCommand(int argc, char** argv) {
     }
     SimOptions o;
     std::string err = parseSimOptions(args, o, &extra);
-    std::string out;
-    for (size_t i = 0; err.empty() && i + 1 < extra.size(); i += 2) {
-        if (extra[i] == "--out")
-            out = extra[i + 1];
-        else
+    std::string out, sound;
+    for (size_t i = 0; err.empty() && i < extra.size(); i += 2) {
+        if (extra[i] != "--out" && extra[i] != "--sound")
             err = "unknown option \"" + extra[i] + "\"";
+        else if (i + 1 >= extra.size() || extra[i + 1].empty())
+            err = extra[i] + " needs a file";
+        else
+            (extra[i] == "--out" ? out : sound) = extra[i + 1];
     }
     if (err.empty() && (o.hash || o.profile || !o.recordFile.empty()))
         err = "--hash, --profile and --record belong to sim";
@@ -431,7 +508,15 @@ int runShotCommand(int argc, char** argv) {
     render::FrameBuilder& builder = kit.builder;
     // The flourishes of the last moments (a money label rising, a burst) show as in play.
     RunHooks hooks;
-    hooks.afterFrame = [&](eng::World& w, double) { builder.takeCues(w); };
+    SoundTrack track;
+    if (!sound.empty() && !track.open(sound, &err)) {
+        std::cerr << "mealcourt shot: " << err << "\n";
+        return 1;
+    }
+    hooks.afterFrame = [&](eng::World& w, double t) {
+        builder.takeCues(w);
+        if (track.recording()) track.step(w, t, o.dt);
+    };
     try {
         runSim(o, scenes, script, nullptr, &hooks);
     } catch (const ScriptError& e) {
@@ -477,6 +562,10 @@ int runShotCommand(int argc, char** argv) {
     }
     if (!stbi_write_png(out.c_str(), o.width, o.height, 4, rgba.data(), o.width * 4)) {
         std::cerr << "mealcourt shot: cannot write " << out << "\n";
+        return 1;
+    }
+    if (track.recording() && !track.finish(&err)) {
+        std::cerr << "mealcourt shot: " << err << "\n";
         return 1;
     }
     return 0;

@@ -2,14 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "audio/Audio.h"
+#include "audio/CuePlayer.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/UI.h"
 #include "game/money/PlayerMoneyData.h"
-#include "game/presentation/Cues.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/SaveTransfer.h"
@@ -127,18 +126,6 @@ bool GameLoop::pressPanel(const std::string& action) {
     return false;
 }
 
-void GameLoop::playCues(const eng::World& w) {
-    for (const eng::World::Cue& c : w.cues()) {
-        float value = c.value;
-        if (std::strcmp(c.name, cue::Money) == 0) {
-            // A run of bills collected climbs in pitch; a pause starts it again.
-            moneyRun_ = realClock_ - lastMoneyAt_ < 0.4f ? moneyRun_ + 1 : 0;
-            lastMoneyAt_ = realClock_;
-            value = float(moneyRun_);
-        }
-        audio::Audio::play(c.name, value);
-    }
-}
 
 bool GameLoop::initGraphics(std::string* error) {
     if (!font_.load(render::Font::defaultPath()))
@@ -243,7 +230,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             if (autoplay_) autoplay_->beforeFrame(now, autoplayTime_, stepDt);
             if (beforeStep) beforeStep(now);
             scenes_.frame(stepDt);
-            playCues(scenes_.world());
+            cueSounds_.play(scenes_.world(), realClock_);
             builder_->takeCues(scenes_.world());
             if (autoplay_) {
                 autoplayTime_ += stepDt;

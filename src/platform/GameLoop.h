@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/CuePlayer.h"
 #include "autoplay/Session.h"
 #include "engine/Content.h"
 #include "engine/SaveStatus.h"
@@ -90,14 +91,13 @@ public:
 private:
     void act(SettingsPanel::Action a);
     void applySettings();
-    void playCues(const eng::World& w);
     double lastStepMs_ = 0;
     Settings settings_;
     SettingsPanel panel_;
     bool paused_ = false;
     int musicFor_ = -2;
-    float realClock_ = 0, lastMoneyAt_ = -10;
-    int moneyRun_ = 0;
+    double realClock_ = 0;
+    audio::CuePlayer cueSounds_;
     double fixedStep_ = 0, owed_ = 0;
     std::unique_ptr<autoplay::Session> autoplay_;
     double autoplayTime_ = 0;

@@ -34,10 +34,10 @@ TEST(Audio, WithoutADeviceEverythingIsQuietlyRememberedAndNothingPlays) {
     EXPECT_EQ(s.playingVoices, 0);
     EXPECT_FALSE(s.musicPlaying);
     EXPECT_EQ(s.music, 5 % mc::audio::kMusicLoops) << "a level past the loops wraps onto them";
-    EXPECT_FLOAT_EQ(s.listenerGain, 1.0f);
+    EXPECT_FLOAT_EQ(s.listenerGain, Audio::kMasterGain);
 
     Audio::setSoundOn(false);
-    EXPECT_FLOAT_EQ(Audio::state().listenerGain, 1.0f) << "the music still sounds";
+    EXPECT_FLOAT_EQ(Audio::state().listenerGain, Audio::kMasterGain) << "the music still sounds";
     Audio::setMusicOn(false);
     s = Audio::state();
     EXPECT_FALSE(s.soundOn);
@@ -129,7 +129,7 @@ TEST_F(AudioLoopback, SwitchingBothOffSilencesEverythingAndMusicComesBack) {
     Audio::setMusicOn(true);
     s = Audio::state();
     EXPECT_TRUE(s.musicPlaying);
-    EXPECT_FLOAT_EQ(s.listenerGain, 1.0f);
+    EXPECT_FLOAT_EQ(s.listenerGain, Audio::kMasterGain);
     EXPECT_FALSE(render(0.3).silent);
     burst();
     EXPECT_EQ(Audio::state().playingVoices, 0) << "sound is still off";
@@ -139,7 +139,7 @@ TEST_F(AudioLoopback, EffectsWithoutMusicStopAtOnceWhenSoundGoesOff) {
     Audio::play("vip");  // over a second long
     EXPECT_FALSE(render(0.1).silent);
     Audio::setSoundOn(false);
-    EXPECT_FLOAT_EQ(Audio::state().listenerGain, 1.0f) << "music may still be switched on";
+    EXPECT_FLOAT_EQ(Audio::state().listenerGain, Audio::kMasterGain) << "music may still be switched on";
     render(0.05);
     EXPECT_TRUE(render(0.5).silent);
     Audio::setSoundOn(true);

@@ -196,6 +196,31 @@ TEST_F(Shot, BadPlayFlagsPrintUsageAndExit2) {
     }
 }
 
+// A new player's first shift as the speakers would have it: the music under the pickups, the serves and
+// a pile of bills collected at once, never at full scale, never silent.
+TEST_F(Shot, AShiftsSoundNeverReachesFullScale) {
+    const std::string wav = (dir_ / "shift.wav").string();
+    int rc = shot("--scene level-1 --seconds 24 --size 320x180 --input '" + std::string(MC_SOURCE_DIR) +
+                  "/tests/game/fixtures/level-1-play.jsonl' --data-dir '" + (dir_ / "d").string() + "' --out '" +
+                  (dir_ / "s.png").string() + "' --sound '" + wav + "'");
+    if (rc == 1 && output().find("loopback device") != std::string::npos) GTEST_SKIP() << output();
+    ASSERT_EQ(rc, 0) << output();
+    EXPECT_NE(output().find("samples at full scale"), std::string::npos) << output();
+    EXPECT_NE(output().find(", 0 samples at full scale"), std::string::npos) << output();
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 44u + 24u * 44100u * 4u) << "24 s of 16-bit stereo at 44.1 kHz";
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    int peak = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        int v = std::abs(int(std::int16_t(std::uint16_t(std::uint8_t(bytes[i])) |
+                                           std::uint16_t(std::uint8_t(bytes[i + 1]) << 8))));
+        peak = std::max(peak, v);
+    }
+    EXPECT_GT(peak, 3000) << "it sounds";
+    EXPECT_LT(peak, 32000) << "and keeps clear of full scale";
+}
+
 // The window records what its world took, step by step: the runner replays the recording to the run the
 // script makes (its axes are inside the unit circle, so the window passes them on unchanged).
 TEST_F(Shot, AWindowRecordingReplaysInTheRunner) {
