@@ -239,6 +239,11 @@ def build(lv):
             c["chargeSpeedPerUpgrade"] = COLLECT["chargeSpeedPerUpgrade"]
         if c["type"] == "CameraFollow":
             c["hotDogLookPlace"] = "CameraSpots/TruckLine"
+    # The upgrade notices over the cook must read on a phone from the level's camera, further off than the
+    # kitchen demo's.
+    for child in player.get("children", []):
+        if child["name"] == "NoticeCanvas":
+            child["scale"] = 0.018
 
     objects = [
         {"name": "Main Camera", "position": [START[0], CAM_HEIGHT, START[1] - CAM_BACK], "rotation": [CAM_PITCH, 0, 0],
