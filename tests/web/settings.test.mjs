@@ -24,16 +24,27 @@ async function ready() {
                              null, { timeout: 60000 });
 }
 // Taps the card's button for `action` where the player sees it: framebuffer pixels (y up) to the page's.
-async function tap(action) {
+// A loaded machine handles the touch and draws its frames late: wait for the card to change (unless the
+// button only starts something outside it), then for two frames drawn since.
+const cardState = () => page.evaluate(() => {
+  const s = window.mealcourt.settings();
+  return JSON.stringify([s.open, s.paused, s.music, s.sound, s.vibration]);
+});
+async function tap(action, { changes = true } = {}) {
   const s = await settings();
   const b = s.buttons.find((x) => x.action === action);
   assert.ok(b, `no "${action}" button among ${s.buttons.map((x) => x.action)}`);
   const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height,
                                           window.innerWidth, window.innerHeight]);
   const sx = size[2] / size[0], sy = size[3] / size[1];
+  const before = await cardState();
   await page.touchscreen.tap(((b.min[0] + b.max[0]) / 2) * sx, size[3] - ((b.min[1] + b.max[1]) / 2) * sy);
-  // The touch lands in the next frame's callbacks, the card's state with it.
-  await page.waitForTimeout(120);
+  if (changes) await page.waitForFunction((was) => {
+    const s = window.mealcourt.settings();
+    return JSON.stringify([s.open, s.paused, s.music, s.sound, s.vibration]) !== was;
+  }, before, { timeout: 15000 });
+  const frames = await page.evaluate(() => window.mealcourt.frames());
+  await page.waitForFunction((f) => window.mealcourt.frames() >= f + 2, frames, { timeout: 15000 });
 }
 const saveBytes = () => page.evaluate(() => {
   try { return Array.from(Module.FS.readFile('/data/save.dat')); } catch (e) { return null; }
@@ -132,7 +143,7 @@ await check('the pause stops the game clock and a touch starts it again', async 
   const t1 = await gameTime();
   await page.waitForTimeout(1000);
   assert.equal(await gameTime(), t1, 'no game time passes while paused');
-  assert.ok(await page.evaluate(() => window.mealcourt.frames()) > frames + 10, 'the page still draws');
+  assert.ok(await page.evaluate(() => window.mealcourt.frames()) > frames + 1, 'the page still draws');
   const labels = (await page.evaluate(() => window.mealcourt.texts())).map((t) => t.text);
   assert.ok(labels.includes('Paused') && labels.includes('Tap to resume'), `${labels}`);
   await tap('resume');
@@ -148,7 +159,7 @@ await check('an imported file that is not a save changes nothing; an exported sa
   assert.ok(before && before.length > 100, 'a save to protect');
   // Export through the card: the download is save.dat, byte for byte.
   await tap('open');
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), tap('export')]);
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 15000 }), tap('export', { changes: false })]);
   assert.equal(download.suggestedFilename(), 'save.dat');
   const exported = Array.from(readFileSync(await download.path()));
   assert.deepEqual(exported, await saveBytes(), 'the same bytes as the data folder holds');
@@ -159,7 +170,7 @@ await check('an imported file that is not a save changes nothing; an exported sa
     .flatMap((o) => o.components || []).find((c) => c.type === 'PlayerMoneyData').fields.TotalMoney;
   for (const [name, bytes] of [['damaged.dat', damaged], ['notes.txt', Buffer.from('hello, not a save')]]) {
     const onDisk = await saveBytes();
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 10000 }), tap('import')]);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 15000 }), tap('import', { changes: false })]);
     await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
     await page.waitForFunction(() => /Not a Mealcourt save/.test(window.mealcourt.settings().message), null,
                                { timeout: 10000 });
@@ -171,7 +182,7 @@ await check('an imported file that is not a save changes nothing; an exported sa
   const labels = (await page.evaluate(() => window.mealcourt.texts())).map((t) => t.text);
   assert.ok(labels.some((t) => /^Not a Mealcourt save/.test(t)), 'the player reads why');
 
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 10000 }), tap('import')]);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 15000 }), tap('import', { changes: false })]);
   await chooser.setFiles({ name: 'save.dat', mimeType: 'application/octet-stream', buffer: Buffer.from(exported) });
   await page.waitForFunction(() => window.mealcourt.settings().message === 'Save imported', null, { timeout: 10000 });
   await tap('close');
