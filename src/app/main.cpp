@@ -22,7 +22,7 @@ static const char* kUsage =
     "                     [--autoplay [--report FILE.html]]\n"
     "                                      run a scene without a window and dump the world\n"
     "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S]\n"
-    "                      [--seed N] [--data-dir DIR] [--sound F.wav]\n"
+    "                      [--seed N] [--data-dir DIR] [--sound F.wav] [--settings]\n"
     "                                      run a scene without a window and draw its last frame\n"
     "       mealcourt save show FILE | save new FILE\n"
     "                                      print a save file as JSON, or write a new one\n"

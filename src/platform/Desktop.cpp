@@ -477,6 +477,8 @@ int runShotCommand(int argc, char** argv) {
         std::cout << shotUsage();
         return 0;
     }
+    // A flag of shot's own, without a value, taken out before the run's options are read.
+    const bool card = std::erase(args, std::string("--settings")) > 0;
     SimOptions o;
     std::string err = parseSimOptions(args, o, &extra);
     std::string out, sound;
@@ -551,9 +553,13 @@ int runShotCommand(int argc, char** argv) {
             render::FrameBuilder::addJoystick(frame, c, c + axes * radius, radius, 1);
             drawn = true;
         });
-    // The gear over the game, as the player sees it.
+    // The gear over the game, as the player sees it (with --settings, the card it opens on the desktop).
     platform::SettingsPanel panel;
-    panel.layout(o.width, o.height, platform::Settings{}, false);
+    if (card) {
+        panel.setOptions({false, eng::Application::persistentDataPath()});
+        panel.setOpen(true);
+    }
+    panel.layout(o.width, o.height, platform::Settings::load(), false);
     panel.draw(builder, frame);
     std::vector<std::uint8_t> rgba;
     if (!gl.renderOffscreen(frame, o.width, o.height, rgba)) {

@@ -175,8 +175,9 @@ const char* simUsage() {
 const char* shotUsage() {
     return "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] "
            "[--seed N] [--data-dir DIR]\n"
-           "                      [--sound F.wav]\n"
-           "  --sound F.wav  also write what the run's speakers would have played (cues and music)\n";
+           "                      [--sound F.wav] [--settings]\n"
+           "  --sound F.wav  also write what the run's speakers would have played (cues and music)\n"
+           "  --settings     draw the settings card open, as the window shows it\n";
 }
 const char* playUsage() {
     return "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
