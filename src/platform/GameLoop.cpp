@@ -5,7 +5,6 @@
 
 #include "audio/Audio.h"
 #include "audio/CuePlayer.h"
-#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/UI.h"
 #include "game/money/PlayerMoneyData.h"
@@ -125,7 +124,6 @@ bool GameLoop::pressPanel(const std::string& action) {
         }
     return false;
 }
-
 
 bool GameLoop::initGraphics(std::string* error) {
     if (!font_.load(render::Font::defaultPath()))
