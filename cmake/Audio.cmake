@@ -2,6 +2,9 @@
 # in the browser). Without OpenAL the library still builds, silent, so headless builds keep their tests.
 file(GLOB MC_AUDIO_SOURCES CONFIGURE_DEPENDS src/audio/*.cpp)
 add_library(mc_audio STATIC ${MC_AUDIO_SOURCES})
+if(MC_UNITY)
+  set_target_properties(mc_audio PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+endif()
 target_include_directories(mc_audio PUBLIC src)
 # Cues come from the engine's world; their names from the game's list (a header).
 target_link_libraries(mc_audio PUBLIC mc_engine)

@@ -15,6 +15,9 @@ add_library(mc_render_core OBJECT
   src/platform/SaveTransfer.cpp)
 target_link_libraries(mc_render_core PUBLIC mc_engine mc_model mc_game)
 mc_precompile(mc_render_core)
+if(MC_UNITY)
+  set_target_properties(mc_render_core PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+endif()
 target_include_directories(mc_render_core PUBLIC ${MC_STB_DIR})
 
 set(MC_RENDER_GL_SOURCES src/render/GLRenderer.cpp src/platform/GameLoop.cpp)
