@@ -1,5 +1,6 @@
 #include "audio/CuePlayer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/Audio.h"
@@ -8,6 +9,7 @@
 namespace mc::audio {
 
 void CuePlayer::play(const eng::World& world, double clock) {
+    if (int music = std::max(0, world.buildIndex); music != music_) Audio::setMusic(music_ = music);
     for (const eng::World::Cue& c : world.cues()) {
         float value = c.value;
         if (std::strcmp(c.name, cue::Money) == 0) {

@@ -53,8 +53,7 @@ struct Desktop {
     }
 
     void toggleFullScreen() {
-        if (GLFWmonitor* m = glfwGetWindowMonitor(window)) {
-            (void)m;
+        if (glfwGetWindowMonitor(window)) {
             glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, windowed.width, windowed.height, 0);
             return;
         }
@@ -233,7 +232,6 @@ public:
     }
     bool recording() const { return !file_.empty(); }
     void step(eng::World& w, double t, double dt) {
-        if (int music = std::max(0, w.buildIndex); music != music_) audio::Audio::setMusic(music_ = music);
         cues_.play(w, t);
         audio::Audio::update(float(dt));
         owed_ += dt * kRate;
@@ -286,7 +284,6 @@ private:
     std::string file_;
     std::vector<float> pcm_;
     double owed_ = 0;
-    int music_ = -2;
     audio::CuePlayer cues_;
 };
 

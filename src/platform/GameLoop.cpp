@@ -61,10 +61,6 @@ void GameLoop::enableSaveTransfer() {
 std::vector<std::uint8_t> GameLoop::exportSave() { return platform::exportSave(); }
 
 bool GameLoop::importSave(const std::vector<std::uint8_t>& bytes, std::string* message) {
-    if (!started_) {
-        if (message) *message = "Not a Mealcourt save (the game has not started yet): nothing was changed";
-        return false;
-    }
     if (!platform::importSave(scenes_, bytes, message)) return false;
     pointer_ = -1;
     joy_.release();
@@ -244,12 +240,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         // A scene change replaces the world; it takes the same input and size.
         scenes_.world().setScreenSize(width_, height_);
         scenes_.world().input().setJoystick(axes.x, axes.y);
-        eng::World& shown = scenes_.world();
-        if (int music = std::max(0, shown.buildIndex); music != musicFor_) {
-            musicFor_ = music;
-            audio::Audio::setMusic(music);
-        }
-        builder_->build(shown, frame_);
+        builder_->build(scenes_.world(), frame_);
         if (builder_->moveHintDone() && !settings_.moveHintDone) {
             Settings s = settings_;
             s.moveHintDone = true;

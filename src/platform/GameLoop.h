@@ -95,7 +95,6 @@ private:
     Settings settings_;
     SettingsPanel panel_;
     bool paused_ = false;
-    int musicFor_ = -2;
     double realClock_ = 0;
     audio::CuePlayer cueSounds_;
     double fixedStep_ = 0, owed_ = 0;

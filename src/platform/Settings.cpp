@@ -64,7 +64,6 @@ bool Settings::fromJson(const std::string& text, Settings& out, std::string* pro
 
 Settings Settings::load(std::string* problem) {
     const std::string file = path();
-    std::error_code ec;
     Settings s;
     std::string why;
     try {

@@ -40,6 +40,9 @@ const char* SettingsPanel::nameOf(Action a) {
 }
 
 void SettingsPanel::layout(int w, int h, const Settings& s, bool paused) {
+    if (laidOut_ && w == width_ && h == height_ && paused == paused_ && s == laidFor_) return;
+    laidOut_ = true;
+    laidFor_ = s;
     width_ = w;
     height_ = h;
     paused_ = paused;
@@ -122,6 +125,13 @@ void SettingsPanel::draw(render::FrameBuilder& b, render::Frame& f) const {
     auto& ui = f.screenUI;
     using render::FrameBuilder;
     if (open_ || paused_) FrameBuilder::quad(ui, Vec2(0), Vec2(float(width_), float(height_)), kShade, ShapeId::Rect);
+    if (open_) {
+        FrameBuilder::quad(ui, cardMin_ + Vec2(0, -0.25f * u), cardMax_ + Vec2(0, -0.25f * u), Vec4(0, 0, 0, 0.3f),
+                           ShapeId::Rounded, 1.0f * u);
+        FrameBuilder::quad(ui, cardMin_, cardMax_, kCard, ShapeId::Rounded, 1.0f * u);
+        b.addScreenText(f, "Settings", 1.3f * u, Vec2(cardMin_.x, cardMax_.y - 2.6f * u),
+                        Vec2(cardMax_.x, cardMax_.y - 0.4f * u), 1, kInk);
+    }
     for (const Button& bt : buttons_) {
         const Vec2 mn = bt.min, mx = bt.max, c = 0.5f * (mn + mx), size = mx - mn;
         switch (bt.action) {
@@ -154,14 +164,6 @@ void SettingsPanel::draw(render::FrameBuilder& b, render::Frame& f) const {
             b.addScreenText(f, "Tap to resume", 0.9f * u, Vec2(cmn.x, cmn.y + 0.5f * u), Vec2(cmx.x, cmn.y + 2.2f * u), 1,
                             Vec4(0.35f, 0.33f, 0.4f, 1));
             continue;
-        }
-        if (&bt == &buttons_[1]) {
-            // The card goes under its first row.
-            FrameBuilder::quad(ui, cardMin_ + Vec2(0, -0.25f * u), cardMax_ + Vec2(0, -0.25f * u), Vec4(0, 0, 0, 0.3f),
-                               ShapeId::Rounded, 1.0f * u);
-            FrameBuilder::quad(ui, cardMin_, cardMax_, kCard, ShapeId::Rounded, 1.0f * u);
-            b.addScreenText(f, "Settings", 1.3f * u, Vec2(cardMin_.x, cardMax_.y - 2.6f * u),
-                            Vec2(cardMax_.x, cardMax_.y - 0.4f * u), 1, kInk);
         }
         switch (bt.action) {
             case Action::Music:

@@ -31,14 +31,20 @@ public:
         std::string saveFolder;  // shown on the desktop
     };
 
-    void setOptions(Options o) { options_ = std::move(o); }
+    void setOptions(Options o) {
+        options_ = std::move(o);
+        laidOut_ = false;
+    }
     const Options& options() const { return options_; }
     // Lays the buttons out for this screen and these settings; call before hit() and draw().
     void layout(int width, int height, const Settings& s, bool paused);
     // What a press at `p` does (Inside: on the card but on no button; None: not the panel's).
     Action hit(eng::Vec2 p) const;
     bool isOpen() const { return open_; }
-    void setOpen(bool open) { open_ = open; }
+    void setOpen(bool open) {
+        laidOut_ = laidOut_ && open == open_;
+        open_ = open;
+    }
     const std::vector<Button>& buttons() const { return buttons_; }
     // A line at the card's foot (or over the game when the card is closed) for a few seconds.
     void showMessage(std::string text, float seconds = 5);
@@ -50,6 +56,9 @@ public:
 private:
     Options options_;
     bool open_ = false, paused_ = false;
+    // What the buttons were laid out for: every frame asks, and mostly nothing has changed.
+    bool laidOut_ = false;
+    Settings laidFor_;
     int width_ = 0, height_ = 0;
     float unit_ = 16;
     eng::Vec2 cardMin_{0}, cardMax_{0};

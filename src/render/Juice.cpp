@@ -75,7 +75,7 @@ void Juice::takeCues(const eng::World& w) {
     clock_ += w.unscaledDeltaTime() * float(steps);
     // The walk that retires the hint is seen step by step, also where frames are drawn rarely.
     if (!hintDone_)
-        if (const eng::Object* p = w.findWithTag("Player")) trackWalk(p->position());
+        if (const eng::Object* p = findPlayer(w)) trackWalk(p->position());
     for (const eng::World::Cue& c : w.cues()) {
         if (!c.placed) continue;
         if (is(c.name, cue::Money))
@@ -173,16 +173,18 @@ float Juice::stackLean(eng::ObjectId carrier) const {
 
 // --- what the builder draws from it
 
-Object* FrameBuilder::findPlayer(eng::World& w) {
-    Object* p = w.get(juice_.player_);
+Object* Juice::findPlayer(const eng::World& w) {
+    Object* p = w.get(player_);
     if (p && p->tag == "Player" && p->activeInHierarchy()) return p;
     // A search walks every object; a scene without a cook is asked again only now and then.
-    if (juice_.playerLookup_ != 0 && w.frameCount() < juice_.playerLookup_ + 30) return nullptr;
-    juice_.playerLookup_ = std::max<std::uint64_t>(w.frameCount(), 1);
+    if (playerLookup_ != 0 && w.frameCount() < playerLookup_ + 30) return nullptr;
+    playerLookup_ = std::max<std::uint64_t>(w.frameCount(), 1);
     p = w.findWithTag("Player");
-    juice_.player_ = p ? p->id() : eng::ObjectId{};
+    player_ = p ? p->id() : eng::ObjectId{};
     return p;
 }
+
+Object* FrameBuilder::findPlayer(eng::World& w) { return juice_.findPlayer(w); }
 
 void FrameBuilder::prepareSway(eng::World& w, float dt) {
     leans_.clear();
@@ -357,18 +359,10 @@ void FrameBuilder::addMoveHint(eng::World& w, Frame& f, Object* player, float dt
     const float r = 0.55f * px, y = mx.y + 1.4f * px;
     float slide = std::sin(juice_.clock_ * 3.2f) * 1.6f * px;
     for (float side : {-1.0f, 1.0f}) {
-        Vec2 c(mid.x + side * 3.1f * px, y);
-        Mat4 turn = glm::translate(Mat4(1), Vec3(c, 0)) *
-                    glm::rotate(Mat4(1), -side * 1.5708f, Vec3(0, 0, 1)) *
-                    glm::translate(Mat4(1), Vec3(-c, 0));
-        Vec3 p[4];
-        Vec2 lo = c - Vec2(0.45f * px), hi = c + Vec2(0.45f * px);
-        const Vec2 q[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-        for (int i = 0; i < 4; ++i) p[i] = Vec3(turn * Vec4(q[i], 0, 1));
-        const Vec2 loc[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int i : {0, 1, 2, 0, 2, 3})
-            f.screenUI.push_back(UIVertex{p[i], loc[i], loc[i], hi - lo, Vec4(1, 1, 1, 0.9f * a),
-                                          Vec4(0, encodeShape(ShapeId::Arrow), 1, 0)});
+        // The arrow shape points up; turned a quarter, each points outwards.
+        const float h = 0.45f * px;
+        quad3(f.screenUI, Vec3(mid.x + side * 3.1f * px, y, 0), Vec3(0, -side * h, 0), Vec3(side * h, 0, 0),
+              Vec2(2 * h), Vec4(1, 1, 1, 0.9f * a), ShapeId::Arrow);
     }
     Vec2 tip(mid.x + slide, y);
     quad(f.screenUI, tip - Vec2(r * 1.5f), tip + Vec2(r * 1.5f), Vec4(1, 1, 1, 0.35f * a), ShapeId::Ring);

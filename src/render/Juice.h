@@ -71,6 +71,8 @@ private:
     float frameDelta();
     void updateHint(bool tutorialRunning, const eng::Vec3* player, float dt);
     void trackWalk(const eng::Vec3& player);
+    // The cook, by the handle kept from the last search.
+    eng::Object* findPlayer(const eng::World& w);
     void updateSway(eng::ObjectId carrier, float yawDeg, float dt);
     static float ease(float current, float target, float rate, float dt);
 
