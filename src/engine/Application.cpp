@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/Debug.h"
+#include "engine/Notices.h"
 #include "engine/SaveStatus.h"
 
 namespace eng {
@@ -67,6 +68,7 @@ struct ScratchServices::Saved {
     Debug::State log;
     std::function<void(const std::string&)> sink;
     SaveStatus::State saves;
+    Notices::State notices;
 };
 
 ScratchServices::ScratchServices(const std::string& dataDir) : saved_(std::make_unique<Saved>()) {
@@ -76,6 +78,7 @@ ScratchServices::ScratchServices(const std::string& dataDir) : saved_(std::make_
     saved_->log = Debug::exchangeState({});
     saved_->sink = Debug::exchangeSink(nullptr);
     saved_->saves = SaveStatus::exchangeState({});
+    saved_->notices = Notices::exchangeState({});
 }
 
 ScratchServices::~ScratchServices() {
@@ -83,6 +86,7 @@ ScratchServices::~ScratchServices() {
     Debug::exchangeState(std::move(saved_->log));
     Debug::exchangeSink(std::move(saved_->sink));
     SaveStatus::exchangeState(std::move(saved_->saves));
+    Notices::exchangeState(std::move(saved_->notices));
 }
 
 }  // namespace eng

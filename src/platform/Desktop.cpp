@@ -18,6 +18,7 @@
 #include "audio/Audio.h"
 #include "audio/CuePlayer.h"
 #include "engine/Application.h"
+#include "engine/Notices.h"
 #include "engine/UI.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveFile.h"
@@ -512,8 +513,12 @@ int runShotCommand(int argc, char** argv) {
         std::cerr << "mealcourt shot: " << err << "\n";
         return 1;
     }
+    // Notices too, such as a level that would not open.
+    eng::Notices::reset();
+    eng::NoticeBanner notices;
     hooks.afterFrame = [&](eng::World& w, double t) {
         builder.takeCues(w);
+        notices.update(float(o.dt));
         if (track.recording()) track.step(w, t, o.dt);
     };
     try {
@@ -558,6 +563,7 @@ int runShotCommand(int argc, char** argv) {
     }
     panel.layout(o.width, o.height, platform::Settings::load(), false);
     panel.draw(builder, frame);
+    builder.addBanner(frame, notices.text(), notices.alpha());
     std::vector<std::uint8_t> rgba;
     if (!gl.renderOffscreen(frame, o.width, o.height, rgba)) {
         std::cerr << "mealcourt shot: offscreen drawing failed\n";

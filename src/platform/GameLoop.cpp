@@ -251,7 +251,9 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         // A write that failed with no save after it must still raise the notice.
         mc::SaveLoadSystem::poll();
         saveNotice_.update(dt);
+        noticeBanner_.update(dt);
         builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
+        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(), saveNotice_.alpha() > 0 ? 1 : 0);
         panel_.layout(width_, height_, settings_, paused_);
         panel_.draw(*builder_, frame_);
     } else {

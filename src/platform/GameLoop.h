@@ -8,6 +8,7 @@
 #include "audio/CuePlayer.h"
 #include "autoplay/Session.h"
 #include "engine/Content.h"
+#include "engine/Notices.h"
 #include "engine/SaveStatus.h"
 #include "platform/FloatingJoystick.h"
 #include "platform/Settings.h"
@@ -110,6 +111,7 @@ private:
     render::Frame frame_;
     FloatingJoystick joy_;
     eng::SaveNotice saveNotice_;
+    eng::NoticeBanner noticeBanner_;
     int pointer_ = -1;
     eng::Vec2 keyAxes_{0};
     int width_ = 1280, height_ = 720;

@@ -109,7 +109,8 @@ public:
     // The floating on-screen joystick, drawn over everything.
     static void addJoystick(Frame& f, eng::Vec2 base, eng::Vec2 knob, float radius, float alpha);
     // A one-line notice at the top centre of the screen, over everything, at `alpha` opacity.
-    void addBanner(Frame& f, const std::string& text, float alpha);
+    // Row 0 is the top of the screen; later rows sit below it, for two notices at once.
+    void addBanner(Frame& f, const std::string& text, float alpha, int row = 0);
 
     // The game's cues of one step, for the effects drawn by the next build(). Call after every step: a
     // frame that ran several steps would otherwise show only the last one's. build() takes the last step's

@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
+#include "engine/Notices.h"
 #include "engine/SaveStatus.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/player/CharacterMover.h"
@@ -83,6 +84,7 @@ int runSimCommand(int argc, char** argv) {
     // As in play: a run through a scene's exit leaves the next level in the data folder.
     CurrentLevel::follow(scenes);
     eng::SaveStatus::reset();
+    eng::Notices::reset();
     // The dump's log is this run's: a run inside a longer process (tests, the page) starts from nothing.
     eng::Debug::clear();
     // Failed saves of the run, each distinct one once, whether or not the run ends well. The writer

@@ -7,7 +7,8 @@
 namespace mc {
 
 // On the player's character: walking into the scene's exit (a trigger tagged "Scene") loads the next scene
-// of the build, the first after the last, behind the loading overlay. Once per scene.
+// of the build, the first after the last, behind the loading overlay. Once per scene, unless the change
+// fails: then the exit comes back, the player is told why, and stepping off and on again tries once more.
 class SceneLoad : public eng::Component {
     ENG_COMPONENT(SceneLoad)
 public:
@@ -17,13 +18,23 @@ public:
     bool started() const { return SceneLoadAlready; }
 
     void OnTriggerEnter(eng::Collider* other) override;
+    void OnTriggerExit(eng::Collider* other) override;
     void reflect(eng::FieldIO& io) override;
     bool invoke(const std::string& method, const std::vector<float>& args) override;
 
+    static constexpr const char* kFailureNotice = "Could not open the next level: ";
+
 private:
     eng::Routine LoadYourAsyncScene(int sceneIndex);
+    bool startChange();
+    void changeFailed(const std::string& reason);
+    bool touches(eng::Object* exit) const;
 
     bool SceneLoadAlready = false;
+    // The exit taken: hidden while the next scene loads, shown again if it does not open.
+    eng::ObjRef exit_;
+    // An exit given back while the player stands in it: no retry until the player has stepped off.
+    eng::ObjRef retryAfterLeaving_;
 };
 
 }  // namespace mc

@@ -2,6 +2,7 @@
 // first after the last, once however many exits are touched, with the record carried over.
 #include <gtest/gtest.h>
 
+#include "engine/Notices.h"
 #include "engine/UI.h"
 #include "game/money/MoneyMoveOnScreen.h"
 #include "game/money/PlayerMoneyData.h"
@@ -14,16 +15,19 @@ using namespace gametest;
 namespace {
 
 json overlay() {
-    return {{"name", "Loading"},
-            {"components", {{{"type", "Canvas"}}, {{"type", "LoadingScreen"}, {"LoadingText", "Loading/Text"}}}},
-            {"children", {{{"name", "Text"}, {"components", {{{"type", "UIRect"}}, {{"type", "Text"}, {"text", "?"}}}}}}}};
+    return {
+        {"name", "Loading"},
+        {"components", {{{"type", "Canvas"}}, {{"type", "LoadingScreen"}, {"LoadingText", "Loading/Text"}}}},
+        {"children",
+         {{{"name", "Text"}, {"components", {{{"type", "UIRect"}}, {{"type", "Text"}, {"text", "?"}}}}}}}};
 }
 
 json exitAt(const std::string& name, float x, const std::string& tag = "Scene") {
     return {{"name", name},
             {"tag", tag},
             {"position", {x, 0, 0}},
-            {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {2, 2, 2}}}}}};
+            {"components",
+             {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {2, 2, 2}}}}}};
 }
 
 // The money scene (wallet, pile at the origin, player at (0, 0, -6)) with the exit on the player, two exits
@@ -89,7 +93,8 @@ TEST(SceneLoad, TheExitLoadsTheNextSceneOnceAndCarriesTheRecordAndTheTimeScale) 
     EXPECT_EQ(otherSceneLines(), std::vector<std::string>{"OtherSceneExit"});
     EXPECT_TRUE(g.get<mc::SceneLoad>("Player")->started());
     EXPECT_TRUE(g.find("Loading")->activeSelf());
-    EXPECT_EQ(g.find("Exit"), nullptr) << "the exit goes";
+    ASSERT_NE(g.find("Exit"), nullptr);
+    EXPECT_FALSE(g.find("Exit")->activeSelf()) << "the exit goes while the next scene loads";
     ASSERT_NE(g.find("Exit2"), nullptr);
     EXPECT_EQ(g.world().sceneName, "test");
 
@@ -127,31 +132,69 @@ TEST(SceneLoad, TheLastSceneOfTheBuildLeadsToTheFirst) {
     EXPECT_EQ(g.scenes().activeSceneBuildIndex(), 0);
 }
 
-TEST(SceneLoad, AChangeThatFailsUncoversTheSceneAndPlayGoesOn) {
+// A next scene that does not open: the scene is uncovered, the player is told why, the exit is back and
+// taking it again (after stepping off it) tries again, and succeeds once the scene can open.
+TEST(SceneLoad, AChangeThatFailsGivesTheExitBackTellsThePlayerAndALaterTouchTriesAgain) {
     json broken = levelScene("Second");
     object(broken, "Second")["components"] = {{{"type", "NoSuchComponent"}}};
     GameFixture g(levelScene("First"), 0.02f, json::object(), {{"second", broken}});
+    auto failures = [] {
+        int n = 0;
+        for (auto& l : eng::Debug::lines()) n += l.rfind(mc::SceneLoad::kFailureNotice, 0) == 0;
+        return n;
+    };
+    auto loadOver = [&] { return g.world().sceneName != "test" || !g.find("Loading")->activeSelf(); };
+    const std::uint64_t noticesBefore = eng::Notices::posted();
     g.step();
     putPlayer(g, {6, 0, 0});
     g.step();
     ASSERT_TRUE(g.find("Loading")->activeSelf());
-    ASSERT_TRUE(g.stepUntil([&] { return g.world().sceneName != "test" || !g.find("Loading")->activeSelf(); }, 600));
+    ASSERT_TRUE(g.stepUntil(loadOver, 600));
     ASSERT_EQ(g.world().sceneName, "test");
     EXPECT_NE(g.find("First"), nullptr);
-    bool logged = false;
-    for (auto& l : eng::Debug::lines()) logged = logged || l.find("Scene change failed") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(eng::Notices::posted(), noticesBefore + 1);
+    EXPECT_EQ(eng::Notices::latest().rfind(mc::SceneLoad::kFailureNotice, 0), 0u) << eng::Notices::latest();
+    EXPECT_NE(eng::Notices::latest().find("NoSuchComponent"), std::string::npos) << "the reason is given";
+    ASSERT_NE(g.find("Exit"), nullptr);
+    EXPECT_TRUE(g.find("Exit")->activeSelf()) << "the way on is back";
+    EXPECT_FALSE(g.get<mc::SceneLoad>("Player")->started());
+
+    // Standing on the exit it came back under does not retry every few frames.
+    g.step(60);
+    EXPECT_EQ(failures(), 1);
+    EXPECT_FALSE(g.find("Loading")->activeSelf());
+
+    // Off and on again: another try, which fails the same way and is told again.
+    putPlayer(g, {0, 0, -6});
+    g.step(2);
+    putPlayer(g, {6, 0, 0});
+    g.step();
+    EXPECT_TRUE(g.find("Loading")->activeSelf());
+    ASSERT_TRUE(g.stepUntil(loadOver, 600));
+    EXPECT_EQ(failures(), 2);
+    EXPECT_TRUE(g.find("Exit")->activeSelf());
+
+    // Once the next scene can open, the same way on leads there.
+    putPlayer(g, {0, 0, -6});
+    g.step(2);
+    g.writeScene("second", levelScene("Second"));
+    putPlayer(g, {6, 0, 0});
+    ASSERT_TRUE(g.stepUntil([&] { return g.world().sceneName == "second"; }, 600));
+    EXPECT_NE(g.find("Second"), nullptr);
 }
 
 TEST(SceneLoad, AnExitThatCannotWorkIsAContentError) {
     // A build of one scene: the exit would load the scene it is in.
-    EXPECT_NE(refusal(levelScene("Only")).find("object \"Player\": SceneLoad leads to the next scene of the build, "
-                                               "and the build lists 1 scene"),
+    EXPECT_NE(refusal(levelScene("Only"))
+                  .find("object \"Player\": SceneLoad leads to the next scene of the build, "
+                        "and the build lists 1 scene"),
               std::string::npos);
     json s = levelScene("First");
     s["objects"].erase(s["objects"].size() - 2);  // the overlay
     std::string why = refusal(s, json::object(), {{"second", levelScene("Second")}});
-    EXPECT_NE(why.find("SceneLoad shows the loading overlay, and the scene has no LoadingScreen"), std::string::npos)
+    EXPECT_NE(why.find("SceneLoad shows the loading overlay, and the scene has no LoadingScreen"),
+              std::string::npos)
         << why;
     json two = levelScene("First");
     two["objects"].push_back(overlay());

@@ -90,6 +90,9 @@ public:
         world().rethrowExceptions = true;
     }
 
+    // Rewrites a scene of the build in place: what the next load of it reads.
+    void writeScene(const std::string& name, const json& scene) { write("scenes/" + name + ".json", scene.dump(1)); }
+
     eng::World& world() { return scenes_->world(); }
     eng::SceneManager& scenes() { return *scenes_; }
     eng::Object* find(const std::string& path) { return world().find(path); }
