@@ -28,8 +28,7 @@ TEST(CharacterMover, DeadZoneIsStrictlyAboveOneTenth) {
     struct Case {
         float h, v;
         bool moves;
-    } cases[] = {{0.1f, 0},        {0.05f, -0.08f},  {0, -0.1f},
-                 {0.11f, 0, true}, {0, 0.11f, true}, {-0.11f, 0.05f, true}};
+    } cases[] = {{0.1f, 0}, {0.05f, -0.08f}, {0, -0.1f}, {0.11f, 0, true}, {0, 0.11f, true}, {-0.11f, 0.05f, true}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "joystick " << c.h << ", " << c.v);
         Walker w;
