@@ -101,9 +101,9 @@ bool UpgradeController2::purchase(int k) {
     int price = prices[size_t(level)];
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
     if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, upgradeCanvas.get())) return false;
+    if (!upgraderows::buyLevel(*wallet, price, false, slot)) return false;
     eng::Haptics::MediumImpact();
     world()->cue(cue::Upgrade, gameObject()->position());
-    upgraderows::buyLevel(*wallet, price, false, slot);
     notify(k);
     SaveLoadSystem::Load();
     CheckMaxOrNot();
