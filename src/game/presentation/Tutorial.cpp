@@ -11,6 +11,8 @@
 namespace mc {
 
 ENG_REGISTER_COMPONENT(Tutorial);
+static_assert(Tutorial::kStages == SaveLoadSystem::kTutorialStages,
+              "the record bounds the stage by the tutorial's");
 
 void Tutorial::Start() {
     SaveLoadSystem::Load();

@@ -203,11 +203,13 @@ TEST(Tutorial, AStageFromADamagedRecordNeverBreaksIt) {
         EXPECT_EQ(t.tutorial()->stage(), 0) << "below the first stage is a new game";
         EXPECT_EQ(t.shownArrows(), std::vector<int>{0});
     }
+    // Past the last stage is a finished tutorial.
     Tut t(2000000000);
+    EXPECT_EQ(t.tutorial()->stage(), Tutorial::kStages);
     EXPECT_TRUE(t.shownArrows().empty());
     EXPECT_FALSE(t.pointerShown());
     t.standNear(0, 0.1f);
-    EXPECT_EQ(t.tutorial()->stage(), 2000000000);
+    EXPECT_EQ(t.tutorial()->stage(), Tutorial::kStages);
 }
 
 TEST(Tutorial, ContentItCannotRunOnIsRefusedNamingTheObject) {
