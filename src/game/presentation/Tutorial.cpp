@@ -49,6 +49,8 @@ void Tutorial::SetForCurrentStage(int _id, eng::Object*) {
 }
 
 void Tutorial::NextStage() {
+    // A finished tutorial stays finished: a stage past it would be a record the game cannot read back.
+    if (currentStage >= kStages) return;
     currentStage += 1;
     SetForCurrentStage(currentStage);
     SaveLoadSystem::Load();

@@ -178,6 +178,10 @@ TEST(Tutorial, AfterTheLastStageNothingShowsAndNothingIsWrittenWhereverThePlayer
     EXPECT_EQ(t.tutorial()->stage(), 7);
     EXPECT_EQ(savesSoFar(), saves);
     EXPECT_FALSE(t.pointerShown());
+    // Nor by a call from the scene: a stage past the last would be a record the game cannot read back.
+    EXPECT_TRUE(t.tutorial()->invoke("NextStage", {}));
+    EXPECT_EQ(t.tutorial()->stage(), 7);
+    EXPECT_EQ(savesSoFar(), saves);
 }
 
 TEST(Tutorial, ResumingAtStageTwoWithAnEmptyWalletGivesTheStartingBillsAgain) {
