@@ -37,10 +37,11 @@ bool importSave(eng::SceneManager& scenes, const std::vector<std::uint8_t>& byte
     // behind their back (a Load clamps instead, so that a player's own file is never refused).
     const std::vector<std::string> bad = record->outOfBounds();
     if (!bad.empty()) {
+        // One line on the card: the first value; the log has each with its rule.
         if (message)
-            *message = "Save not imported (" + bad.front() +
-                       (bad.size() > 1 ? "; and " + std::to_string(bad.size() - 1) + " more" : "") +
+            *message = "Save not imported (" + bad.front().substr(0, bad.front().find(':')) +
                        "): nothing was changed";
+        for (const std::string& b : bad) eng::Debug::Log("Import save: " + b);
         return false;
     }
     // Short arrays are completed with what a fresh record holds there, as a Load would.

@@ -128,13 +128,16 @@ TEST(SaveTransfer, AnImportOutsideTheRecordsBoundsIsRefusedNamingTheMember) {
         record.TotalMoney = 777;
         c.craft(record);
         std::string message;
+        eng::Debug::clear();
         const bool taken = mc::platform::importSave(g.scenes(), record.encode(), &message);
         if (*c.names) {
             EXPECT_FALSE(taken);
-            EXPECT_EQ(message.rfind(std::string("Save not imported (") + c.names, 0), 0u) << message;
-            EXPECT_NE(message.find("nothing was changed"), std::string::npos) << message;
+            EXPECT_EQ(message, std::string("Save not imported (") + c.names + "): nothing was changed");
+            // The log has every value with its rule.
             if (std::string(c.name) == "many values")
-                EXPECT_NE(message.find("; and 21 more"), std::string::npos);
+                EXPECT_EQ(
+                    mctest::countLog("Import save: upgrades[21] is -1: an upgrade level runs from 0 to 1000"),
+                    1);
             EXPECT_EQ(&g.world(), world) << "the scene goes on";
             EXPECT_EQ(fileBytes(), before);
             EXPECT_EQ(wallet(g.world()), money);
