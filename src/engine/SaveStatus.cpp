@@ -29,6 +29,12 @@ bool SaveStatus::reportFailure(const std::string& reason, const std::string& det
 }
 
 void SaveStatus::reportSuccess() { state().failing = false; }
+void SaveStatus::reportNotice(const std::string& text) {
+    ++state().notices;
+    state().notice = text;
+}
+std::uint64_t SaveStatus::notices() { return state().notices; }
+const std::string& SaveStatus::lastNotice() { return state().notice; }
 bool SaveStatus::failing() { return state().failing; }
 const SaveStatus::Failure* SaveStatus::lastFailure() { return state().haveLast ? &state().last : nullptr; }
 std::uint64_t SaveStatus::failures() { return state().failures; }
@@ -43,6 +49,12 @@ SaveStatus::State SaveStatus::exchangeState(State s) {
 void SaveNotice::update(float dt) {
     age_ += dt;
     sinceShown_ += dt;
+    if (SaveStatus::notices() != notices_) {
+        notices_ = SaveStatus::notices();
+        text_ = SaveStatus::lastNotice();
+        age_ = 0;
+        sinceShown_ = 0;
+    }
     const SaveStatus::Failure* f = SaveStatus::lastFailure();
     if (!SaveStatus::failing() || !f) return;
     const bool fresh = SaveStatus::episodes() != episode_ || f->reason != reason_;

@@ -33,6 +33,19 @@ bool importSave(eng::SceneManager& scenes, const std::vector<std::uint8_t>& byte
         return refuse("the file is damaged or of another kind");
     }
     if (!record) return refuse("the file holds no record");
+    // The player chose this file: a value the game cannot use is theirs to hear of, not to have changed
+    // behind their back (a Load clamps instead, so that a player's own file is never refused).
+    const std::vector<std::string> bad = record->outOfBounds();
+    if (!bad.empty()) {
+        // One line on the card: the first value; the log has each with its rule.
+        if (message)
+            *message = "Save not imported (" + bad.front().substr(0, bad.front().find(':')) +
+                       "): nothing was changed";
+        for (const std::string& b : bad) eng::Debug::Log("Import save: " + b);
+        return false;
+    }
+    // Short arrays are completed with what a fresh record holds there, as a Load would.
+    record->clampToBounds();
     if (!scenes.hasWorld()) return refuse("the game has not started yet");
     const std::string scene = scenes.world().sceneName;
     // The running scene ends first, handing what it still holds to the old record; the imported record is

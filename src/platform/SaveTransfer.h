@@ -14,8 +14,9 @@ namespace mc::platform {
 std::vector<std::uint8_t> exportSave();
 
 // Takes `bytes` as the player's progress in the scene running in `scenes`: unless they decode as a
-// record, nothing changes and `message` says why. Otherwise the file is replaced and the scene starts
-// again from the imported record.
+// record whose values are all within the game's bounds (SaveLoadSystem::outOfBounds), nothing changes and
+// `message` says why, naming the member. Otherwise the file is replaced and the scene starts again from
+// the imported record.
 bool importSave(eng::SceneManager& scenes, const std::vector<std::uint8_t>& bytes, std::string* message);
 
 }  // namespace mc::platform

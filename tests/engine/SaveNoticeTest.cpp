@@ -12,7 +12,7 @@ using eng::SaveStatus;
 struct Step {
     const char* what;
     float seconds;      // passes before the event
-    const char* event;  // "fail:<reason>", "ok" or "" for time only
+    const char* event;  // "fail:<reason>", "ok", "note:<text>" or "" for time only
     const char* shown;  // the notice text expected right after, "" for none
 };
 
@@ -20,6 +20,7 @@ void apply(const char* event) {
     const std::string e = event;
     if (e.rfind("fail:", 0) == 0) SaveStatus::reportFailure(e.substr(5), "detail of " + e.substr(5));
     if (e == "ok") SaveStatus::reportSuccess();
+    if (e.rfind("note:", 0) == 0) SaveStatus::reportNotice(e.substr(5));
 }
 
 TEST(SaveNotice, ShowsOnNewFailuresFadesAndReminds) {
@@ -35,6 +36,13 @@ TEST(SaveNotice, ShowsOnNewFailuresFadesAndReminds) {
          "Progress not saved: save.dat is a folder"},
         {"long quiet, no new failed save", SaveNotice::kRemindAfter + 1, "", ""},
         {"still failing later", 1, "fail:save.dat is a folder", "Progress not saved: save.dat is a folder"},
+        {"saving works", 10, "ok", ""},
+        // A notice is news once, whether or not saving works.
+        {"a notice", 1, "note:Save file damaged", "Save file damaged"},
+        {"the notice fades", SaveNotice::kShowFor + SaveNotice::kFadeFor, "ok", ""},
+        {"and does not come back", SaveNotice::kRemindAfter + 1, "", ""},
+        {"a second notice", 1, "note:Save file damaged", "Save file damaged"},
+        {"a failure after it", 1, "fail:the disk is full", "Progress not saved: the disk is full"},
     };
     SaveStatus::reset();
     SaveNotice notice;

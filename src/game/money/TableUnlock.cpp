@@ -22,11 +22,20 @@ void TableUnlock::Start() {
     SaveLoadSystem::Load();
     _moneyController.reset(MoneyController::instance.get());
     _playerMoneyData.reset(PlayerMoneyData::instance.get());
-    const SaveLoadSystem& r = *SaveLoadSystem::instance;
+    SaveLoadSystem& r = *SaveLoadSystem::instance;
     auto at = [&](const std::vector<std::int32_t>& a) {
         return size_t(tableID) < a.size() ? a[size_t(tableID)] : -1;
     };
-    if (at(r.TableUnlock) == 1) {
+    bool paid = at(r.TableUnlock) == 1;
+    // Paid in full but never marked so (a content update lowered the price): it is bought, at no charge.
+    if (!paid && moneyToUnlock > 0 && at(r.TableUnlockRemainMoney) >= moneyToUnlock &&
+        size_t(tableID) < r.TableUnlock.size()) {
+        r.TableUnlock[size_t(tableID)] = 1;
+        SaveLoadSystem::Save();
+        paid = true;
+    }
+    if (paid) {
+        // Laid out with the scene, as a returning player's tables are: no unlock cue.
         if (eng::Object* t = realTable.get()) t->SetActive(true);
         if (auto* box = gameObject()->GetComponent<eng::BoxCollider>()) box->setEnabled(false);
         if (eng::Object* ui = MoneyNeedUI.get()) ui->SetActive(false);
@@ -61,18 +70,27 @@ void TableUnlock::stopMoneyDrop() {
     SaveLoadSystem::Save();
 }
 
-void TableUnlock::rememberPaid(bool unlocked) {
-    SaveLoadSystem::Load();
-    SaveLoadSystem& r = *SaveLoadSystem::instance;
+void TableUnlock::writePaid(SaveLoadSystem& r, bool unlocked) const {
     if (size_t(tableID) < r.TableUnlockRemainMoney.size())
         r.TableUnlockRemainMoney[size_t(tableID)] = currentMoneyTaken;
     if (unlocked && size_t(tableID) < r.TableUnlock.size()) r.TableUnlock[size_t(tableID)] = 1;
 }
 
-void TableUnlock::moneyReached() {
-    currentMoneyTaken += lastStep_ > 0 ? lastStep_ : moneyValue;
-    showRemaining();
+void TableUnlock::moneyReached() { account(moneyValue, nullptr); }
+
+// A step is whole or not at all: the record is read before anything moves, the spot's total (and paid
+// flag) and the wallet change in one save, and only then does the scene show it.
+void TableUnlock::account(int amount, PlayerMoneyData* wallet) {
+    SaveLoadSystem::Load();
+    currentMoneyTaken += amount;
     bool unlocked = currentMoneyTaken >= moneyToUnlock;
+    if (wallet) {
+        wallet->spend(amount, [&](SaveLoadSystem& r) { writePaid(r, unlocked); });
+    } else {
+        writePaid(*SaveLoadSystem::instance, unlocked);
+        SaveLoadSystem::Save();
+    }
+    showRemaining();
     if (unlocked) {
         if (eng::Object* t = realTable.get()) {
             t->SetActive(true);
@@ -81,7 +99,6 @@ void TableUnlock::moneyReached() {
         }
         if (eng::Object* ui = MoneyNeedUI.get()) ui->SetActive(false);
     }
-    rememberPaid(unlocked);
 }
 
 void TableUnlock::Update() {
@@ -111,21 +128,19 @@ void TableUnlock::Update() {
     }
     moneyRequestTimer = 0.1f;
     moneyRequest += stepNow;
-    lastStep_ = stepNow;
     world()->cue(cue::Pay, gameObject()->position(), float(stepNow));
-    moneyReached();
-    lastStep_ = 0;
+    // One save for the step: the wallet's, which carries the spot's paid total (and paid flag) with it.
+    account(stepNow, wallet);
     if (MoneyController* pool = _moneyController.get()) {
         pool->CreateMoneyToUnlock(gameObject());
         pool->CreateMoneyToUnlock(gameObject());
     }
-    // One save for the step: the wallet's, which carries the spot's paid total (and paid flag) with it.
-    wallet->addMoney(-stepNow);
     if (moneyRequest >= moneyToUnlock) _moneyState = MoneyState::Idle;
 }
 
 void TableUnlock::reflect(eng::FieldIO& io) {
-    io("tableID", tableID, {0, kRecordSpots - 1})("moneyToUnlock", moneyToUnlock, {0, 1000000000});
+    io("tableID", tableID, {0, kRecordSpots - 1})("moneyToUnlock", moneyToUnlock,
+                                                  {0, SaveLoadSystem::kMaxPaid});
     io("realTable", realTable)("MoneyNeedUI", MoneyNeedUI)("MoneyNeedText", MoneyNeedText);
     io("_moneyState", _moneyState);
     if (!io.reading()) {

@@ -11,6 +11,7 @@ namespace mc {
 
 class MoneyController;
 class PlayerMoneyData;
+class SaveLoadSystem;
 
 // An unlock spot: while the player stands on it, money moves from the wallet into it in steps until its
 // price is paid, and then its table is shown. What was paid is kept across runs.
@@ -41,13 +42,14 @@ public:
 
 private:
     void showRemaining();
-    // The record's memory of this spot, without saving: the wallet's write that follows saves it.
-    void rememberPaid(bool unlocked);
+    // Pays `amount` into the spot, from `wallet` (or from nowhere, for moneyReached alone).
+    void account(int amount, PlayerMoneyData* wallet);
+    // The record's memory of this spot.
+    void writePaid(SaveLoadSystem& r, bool unlocked) const;
     int moneyRequest = 0;
     int currentMoneyTaken = 0;
     float moneyRequestTimer = 0.05f;
     int moneyValue = 10;
-    int lastStep_ = 0;  // what the step in progress takes (the last one takes only what remains)
     float vibratorTime = 0.5f;
     eng::Ref<MoneyController> _moneyController;
     eng::Ref<PlayerMoneyData> _playerMoneyData;

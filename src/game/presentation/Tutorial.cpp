@@ -11,6 +11,8 @@
 namespace mc {
 
 ENG_REGISTER_COMPONENT(Tutorial);
+static_assert(Tutorial::kStages == SaveLoadSystem::kTutorialStages,
+              "the record bounds the stage by the tutorial's");
 
 void Tutorial::Start() {
     SaveLoadSystem::Load();
@@ -47,6 +49,8 @@ void Tutorial::SetForCurrentStage(int _id, eng::Object*) {
 }
 
 void Tutorial::NextStage() {
+    // A finished tutorial stays finished: a stage past it would be a record the game cannot read back.
+    if (currentStage >= kStages) return;
     currentStage += 1;
     SetForCurrentStage(currentStage);
     SaveLoadSystem::Load();

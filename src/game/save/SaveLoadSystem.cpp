@@ -218,6 +218,82 @@ std::unique_ptr<SaveLoadSystem> SaveLoadSystem::decode(std::span<const std::uint
     return r;
 }
 
+namespace {
+
+// What the readers of a member can use, for every element of an array member.
+struct Bound {
+    const char* member;
+    std::int32_t lo, hi;
+    bool flag;  // 1 or -1 only; anything else reads as locked
+    std::string rule;
+};
+
+const std::vector<Bound>& bounds() {
+    using S = SaveLoadSystem;
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::string levels = "an upgrade level runs from 0 to " + std::to_string(S::kMaxUpgradeLevel);
+    static const std::vector<Bound> table{
+        {"CurrentTutorialStage", 0, S::kTutorialStages, false,
+         "the tutorial's stages run from 0 to " + std::to_string(S::kTutorialStages) + " (done)"},
+        {"TableUnlock", -1, 1, true, "a spot is 1 (paid) or -1 (locked)"},
+        {"TableUnlockRemainMoney", -1, S::kMaxPaid, false,
+         "what was paid into a spot runs from -1 (nothing) to " + std::to_string(S::kMaxPaid)},
+        {"TotalMoney", 0, kMax, false, "the wallet never holds less than 0"},
+        // Read as a 1-based bot number.
+        {"HireStaffUpgrades", 0, S::kMaxUpgradeLevel, false,
+         "a bot number runs from 0 to " + std::to_string(S::kMaxUpgradeLevel)},
+        {"upgrades", 0, S::kMaxUpgradeLevel, false, levels},
+        {"upgrades2", 0, S::kMaxUpgradeLevel, false, levels},
+    };
+    return table;
+}
+
+}  // namespace
+
+void SaveLoadSystem::walkBounds(bool fix, std::vector<std::string>& out) {
+    for (const Field& f : fields()) {
+        const auto b = std::find_if(bounds().begin(), bounds().end(),
+                                    [&](const Bound& x) { return std::string(x.member) == f.name; });
+        if (b == bounds().end()) continue;
+        auto check = [&](std::int32_t& v, const std::string& what) {
+            const bool in = b->flag ? (v == 1 || v == -1) : (v >= b->lo && v <= b->hi);
+            if (in) return;
+            out.push_back(what + " is " + std::to_string(v) + ": " + b->rule);
+            if (fix) v = b->flag ? -1 : std::clamp(v, b->lo, b->hi);
+        };
+        if (f.kind == Field::Kind::Int) check(this->*f.integer, f.name);
+        if (f.kind == Field::Kind::IntArray) {
+            auto& a = this->*f.array;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                check(a[i], std::string(f.name) + "[" + std::to_string(i) + "]");
+        }
+    }
+}
+
+std::vector<std::string> SaveLoadSystem::outOfBounds() const {
+    std::vector<std::string> out;
+    SaveLoadSystem copy(*this);
+    copy.walkBounds(false, out);
+    return out;
+}
+
+std::vector<std::string> SaveLoadSystem::clampToBounds() {
+    std::vector<std::string> out;
+    // Readers index these arrays by spot and slot: a short one would leave a spot that writes nothing.
+    const SaveLoadSystem fresh;
+    for (const Field& f : fields()) {
+        if (f.kind != Field::Kind::IntArray) continue;
+        auto& a = this->*f.array;
+        const auto& initial = fresh.*f.array;
+        if (a.size() >= initial.size()) continue;
+        out.push_back(std::string(f.name) + " holds " + std::to_string(a.size()) + " entries, completed to " +
+                      std::to_string(initial.size()));
+        a.insert(a.end(), initial.begin() + std::ptrdiff_t(a.size()), initial.end());
+    }
+    walkBounds(true, out);
+    return out;
+}
+
 nlohmann::ordered_json SaveLoadSystem::toJson() const {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const Field& f : fields()) {
@@ -254,6 +330,8 @@ struct Known {
     // player's progress. Saves report why.
     bool unreadable = false;
     std::string unreadableReason, unreadableDetail;
+    // The file went bad during play: the next save keeps it aside before writing.
+    bool damaged = false;
 };
 Known& known() {
     static Known k;
@@ -338,6 +416,31 @@ void standIn(Known& k, const std::string& reason, const std::string& detail) {
     reportFailure(reason, detail);
 }
 
+// What the player reads when the file went bad under a running game.
+constexpr const char* kDamagedNotice = "Save file damaged on disk: your progress is kept";
+
+// The file went bad during play (another program wrote it, or the disk did): the record this process
+// last read or saved is the player's. Play on with it, and say so once until a save puts it back.
+void keepThroughDamage(Known& k, const savefile::FileStamp& stamp, const std::string& reason) {
+    if (!k.record) k.record = *SaveLoadSystem::instance;
+    SaveLoadSystem::instance = copyOf(*k.record);
+    // Loads restore the record quietly while the damaged file stays as it is.
+    k.key = stamp;
+    if (k.damaged) return;
+    k.damaged = true;
+    eng::SaveStatus::reportNotice(kDamagedNotice);
+    eng::Debug::Log("SaveLoadSystem: " + k.path + " cannot be read (" + reason +
+                    "); playing on with the record in memory, which the next save writes");
+}
+
+std::string joinChanges(const std::vector<std::string>& changes) {
+    constexpr std::size_t kShown = 6;
+    std::string out;
+    for (std::size_t i = 0; i < changes.size() && i < kShown; ++i) out += (i ? "; " : "") + changes[i];
+    if (changes.size() > kShown) out += "; and " + std::to_string(changes.size() - kShown) + " more";
+    return out;
+}
+
 }  // namespace
 
 void SaveLoadSystem::Save() {
@@ -346,6 +449,21 @@ void SaveLoadSystem::Save() {
     Known& k = knownFor(file);
     k.record = *instance;
     k.pending = true;
+    // Someone else's damaged file is evidence, and may be all that is left of a record: never write
+    // over it.
+    if (k.damaged && !k.unreadable) {
+        try {
+            const std::string kept = savefile::moveAside(file, "damaged");
+            eng::Debug::Log("SaveLoadSystem: kept the damaged save file as " + kept);
+        } catch (const std::system_error& e) {
+            if (e.code().value() != ENOENT) {
+                standIn(k, reasonFor(e.code().value(), false),
+                        std::string("keep the damaged save aside: ") + e.what());
+                return;
+            }
+        }
+        k.damaged = false;
+    }
     if (k.unreadable) {
         takeWriteResults();
         // The same failure as the Load's, so it is reported once.
@@ -421,18 +539,25 @@ void SaveLoadSystem::Load() {
             return;
         }
         auto decoded = decode(bytes);
+        const std::vector<std::string> changes = decoded->clampToBounds();
+        if (!changes.empty())
+            eng::Debug::Log("SaveLoadSystem: read " + file +
+                            " within the game's bounds: " + joinChanges(changes));
         k.record = *decoded;
         k.key = stamp;
         k.unreadable = false;
         k.pending = false;
+        k.damaged = false;
         instance = std::move(decoded);
         return;
     } catch (const NrbfError& e) {
-        if (instance && !k.unreadable) throw;
         reason = e.what();
     } catch (const InvalidCastError& e) {
-        if (instance && !k.unreadable) throw;
         reason = e.what();
+    }
+    if (instance && !k.unreadable) {
+        keepThroughDamage(k, *stamp, reason);
+        return;
     }
     // Nothing loaded yet, so every reader downstream needs a record: keep the evidence, start afresh
     // (or go on with what was played while the file could not be read).

@@ -25,12 +25,15 @@ public:
     // The current record; empty until the first Load of the process.
     static std::unique_ptr<SaveLoadSystem> instance;
 
-    // Replaces the current record with the file's. A missing file is created with a fresh record (or
-    // with the record last loaded, when the file vanished during play).
-    // A file that does not decode (NrbfError) or holds another class (InvalidCastError) raises and keeps
-    // the current record; when there is none yet, the file is kept aside as "save.dat.damaged-N", a
-    // fresh record is installed and saved, and one debug line says why. A file larger than any record
-    // (kMaxFileBytes) counts as damaged without being read.
+    // Replaces the current record with the file's, brought within the bounds below (clampToBounds; one
+    // debug line says what changed). A missing file is created with a fresh record (or with the record
+    // last loaded, when the file vanished during play).
+    // Load never raises. A file that does not decode or holds another class is damaged: when there is no
+    // record yet, the file is kept aside as "save.dat.damaged-N", a fresh record is installed and saved,
+    // and one debug line says why. Damaged during play (another program wrote it), it leaves the record
+    // this process last read or saved as the current one; the player hears of it once (a SaveStatus
+    // notice, and one debug line), and the next Save keeps the damaged file aside before writing. A file
+    // larger than any record (kMaxFileBytes) counts as damaged without being read.
     // The file is read only when it changed on disk since it was last read or written (by device,
     // inode, size and modification time); otherwise the record is restored from the copy kept then.
     // A file that exists but cannot be read never raises: the current record stays, or a fresh one
@@ -55,7 +58,25 @@ public:
     // leaves room for every array at 40 times its length.
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
+    // The bounds of the values the game's readers use. A level past its price table reads "MAX": the
+    // cap only keeps arithmetic on levels far from overflow, well above any table a scene sells.
+    static constexpr std::int32_t kMaxUpgradeLevel = 1000;
+    // The most a spot may ask for, and so the most ever paid into one.
+    static constexpr std::int32_t kMaxPaid = 1000000000;
+    // Stages 0 to kTutorialStages - 1 lead the player; kTutorialStages means the tutorial is done.
+    static constexpr std::int32_t kTutorialStages = 7;
+
     SaveLoadSystem();
+
+    // Each value outside those bounds, naming its member: "TotalMoney is -5: the wallet never holds
+    // less than 0". Arrays shorter than their initial lengths are not out of bounds (clampToBounds
+    // completes them with nothing lost).
+    std::vector<std::string> outOfBounds() const;
+    // Puts the record within the bounds, so that no reader meets a value it cannot use: each array
+    // shorter than its initial length is completed with the initial values (a longer one keeps its
+    // extra entries), and each value outside its bounds becomes the nearest one inside (a paid flag
+    // other than 1 becomes -1, locked). Returns what it changed, in outOfBounds' words.
+    std::vector<std::string> clampToBounds();
 
     // Members in the order of the file.
     bool MoneyCreateForTutorialBool = false;
@@ -105,6 +126,8 @@ public:
 private:
     struct Field;
     static std::span<const Field> fields();
+    // Each bounded value outside its bounds, described; with `fix`, set to the nearest bound.
+    void walkBounds(bool fix, std::vector<std::string>& out);
 };
 
 }  // namespace mc

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/Physics.h"
+#include "engine/SaveStatus.h"
 #include "game/money/CharacterMoneyInteractive.h"
 #include "game/money/MoneyController.h"
 #include "game/money/MoneyMove.h"
@@ -67,14 +69,18 @@ struct Record {
     bool unlocked = false;
 };
 
-void seed(GameFixture& g, Record r) {
+void seed(GameFixture& g, const mc::SaveLoadSystem& rec) {
     std::filesystem::create_directories(g.dataDir());
+    mc::savefile::replaceAtomically(g.dataDir() + "/save.dat", rec.encode(), mc::savefile::Durability::Now);
+    mc::SaveLoadSystem::instance.reset();
+}
+
+void seed(GameFixture& g, Record r) {
     mc::SaveLoadSystem rec;
     rec.TotalMoney = r.money;
     rec.TableUnlockRemainMoney.at(kSpot) = r.paid;
     rec.TableUnlock.at(kSpot) = r.unlocked ? 1 : 0;
-    mc::savefile::replaceAtomically(g.dataDir() + "/save.dat", rec.encode(), mc::savefile::Durability::Now);
-    mc::SaveLoadSystem::instance.reset();
+    seed(g, rec);
 }
 
 Record onDisk(const std::string& dataDir) {
@@ -89,6 +95,24 @@ struct Court {
     Court(int price, Record r, int images = 6) : g(unlockScene(price, images), kDt) {
         seed(g, r);
         g.step();
+    }
+    Court(int price, const mc::SaveLoadSystem& r) : g(unlockScene(price), kDt) {
+        seed(g, r);
+        savesBeforeStart = savesSoFar();
+        g.step();
+    }
+    std::uint64_t savesBeforeStart = 0;
+    // The scene started again on what this run left in the file.
+    void restart(int price) {
+        mc::SaveLoadSystem::waitForWrites();
+        mc::SaveLoadSystem::instance.reset();
+        g.loadAgain(unlockScene(price));
+        g.step();
+    }
+    bool unlockCued() {
+        for (const auto& c : g.world().cues())
+            if (std::string(c.name) == "unlock") return true;
+        return false;
     }
     TableUnlock* spot() { return g.get<TableUnlock>("Spot"); }
     mc::PlayerMoneyData* wallet() { return g.get<mc::PlayerMoneyData>("Registry"); }
@@ -313,6 +337,89 @@ TEST(Unlock, TheLastStepTakesOnlyWhatRemains) {
         EXPECT_EQ(disk.paid, 1000);
         EXPECT_TRUE(disk.unlocked);
     }
+}
+
+// A content update that lowers a price leaves a spot paid in full without its flag: it could never be
+// finished, and what was paid into it was lost. At its start it is bought, free.
+TEST(Unlock, ASpotPaidInFullButNeverFlaggedIsBoughtAtItsStartForFree) {
+    for (int paid : {1000, 1600}) {
+        SCOPED_TRACE(paid);
+        mc::SaveLoadSystem rec;
+        rec.TotalMoney = 300;
+        rec.TableUnlockRemainMoney.at(kSpot) = paid;
+        Court k(1000, rec);
+        EXPECT_TRUE(k.tableShown());
+        EXPECT_FALSE(k.needShown());
+        EXPECT_FALSE(k.g.find("Spot")->GetComponent<eng::BoxCollider>()->enabled());
+        EXPECT_EQ(k.text(), "$0");
+        EXPECT_EQ(k.wallet()->TotalMoney(), 300);
+        EXPECT_FALSE(k.unlockCued()) << "laid out with the scene, as a returning player's tables are";
+        EXPECT_EQ(savesSoFar() - k.savesBeforeStart, 1u) << "the flag, in one save";
+        Record disk = onDisk(k.g.dataDir());
+        EXPECT_TRUE(disk.unlocked);
+        EXPECT_EQ(disk.money, 300);
+        EXPECT_EQ(disk.paid, paid);
+        k.enter();
+        k.g.run(1);
+        EXPECT_EQ(k.wallet()->TotalMoney(), 300) << "nothing more to pay";
+        EXPECT_EQ(k.pool()->flights(), 0);
+    }
+}
+
+// A record with arrays shorter than their lengths (a spot past the end wrote nothing): the spot's payments
+// and its paid flag reach the file, and the table stays bought after a restart.
+TEST(Unlock, ARecordWithShortArraysKeepsWhatIsPaidIntoASpotPastTheirEnd) {
+    mc::SaveLoadSystem rec;
+    rec.TotalMoney = 1500;
+    rec.TableUnlock = {};
+    rec.TableUnlockRemainMoney = {-1};
+    Court k(1000, rec);
+    k.enter();
+    ASSERT_EQ(k.payFor(3).size(), 3u);
+    k.leave();
+    EXPECT_EQ(onDisk(k.g.dataDir()).paid, 300);
+    k.restart(1000);
+    EXPECT_EQ(k.text(), "$700");
+    k.enter();
+    ASSERT_EQ(k.payFor(28).size(), 28u);
+    EXPECT_TRUE(k.tableShown());
+    k.restart(1000);
+    EXPECT_TRUE(k.tableShown());
+    EXPECT_EQ(k.wallet()->TotalMoney(), 500);
+    Record disk = onDisk(k.g.dataDir());
+    EXPECT_TRUE(disk.unlocked);
+    EXPECT_EQ(disk.paid, 1000);
+}
+
+// Another program writes save.dat while the player pays: a step that credited the spot and then failed
+// to load created money. Each step is whole, in memory and on disk, and the damaged file is kept aside.
+TEST(Unlock, AFileDamagedWhileThePlayerPaysNeverSplitsAStep) {
+    constexpr int kStart = 1200;
+    Court k(1000, {kStart});
+    eng::SaveStatus::reset();
+    k.enter();
+    int damaged = 0;
+    for (int f = 0; f < 200 && !k.tableShown(); ++f) {
+        if (f % 7 == 3) {
+            mc::SaveLoadSystem::waitForWrites();
+            std::ofstream(k.g.dataDir() + "/save.dat", std::ios::binary | std::ios::trunc) << "garbage " << f;
+            ++damaged;
+        }
+        ASSERT_NO_THROW(k.g.step()) << "frame " << f;
+        ASSERT_EQ(k.wallet()->TotalMoney() + k.spot()->paid(), kStart) << "frame " << f;
+    }
+    ASSERT_TRUE(k.tableShown());
+    Record disk = onDisk(k.g.dataDir());
+    EXPECT_TRUE(disk.unlocked);
+    EXPECT_EQ(disk.paid, 1000);
+    EXPECT_EQ(disk.money, kStart - 1000);
+    // Each damage a step met was heard of once and kept aside by the step's save.
+    std::uint64_t kept = 0;
+    while (std::filesystem::exists(k.g.dataDir() + "/save.dat.damaged-" + std::to_string(kept + 1))) ++kept;
+    EXPECT_GE(kept, 3u);
+    EXPECT_LE(kept, std::uint64_t(damaged));
+    EXPECT_EQ(eng::SaveStatus::notices(), kept);
+    eng::SaveStatus::reset();
 }
 
 }  // namespace

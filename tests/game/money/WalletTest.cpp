@@ -57,13 +57,20 @@ TEST(Wallet, AFirstStartShowsZeroAndCAddsExactly1000AndSaves) {
     EXPECT_EQ(moneyOnDisk(g.dataDir()), 1000);
 }
 
-TEST(Wallet, StartsFromTheRecordAndShowsNegativeBalancesPlainly) {
-    for (std::int32_t money : {250, -40}) {
+// The game never saves a balance below 0: one read from the file is damage, and reads as 0. A balance
+// written below 0 shows its minus sign plainly.
+TEST(Wallet, StartsFromTheRecordNeverBelowZeroAndShowsNegativeBalancesPlainly) {
+    struct Case {
+        std::int32_t record, shown;
+    } cases[] = {{250, 250}, {-40, 0}};
+    for (auto c : cases) {
         GameFixture g(moneyScene(), 1.0f / 60);
-        seedRecord(g.dataDir(), money);
+        seedRecord(g.dataDir(), c.record);
         g.step();
-        EXPECT_EQ(wallet(g)->TotalMoney(), money);
-        EXPECT_EQ(shown(g), std::to_string(money));
+        EXPECT_EQ(wallet(g)->TotalMoney(), c.shown);
+        EXPECT_EQ(shown(g), std::to_string(c.shown));
+        wallet(g)->setTotalMoney(-40);
+        EXPECT_EQ(shown(g), "-40");
     }
 }
 

@@ -178,6 +178,10 @@ TEST(Tutorial, AfterTheLastStageNothingShowsAndNothingIsWrittenWhereverThePlayer
     EXPECT_EQ(t.tutorial()->stage(), 7);
     EXPECT_EQ(savesSoFar(), saves);
     EXPECT_FALSE(t.pointerShown());
+    // Nor by a call from the scene: a stage past the last would be a record the game cannot read back.
+    EXPECT_TRUE(t.tutorial()->invoke("NextStage", {}));
+    EXPECT_EQ(t.tutorial()->stage(), 7);
+    EXPECT_EQ(savesSoFar(), saves);
 }
 
 TEST(Tutorial, ResumingAtStageTwoWithAnEmptyWalletGivesTheStartingBillsAgain) {
@@ -203,11 +207,13 @@ TEST(Tutorial, AStageFromADamagedRecordNeverBreaksIt) {
         EXPECT_EQ(t.tutorial()->stage(), 0) << "below the first stage is a new game";
         EXPECT_EQ(t.shownArrows(), std::vector<int>{0});
     }
+    // Past the last stage is a finished tutorial.
     Tut t(2000000000);
+    EXPECT_EQ(t.tutorial()->stage(), Tutorial::kStages);
     EXPECT_TRUE(t.shownArrows().empty());
     EXPECT_FALSE(t.pointerShown());
     t.standNear(0, 0.1f);
-    EXPECT_EQ(t.tutorial()->stage(), 2000000000);
+    EXPECT_EQ(t.tutorial()->stage(), Tutorial::kStages);
 }
 
 TEST(Tutorial, ContentItCannotRunOnIsRefusedNamingTheObject) {

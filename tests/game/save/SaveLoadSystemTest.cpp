@@ -12,6 +12,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/SaveStatus.h"
 #include "game/save/Nrbf.h"
 #include "game/save/NrbfBytes.h"
 #include "game/save/SaveFile.h"
@@ -39,6 +40,7 @@ protected:
         savefile::setSyncForTesting({});
         savefile::failNextWriteForTesting(std::nullopt);
         SaveLoadSystem::instance.reset();
+        eng::SaveStatus::reset();
         fs::remove_all(dir_);
     }
 
@@ -291,30 +293,48 @@ TEST_F(SaveLoadSystemTest, KeptFilesAreNeverOverwritten) {
     EXPECT_EQ(bytes("save.dat.damaged-3"), std::vector<std::uint8_t>{'x'});
 }
 
-// Once a record is loaded, a failing Load raises and the game keeps playing on the record it has.
-TEST_F(SaveLoadSystemTest, AFailingLoadAfterARecordRaisesAndKeepsIt) {
+// Another program damaged the file during play: Load keeps the record this process last read or saved,
+// never raises into the hook that called it, and the player hears of it once. The next Save keeps the
+// damaged file aside before writing the record, so nothing anyone wrote is lost.
+TEST_F(SaveLoadSystemTest, AFileDamagedDuringPlayKeepsTheRecordSaysSoOnceAndIsKeptAsideBySave) {
     for (const Damage& d : damagedFiles()) {
         SCOPED_TRACE(d.name);
+        savefile::waitForDurability();
         for (const auto& f : files()) fs::remove(dir_ / f);
         SaveLoadSystem::instance.reset();
+        eng::SaveStatus::reset();
         SaveLoadSystem::Load();
-        SaveLoadSystem::waitForWrites();
         SaveLoadSystem::instance->TotalMoney = 7;
-        const SaveLoadSystem* current = SaveLoadSystem::instance.get();
+        SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
+        SaveLoadSystem::instance->TotalMoney = 8;  // not saved: reverts, as with a file that reads
         write(d.bytes);
         eng::Debug::clear();
 
-        if (std::string(d.name) == "another class") {
-            EXPECT_THROW(SaveLoadSystem::Load(), InvalidCastError);
-        } else {
-            EXPECT_THROW(SaveLoadSystem::Load(), NrbfError);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NO_THROW(SaveLoadSystem::Load());
+            ASSERT_TRUE(SaveLoadSystem::instance);
+            EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 7);
         }
-
-        EXPECT_EQ(SaveLoadSystem::instance.get(), current);
-        EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 7);
-        EXPECT_EQ(files(), std::vector<std::string>{"save.dat"});
+        EXPECT_EQ(files(), std::vector<std::string>{"save.dat"}) << "a Load moves nothing";
         EXPECT_EQ(bytes(), d.bytes);
-        EXPECT_TRUE(eng::Debug::lines().empty());
+        EXPECT_EQ(eng::SaveStatus::notices(), 1u);
+        EXPECT_EQ(eng::SaveStatus::lastNotice(), "Save file damaged on disk: your progress is kept");
+        EXPECT_FALSE(eng::SaveStatus::failing());
+        ASSERT_EQ(eng::Debug::lines().size(), 1u);
+        EXPECT_NE(eng::Debug::lines()[0].find(d.reason), std::string::npos) << eng::Debug::lines()[0];
+
+        SaveLoadSystem::instance->TotalMoney = 9;
+        SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
+        EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1"}));
+        EXPECT_EQ(bytes("save.dat.damaged-1"), d.bytes);
+        EXPECT_EQ(SaveLoadSystem::decode(bytes())->TotalMoney, 9);
+        EXPECT_FALSE(eng::SaveStatus::failing());
+        SaveLoadSystem::Save();
+        SaveLoadSystem::waitForWrites();
+        EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1"})) << "kept once";
+        EXPECT_EQ(eng::SaveStatus::notices(), 1u);
     }
 }
 
@@ -347,8 +367,8 @@ TEST_F(SaveLoadSystemTest, AFileLargerThanAnyRecordIsKeptAsideUnread) {
         eng::Debug::clear();
         const auto reads = savefile::readsForTesting();
         if (haveRecord) {
-            EXPECT_THROW(SaveLoadSystem::Load(), NrbfError);
-            EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 8);
+            EXPECT_NO_THROW(SaveLoadSystem::Load());
+            EXPECT_EQ(SaveLoadSystem::instance->TotalMoney, 0) << "the record last saved";
             EXPECT_EQ(bytes(), big);
         } else {
             ASSERT_NO_THROW(SaveLoadSystem::Load());
@@ -515,7 +535,7 @@ TEST_F(SaveLoadSystemDeathTest, AKillDuringWritesLeavesAWholeRecord) {
                 SaveLoadSystem::waitForWrites();
                 for (int i = 1; i <= saves; ++i) {
                     SaveLoadSystem::instance->TotalMoney = i;
-                    SaveLoadSystem::instance->TableUnlock.assign(i % 2 ? 61 : 300, i);
+                    SaveLoadSystem::instance->TableUnlockRemainMoney.assign(i % 2 ? 61 : 300, i);
                     SaveLoadSystem::Save();
                 }
                 std::raise(SIGKILL);
@@ -528,7 +548,8 @@ TEST_F(SaveLoadSystemDeathTest, AKillDuringWritesLeavesAWholeRecord) {
         EXPECT_GE(r.TotalMoney, 0);
         EXPECT_LE(r.TotalMoney, saves);
         if (r.TotalMoney > 0)
-            EXPECT_EQ(r.TableUnlock, std::vector<std::int32_t>(r.TotalMoney % 2 ? 61 : 300, r.TotalMoney));
+            EXPECT_EQ(r.TableUnlockRemainMoney,
+                      std::vector<std::int32_t>(r.TotalMoney % 2 ? 61 : 300, r.TotalMoney));
         EXPECT_TRUE(eng::Debug::lines().empty()) << "the file was kept aside as damaged";
     }
 }
