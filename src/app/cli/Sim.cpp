@@ -95,7 +95,12 @@ int runSimCommand(int argc, char** argv) {
     };
     eng::ProfileTotals profile;
     std::unique_ptr<autoplay::Session> session;
-    if (o.autoplay) session = std::make_unique<autoplay::Session>(scenes.content().buildScenes());
+    try {
+        if (o.autoplay) session = std::make_unique<autoplay::Session>(scenes.content().buildScenes());
+    } catch (const eng::ContentError& e) {
+        std::cerr << "mealcourt sim: " << e.what() << "\n";
+        return 1;
+    }
     auto start = std::chrono::steady_clock::now();
     try {
         RunHooks hooks;
