@@ -1,4 +1,5 @@
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -31,7 +32,9 @@ static const char* kUsage =
     "in the window: WASD or the arrows walk, a drag is the joystick, Esc the settings, P pauses,\n"
     "F11 full screen\n";
 
-int main(int argc, char** argv) {
+namespace {
+
+int runCommand(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "play";
     if (cmd == "sim") return mc::runSimCommand(argc - 1, argv + 1);
     if (cmd == "check-content") return mc::runCheckContentCommand(argc - 1, argv + 1);
@@ -61,4 +64,17 @@ int main(int argc, char** argv) {
 #endif
     std::cerr << "mealcourt: unknown command \"" << cmd << "\"\n" << kUsage;
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The commands answer their own failures; this is for what none of them foresaw (the file system
+    // refusing a look at a folder, say): a message and exit 1 rather than an abort.
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "mealcourt: " << e.what() << "\n";
+        return 1;
+    }
 }

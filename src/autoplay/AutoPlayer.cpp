@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -176,7 +177,8 @@ HotDogCreator* stationFor(eng::World& w, int meal) {
 struct AutoPlayer::View {
     Object* player = nullptr;
     CharacterStackManager* stack = nullptr;
-    int wallet = 0;
+    // Sums of money are 64-bit here: a wallet at the top of its range plus anything must not wrap.
+    std::int64_t wallet = 0;
     std::array<int, kMealKinds> held{};
     std::array<int, kMealKinds> demand{};  // orders at the tables the player looks after
     std::array<int, kMealKinds> orders{};  // every order waiting, bots' tables too
@@ -311,7 +313,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
             }))
             return make(Goal::Collect, pile->gameObject(), "the arrow points at it");
         if (auto* spot = nearest<TableUnlock>(w, a, [&](TableUnlock& u) { return forSale(u) && near(u.gameObject()); }))
-            if (v.wallet >= spot->moneyToUnlock - spot->paid())
+            if (v.wallet >= std::int64_t(spot->moneyToUnlock) - spot->paid())
                 return make(Goal::Pay, spot->gameObject(), "the arrow points at it");
         if (auto* s = nearest<HotDogCreator>(w, a, [&](HotDogCreator& s) { return near(s.gameObject()); }))
             if (free > 0 && s->_mealType != MoveAbleMeal::MealType::SupplyBox) {
@@ -335,7 +337,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
         }
 
     // The cheapest thing for sale: a table (or the exit once every table is open), or an upgrade row.
-    int price = std::numeric_limits<int>::max();
+    std::int64_t price = std::numeric_limits<int>::max();
     Object* buyAt = nullptr;
     Goal buyGoal = Goal::Pay;
     bool tablesLeft = false;
@@ -345,7 +347,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!forSale(u)) return;
         if (u.tableID >= kFirstExitSpot && (tablesLeft || lastLevel)) return;
-        int left = u.moneyToUnlock - u.paid();
+        const std::int64_t left = std::int64_t(u.moneyToUnlock) - u.paid();
         if (left < price) {
             price = left;
             buyAt = u.gameObject();
@@ -356,7 +358,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
     w.each<UpgradeController2>([&](UpgradeController2& s) { rowsOf(s, s.upgradeCanvas.get(), rows); });
     w.each<UpgradeController>([&](UpgradeController& s) { rowsOf(s, s.UpgradeCanvas.get(), rows); });
     // Tables bring customers: an upgrade that would leave too little for the next table waits.
-    int nextTable = price;
+    const std::int64_t nextTable = price;
     for (const Row& r : rows)
         if (r.price < price && (r.price <= nextTable || v.wallet - r.price >= nextTable)) {
             price = r.price;
@@ -364,7 +366,7 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
             buyGoal = Goal::Shop;
         }
     if (buyAt && v.wallet >= price && !learning)
-        return make(buyGoal, buyAt, "can pay " + std::to_string(price), price);
+        return make(buyGoal, buyAt, "can pay " + std::to_string(price));
     // A row that showed locked at the last visit may be for sale once another table is open: go and look.
     int open = openSpots(w);
     Object* look = nullptr;
@@ -384,9 +386,10 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
     if (look && v.wallet > 0 && !learning) return make(Goal::Shop, look, "to see what it sells now");
 
     // Money on the piles, when it would pay for the next thing, or when a pile is getting tall.
-    int onPiles = 0;
+    std::int64_t onPiles = 0;
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& m) {
-        if (m.gameObject()->activeInHierarchy()) onPiles += int(m.billCount()) * PlayerMoneyData::kImageValue;
+        if (m.gameObject()->activeInHierarchy())
+            onPiles += std::int64_t(m.billCount()) * PlayerMoneyData::kImageValue;
     });
     auto richest = [&]() {
         MoneyCollectPlaces* best = nullptr;
@@ -502,10 +505,10 @@ void AutoPlayer::shop(eng::World& w, const View& v) {
     if (rows.empty()) return;
     auto cheapest = std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.price < b.price; });
     // Tables bring customers: an upgrade that would leave too little for the next table waits.
-    int nextTable = std::numeric_limits<int>::max();
+    std::int64_t nextTable = std::numeric_limits<int>::max();
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (forSale(u) && u.tableID < kFirstExitSpot)
-            nextTable = std::min(nextTable, u.moneyToUnlock - u.paid());
+            nextTable = std::min(nextTable, std::int64_t(u.moneyToUnlock) - u.paid());
     });
     if (cheapest->price > nextTable && v.wallet - cheapest->price < nextTable) return;
     w.input().pressButton(cheapest->button->gameObject()->path());

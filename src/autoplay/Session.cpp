@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/Nav.h"
 #include "engine/World.h"
@@ -10,6 +11,7 @@
 #include "game/customers/AItruckEat.h"
 #include "game/customers/TableManager.h"
 #include "game/money/MoneyCollectPlaces.h"
+#include "game/money/MoneyDrop.h"
 #include "game/money/MoneyMoveOnScreen.h"
 #include "game/money/MoneyStackable.h"
 #include "game/money/PlayerMoneyData.h"
@@ -94,12 +96,14 @@ void Session::fail(double t, const std::string& what) {
 }
 
 // Everything the player's money can be at once: in the wallet, on its way to it (an image not yet credited,
-// a bill on a pile or flying to one), or spent on a spot or an upgrade level. Only a customer's payment adds to
-// it, one bill at a time.
+// a bill on a pile or flying to one, a coin on the ground), or spent on a spot or an upgrade level. Only a
+// customer's payment and a thrower's coins add to it, a bill or a coin at a time.
 std::int64_t Session::moneyValue(eng::World& w) {
     std::int64_t v = 0;
     if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v += wallet->TotalMoney();
     w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::kImageValue; });
+    w.each<MoneyDrop>(
+        [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::kImageValue; });
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
         for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::kImageValue : 0;
     });
@@ -119,9 +123,14 @@ void Session::startScene(eng::World& w, double t) {
         if (u.hasStarted()) spotsStarted_.insert(u.gameObject()->id());
     });
     baseValue_ = moneyValue(w);
-    billsPaid_ = 0;
+    billsPaid_ = coinsThrown_ = turnedAwayHere_ = 0;
     bills_.clear();
     w.each<MoneyStackable>([&](MoneyStackable& b) { bills_.insert(b.gameObject()->id()); });
+    coins_.clear();
+    w.each<MoneyDrop>([&](MoneyDrop& c) { coins_.insert(c.gameObject()->id()); });
+    flying_.clear();
+    PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
+    walletBefore_ = wallet ? wallet->TotalMoney() : 0;
     eating_.clear();
     waiting_.clear();
     levels_.clear();
@@ -168,21 +177,51 @@ void Session::afterFrame(eng::World& w, double t) {
     if (w.sceneName != scene_) startScene(w, t);
 
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
-    // the bills customers pay.
+    // the bills customers pay and the coins throwers throw.
     w.each<MoneyStackable>([&](MoneyStackable& b) {
         if (bills_.insert(b.gameObject()->id()).second) ++billsPaid_;
     });
     std::erase_if(bills_, [&](const eng::ObjectId& id) { return !w.get(id); });
+    w.each<MoneyDrop>([&](MoneyDrop& c) {
+        if (coins_.insert(c.gameObject()->id()).second) ++coinsThrown_;
+    });
+    std::erase_if(coins_, [&](const eng::ObjectId& id) { return !w.get(id); });
     // What a spot brings back from the record as it starts is not new money.
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted() && spotsStarted_.insert(u.gameObject()->id()).second) baseValue_ += u.paid();
     });
+    // What the images that reached the wallet since the last check were worth: all a full wallet can
+    // have turned away.
+    std::int64_t arrived = 0;
+    for (const eng::ObjectId& id : flying_) {
+        eng::Object* o = w.get(id);
+        MoneyMoveOnScreen* m = o ? o->GetComponent<MoneyMoveOnScreen>() : nullptr;
+        if (!m || m->credited()) arrived += PlayerMoneyData::kImageValue;
+    }
+    flying_.clear();
+    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) {
+        if (!m.credited()) flying_.insert(m.gameObject()->id());
+    });
+    // The wallet turns away only what would take it past its top: since the last check, at most what
+    // arrived beyond the room it had then (spending in between can make room only for what comes after).
+    PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
+    const std::int64_t room = std::int64_t(std::numeric_limits<std::int32_t>::max()) - walletBefore_;
+    walletBefore_ = wallet ? wallet->TotalMoney() : 0;
     std::int64_t value = moneyValue(w);
-    std::int64_t expected = baseValue_ + billsPaid_ * PlayerMoneyData::kImageValue;
+    std::int64_t expected =
+        baseValue_ + (billsPaid_ + coinsThrown_) * PlayerMoneyData::kImageValue - turnedAwayHere_;
+    if (value < expected && expected - value <= arrived - room) {
+        turnedAwayHere_ += expected - value;
+        turnedAway_ += expected - value;
+        expected = value;
+    }
     if (value != expected)
-        fail(t, "money is not conserved: wallet, money on its way and purchases come to " + std::to_string(value) +
-                    ", but the scene began with " + std::to_string(baseValue_) + " and customers paid " +
-                    std::to_string(billsPaid_) + " bills since");
+        fail(t, "money is not conserved: wallet, money on its way and purchases come to " +
+                    std::to_string(value) + ", but the scene began with " + std::to_string(baseValue_) +
+                    ", customers paid " + std::to_string(billsPaid_) + " bills and throwers " +
+                    std::to_string(coinsThrown_) + " coins since" +
+                    (turnedAwayHere_ ? ", and a full wallet turned away " + std::to_string(turnedAwayHere_)
+                                     : std::string()));
 
     watchPurchases(w, t);
 

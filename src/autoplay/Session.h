@@ -43,6 +43,9 @@ public:
     const Timeline& timeline() const { return timeline_; }
     std::uint64_t frames() const { return frames_; }
     int served() const { return served_; }
+    // Money the wallet could not take because it held the most it can (it saturates rather than wrap):
+    // the game's rule, not money lost on the way, so it is counted here rather than breaking the run.
+    std::int64_t turnedAwayByAFullWallet() const { return turnedAway_; }
 
 private:
     struct Seat {
@@ -59,10 +62,17 @@ private:
     std::string scene_;
     std::uint64_t frames_ = 0;
     double dt_ = 0, lastT_ = 0;
-    // Money: what the scene's value was at its start, and the bills customers have paid since.
+    // Money: what the scene's value was at its start, the bills customers have paid and the coins thrown
+    // since, and what a full wallet turned away.
     std::int64_t baseValue_ = 0;
     std::int64_t billsPaid_ = 0;
+    std::int64_t coinsThrown_ = 0;
+    std::int64_t turnedAwayHere_ = 0, turnedAway_ = 0;
     std::unordered_set<eng::ObjectId> bills_;
+    std::unordered_set<eng::ObjectId> coins_;
+    // Money images not yet credited at the last check, and the wallet then.
+    std::unordered_set<eng::ObjectId> flying_;
+    std::int64_t walletBefore_ = 0;
     std::unordered_set<eng::ObjectId> eating_;
     std::unordered_set<eng::ObjectId> spotsStarted_;
     int served_ = 0;

@@ -347,7 +347,11 @@ Content& Content::shared() {
         std::string dflt = "content";
 #endif
         std::string dir = env && *env ? env : dflt;
-        if (!fs::exists(dir) && fs::exists("content")) dir = "content";
+        // Only a folder known to be absent gives way to ./content. One that cannot be looked at (no
+        // permission, a loop of links) stays the one named, and its first read says what is wrong.
+        std::error_code ec;
+        if (fs::status(dir, ec).type() == fs::file_type::not_found && fs::exists("content", ec))
+            dir = "content";
         c = std::make_unique<Content>(dir);
     }
     return *c;
@@ -436,7 +440,9 @@ Prefab Content::loadTemplate(const std::string& name) {
     if (!safeName(name))
         throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a template name");
     std::string file = dir_ + "/templates/" + name + ".json";
-    if (!fs::exists(file)) throw ContentError("no template \"" + name + "\" (" + file + ")");
+    // A file that cannot be looked at is not missing: the read below says why.
+    std::error_code ec;
+    if (!fs::exists(file, ec) && !ec) throw ContentError("no template \"" + name + "\" (" + file + ")");
     // A chain of templates, each the instance of the next, is read one inside the other.
     if (templateReads_ >= limits::kMaxTemplateNesting)
         throw ContentError(
@@ -539,7 +545,8 @@ void SceneBuild::State::read() {
     if (!safeName(name))
         throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a scene name");
     file = content.dir() + "/scenes/" + name + ".json";
-    if (!fs::exists(file)) throw ContentError("no scene \"" + name + "\" (" + file + ")");
+    std::error_code ec;
+    if (!fs::exists(file, ec) && !ec) throw ContentError("no scene \"" + name + "\" (" + file + ")");
     json j = readContentJson(file, limits::kMaxSceneFileBytes, "a scene file");
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         throw ContentError(file + ": expected {\"objects\": [...]}" +

@@ -107,8 +107,11 @@ json parseContentJson(const std::string& text, const std::string& file) {
 
 json readContentJson(const std::string& file, std::size_t maxBytes, const char* kind) {
     std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (ec && st.type() != fs::file_type::not_found)
+        throw ContentError(file + ": cannot be read (" + ec.message() + ")");
     // Only plain files: a pipe or a device under a content name would block or never end.
-    if (!fs::is_regular_file(file, ec)) throw ContentError(file + ": cannot be read (not a file)");
+    if (!fs::is_regular_file(st)) throw ContentError(file + ": cannot be read (not a file)");
     auto size = fs::file_size(file, ec);
     auto tooLarge = [&](std::uintmax_t n) {
         return ContentError(file + ": " + std::to_string(n) + " bytes is too large for " + kind +

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/cli/Replay.h"
 #include "audio/Audio.h"
@@ -20,6 +21,7 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/SaveStatus.h"
+#include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
 #include "platform/InputRecorder.h"
@@ -342,10 +344,11 @@ EMSCRIPTEN_KEEPALIVE int mc_is_started() { return g.loop && g.loop->started() ? 
 // Writes a file into the data folder the way the game's saves do, so tests can see it survive a reload.
 EMSCRIPTEN_KEEPALIVE int mc_write_file(const char* name, const char* text) {
     std::string path = eng::Application::persistentDataPath() + "/" + name;
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-        if (!out) return 0;
+    try {
+        const std::string_view t(text);
+        mc::savefile::replaceAtomically(path, {reinterpret_cast<const std::uint8_t*>(t.data()), t.size()});
+    } catch (const std::exception&) {
+        return 0;
     }
     eng::Application::notifyFileWritten(path);
     return 1;

@@ -417,7 +417,10 @@ ModelDesc parseModel(const json& j, const std::string& name, const std::string& 
     return d;
 }
 
-bool ModelFiles::exists(const std::string& name) const { return safeName(name) && fs::exists(fileOf(name)); }
+bool ModelFiles::exists(const std::string& name) const {
+    std::error_code ec;
+    return safeName(name) && fs::exists(fileOf(name), ec);
+}
 
 const ModelDesc& ModelFiles::get(const std::string& name) {
     std::set<std::string> loading;
@@ -429,7 +432,9 @@ const ModelDesc& ModelFiles::load(const std::string& name, std::set<std::string>
     // Names come from content files; keep them plain so they cannot point outside the folder.
     if (!safeName(name)) throw ContentError("\"" + name + "\" is not a model name");
     std::string file = fileOf(name);
-    if (!fs::exists(file)) throw ContentError("no model \"" + name + "\" (" + file + ")");
+    // A file that cannot be looked at is not missing: the read below says why.
+    std::error_code ec;
+    if (!fs::exists(file, ec) && !ec) throw ContentError("no model \"" + name + "\" (" + file + ")");
     json j = readJsonFile(file, eng::limits::kMaxModelFileBytes, "a model file");
     const ModelDesc* base = nullptr;
     if (j.is_object() && j.contains("base")) {
@@ -454,8 +459,9 @@ const ModelDesc& ModelFiles::load(const std::string& name, std::set<std::string>
 
 std::vector<std::string> ModelFiles::check() {
     std::vector<std::string> names, problems;
-    if (fs::exists(dir_))
-        for (auto& e : fs::directory_iterator(dir_))
+    std::error_code ec;
+    if (fs::exists(dir_, ec))
+        for (auto& e : fs::directory_iterator(dir_, ec))
             if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     for (auto& n : names) {
@@ -493,9 +499,10 @@ std::vector<std::string> checkModels(const std::string& contentDir) {
     std::vector<std::string> problems = files.check();
     for (const char* folder : {"scenes", "templates"}) {
         std::string dir = contentDir + "/" + folder;
-        if (!fs::exists(dir)) continue;
+        std::error_code ec;
+        if (!fs::exists(dir, ec)) continue;
         std::vector<fs::path> paths;
-        for (auto& e : fs::directory_iterator(dir))
+        for (auto& e : fs::directory_iterator(dir, ec))
             if (e.path().extension() == ".json") paths.push_back(e.path());
         std::sort(paths.begin(), paths.end());
         for (auto& p : paths) {

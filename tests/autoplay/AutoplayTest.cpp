@@ -3,11 +3,13 @@
 // fault it is there for.
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <map>
 #include <string>
+#include <unordered_set>
 
 #include "app/cli/Sim.h"
 #include "autoplay/Session.h"
@@ -16,6 +18,8 @@
 #include "engine/Debug.h"
 #include "engine/SaveStatus.h"
 #include "engine/World.h"
+#include "game/money/MoneyDrop.h"
+#include "game/money/MoneyStackable.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
@@ -109,6 +113,52 @@ TEST(Autoplay, AFreshSaveGoesFromTheTutorialIntoTheSecondLevel) {
     EXPECT_LT(last, 45 * 60);
 }
 #endif
+
+// The money demo's thrower throws coins that land about the idle player: money a thrower made, like a
+// customer's bills, not money from nowhere.
+TEST(AutoplayChecks, CoinsAThrowerThrowsAreIncomeLikeBills) {
+    AutoRun r;
+    std::unordered_set<eng::ObjectId> coins;
+    ASSERT_EQ(r.run("money-demo", 60, 1.0 / 60,
+                    [&](eng::World& w, double) {
+                        w.each<mc::MoneyDrop>([&](mc::MoneyDrop& c) { coins.insert(c.gameObject()->id()); });
+                    }),
+              "");
+    EXPECT_GE(coins.size(), 3u) << "coins were thrown";
+    EXPECT_GT(mc::SaveLoadSystem::instance->TotalMoney, 0) << "and collected";
+    EXPECT_EQ(r.session.turnedAwayByAFullWallet(), 0);
+}
+
+// A wallet at the top of its range keeps what it holds and turns the rest away (it saturates rather than
+// wrap): the built-in player's sums (the wallet and the piles, while the tutorial holds its purchases
+// back) do not overflow, and the check counts what was turned away rather than calling it lost.
+TEST(AutoplayChecks, AFullWalletTurnsMoneyAwayWithoutBreakingTheRun) {
+    AutoRun r;
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem::instance->TotalMoney = std::numeric_limits<std::int32_t>::max();
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    ASSERT_EQ(r.run("level-1", 60), "");
+    EXPECT_GT(r.session.turnedAwayByAFullWallet(), 0);
+
+    // Money lost on its way still breaks the run when the wallet is full: a bill taken off a pile.
+    AutoRun lost;
+    eng::Application::setPersistentDataPath(lost.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem::instance->TotalMoney = std::numeric_limits<std::int32_t>::max();
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    std::string broken = lost.run("level-1", 60, 1.0 / 60, [taken = false](eng::World& w, double t) mutable {
+        if (t < 20 || taken) return;
+        w.each<mc::MoneyStackable>([&](mc::MoneyStackable& b) {
+            if (!taken) w.Destroy(b.gameObject()), taken = true;
+        });
+    });
+    EXPECT_NE(broken.find("money is not conserved"), std::string::npos) << broken;
+}
 
 TEST(AutoplayChecks, MoneyFromNowhereBreaksTheRunAtItsFrame) {
     AutoRun r;

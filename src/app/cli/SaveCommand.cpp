@@ -24,7 +24,8 @@ int usage(const std::string& problem) {
 
 int show(const std::string& file) {
     try {
-        const auto bytes = savefile::readAll(file);
+        // No record is larger; a larger file is refused before anything is allocated for it.
+        const auto bytes = savefile::readAll(file, SaveLoadSystem::kMaxFileBytes);
         const auto record = SaveLoadSystem::decode(bytes);
         std::cout << record->toJson().dump(2) << "\n";
         return 0;
@@ -32,6 +33,8 @@ int show(const std::string& file) {
         std::cerr << "save show: " << file << ": damaged save file: " << e.what() << "\n";
     } catch (const InvalidCastError& e) {
         std::cerr << "save show: " << file << ": not a save record: " << e.what() << "\n";
+    } catch (const savefile::TooLargeError& e) {
+        std::cerr << "save show: not a save record: " << e.what() << "\n";
     } catch (const std::system_error& e) {
         std::cerr << "save show: " << e.what() << "\n";
     }

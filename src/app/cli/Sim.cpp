@@ -97,7 +97,12 @@ int runSimCommand(int argc, char** argv) {
     };
     eng::ProfileTotals profile;
     std::unique_ptr<autoplay::Session> session;
-    if (o.autoplay) session = std::make_unique<autoplay::Session>(scenes.content().buildScenes());
+    try {
+        if (o.autoplay) session = std::make_unique<autoplay::Session>(scenes.content().buildScenes());
+    } catch (const eng::ContentError& e) {
+        std::cerr << "mealcourt sim: " << e.what() << "\n";
+        return 1;
+    }
     auto start = std::chrono::steady_clock::now();
     try {
         RunHooks hooks;
@@ -135,7 +140,11 @@ int runSimCommand(int argc, char** argv) {
         if (std::getenv("MC_AUTOPLAY_TRACE")) std::cerr << autoplay::milestoneTable(session->timeline());
         std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
                   << session->served() << " customers served, " << session->timeline().milestones.size()
-                  << " purchases and scene changes\n";
+                  << " purchases and scene changes";
+        if (session->turnedAwayByAFullWallet() > 0)
+            std::cerr << "; " << session->turnedAwayByAFullWallet()
+                      << " collected while the wallet held all it can (not added)";
+        std::cerr << "\n";
     }
     if (o.profile) {
         // The whole run as a clock on the wall sees it, scene loading included (what wasm-vs-native.sh

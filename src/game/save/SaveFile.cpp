@@ -335,7 +335,35 @@ void writeAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& t
     }
 }
 
+// What a file that is neither regular nor a folder is, in a few words.
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "a special file";
+}
+
+// Creates `tmp` for writing, never through a link and never into a file another writer has open:
+// whatever is under the name is removed first (which takes a link away, not what it points to).
+int createTemp(const std::string& tmp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) throwErrno(errno, "create " + tmp);
+        if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+            const int err = errno;
+            if (err == EISDIR) throwErrno(EEXIST, "create " + tmp + " (a folder is in its place)");
+            throwErrno(err, "remove the old " + tmp);
+        }
+    }
+    throwErrno(EEXIST, "create " + tmp + " (something keeps taking its place)");
+}
+
 }  // namespace
+
+NotAFileError::NotAFileError(const std::string& path, const std::string& kind)
+    : std::system_error(EINVAL, std::generic_category(), path),
+      message_(path + " is " + kind + ", not a regular file") {}
 
 std::vector<std::uint8_t> readAll(const std::string& path, std::size_t maxBytes) {
     int failReads = 0;
@@ -344,16 +372,40 @@ std::vector<std::uint8_t> readAll(const std::string& path, std::size_t maxBytes)
         ++seams().reads;
         failReads = seams().failReads;
     }
-    const int fd = failReads ? (errno = failReads, -1) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throwErrno(errno, "open " + path);
+    // Without waiting: a pipe under the name is found out below instead of blocking the open.
+    const int fd = failReads ? (errno = failReads, -1)
+                             : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        // A socket is refused by the open itself.
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            throw NotAFileError(path, kindOf(st.st_mode));
+        throwErrno(err, "open " + path);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throwErrno(err, "stat " + path);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throwErrno(EISDIR, "read " + path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw NotAFileError(path, kindOf(st.st_mode));
+    }
+    // A regular file's reads wait for the disk as usual.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     auto tooLarge = [&](const std::string& size) {
         ::close(fd);
         throw TooLargeError(path + " holds " + size + ", more than the " + std::to_string(maxBytes) +
                             " bytes allowed");
     };
     std::vector<std::uint8_t> out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (st.st_size > 0) {
         if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
             tooLarge(std::to_string(st.st_size) + " bytes");
         out.reserve(static_cast<std::size_t>(st.st_size));
@@ -389,10 +441,8 @@ FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_
         std::lock_guard lock(seams().m);
         ++seams().writes;
     }
-    const int fd = shouldFail(WriteStage::OpenTemp)
-                       ? (errno = EACCES, -1)
-                       : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throwErrno(errno, "create " + tmp);
+    if (shouldFail(WriteStage::OpenTemp)) throwErrno(EACCES, "create " + tmp);
+    const int fd = createTemp(tmp);
     FileStamp stamp;
     try {
         if (shouldFail(WriteStage::Write)) {
@@ -417,6 +467,12 @@ FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_
         ::unlink(tmp.c_str());
         throwErrno(err, "close " + tmp);
     }
+    // Another writer of the same path (a second game on this folder) may have taken the name over since:
+    // its unfinished file must not be renamed into place, nor removed.
+    struct stat now {};
+    if (::lstat(tmp.c_str(), &now) != 0 || std::uint64_t(now.st_dev) != stamp.dev ||
+        std::uint64_t(now.st_ino) != stamp.ino)
+        throwErrno(EBUSY, "rename " + tmp + " to " + path + " (another writer replaced " + tmp + ")");
     if (shouldFail(WriteStage::Rename))
         err = EXDEV;
     else if (::rename(tmp.c_str(), path.c_str()) != 0)

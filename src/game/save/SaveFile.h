@@ -3,8 +3,8 @@
 // off the game thread.
 //
 // A save writes "<file>.tmp" in the same folder and renames it over the file, so a process killed at any
-// instant leaves exactly the old or exactly the new file (a killed save may leave the .tmp behind; the
-// next save reuses it). Even creating and renaming a file can take milliseconds on a busy machine, and
+// instant leaves exactly the old or exactly the new file (a killed save may leave the .tmp behind, which
+// the next save replaces). Even creating and renaming a file can take milliseconds on a busy machine, and
 // the game saves up to ~33 times a second, so the game's saves are handed to a background writer thread
 // (replaceInBackground): one write in flight, at most one record waiting, a newer record replacing the
 // waiting one. The writer's outcomes are collected by the caller (takeWriteResults), on its own thread.
@@ -26,6 +26,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace mc::savefile {
@@ -36,7 +37,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws std::system_error naming the path, or TooLargeError when the file holds more than `maxBytes`.
+// Something other than a regular file or a folder where a file was expected: a pipe, a socket or a
+// device, which a read could wait on forever or never finish. Nothing was read from it.
+class NotAFileError : public std::system_error {
+public:
+    NotAFileError(const std::string& path, const std::string& kind);
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// Reads a regular file whole. Throws std::system_error naming the path (EISDIR for a folder),
+// NotAFileError for a pipe, socket or device (without waiting on it), or TooLargeError when the file
+// holds more than `maxBytes`, before allocating for it.
 std::vector<std::uint8_t> readAll(const std::string& path,
                                   std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
@@ -56,7 +70,10 @@ struct FileStamp {
 std::optional<FileStamp> stampOf(const std::string& path);
 
 // Replaces `path` with `bytes` atomically and returns the stamp of the file written. On failure the old
-// file is untouched, the temporary file is removed and std::system_error is thrown.
+// file is untouched, the temporary file is removed and std::system_error is thrown. The temporary file
+// "<path>.tmp" is created afresh, never opened through a link: whatever is found under that name (a
+// killed save's leftover, or a link planted to have the save write elsewhere) is removed first. Every
+// writer of the data folder goes through here.
 FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                             Durability durability = Durability::Deferred);
 

@@ -534,6 +534,10 @@ void SaveLoadSystem::Load() {
             bytes = savefile::readAll(file, kMaxFileBytes);
         } catch (const savefile::TooLargeError& e) {
             throw NrbfError(0, std::string("the file grew past any save record while read: ") + e.what());
+        } catch (const savefile::NotAFileError& e) {
+            // Not a record at all, and not ours to move: it stays, and nothing is saved over it.
+            standIn(k, "save.dat is not a regular file", e.what());
+            return;
         } catch (const std::system_error& e) {
             standIn(k, reasonFor(e.code().value(), true), e.what());
             return;
