@@ -16,11 +16,12 @@ T atLevel(const std::vector<T>& table, int level, T fallback = T{}) {
     return table[std::size_t(level)];
 }
 
-// A slot of the save record's upgrade arrays; a record read from a file with shorter arrays counts the
-// missing slots as level 0.
+// A slot of the save record's upgrade arrays, as every reader takes it: the price and label of a row, its
+// effect and the level a purchase raises all agree. A record read from a file with shorter arrays counts
+// the missing slots as level 0, and so does a damaged record's negative level.
 inline int upgradeLevel(const std::vector<std::int32_t>& slots, int slot) {
     if (slot < 0 || std::size_t(slot) >= slots.size()) return 0;
-    return slots[std::size_t(slot)];
+    return slots[std::size_t(slot)] < 0 ? 0 : slots[std::size_t(slot)];
 }
 
 // Content check of one per-level table: non-empty, and one entry per level from 0 to `highestLevel`

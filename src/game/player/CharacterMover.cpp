@@ -29,10 +29,13 @@ void CharacterMover::Update() {
     if (!(std::fabs(h) > 0.1f || std::fabs(v) > 0.1f)) {
         if (anim) anim->playAnim(0, 3);
         _isMoving = false;
+        moved_ = false;
         return;
     }
     eng::Object* player = gameObject();
+    eng::Vec3 before = player->position();
     JoystickMove(h, v, player, moveSpeed);
+    moved_ = glm::distance(before, player->position()) > kMovedTolerance;
     JoystickRotate(h, v, player);
     if (anim) anim->playAnim(1, std::sqrt(h * h + v * v) * moveSpeed);
     _isMoving = true;

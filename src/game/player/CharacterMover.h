@@ -20,6 +20,10 @@ public:
     eng::LayerMask groundAndObstacles{0xffffffffu};
 
     bool isMoving() const { return _isMoving; }
+    // Whether the last update carried the character anywhere: false when standing, and also while the
+    // stick is pushed against an edge or an obstacle (the probe holds the speed at 0, so only the facing
+    // turns). The carry stack collects while this is false.
+    bool moved() const { return moved_; }
 
     void Start() override;
     void Update() override;
@@ -33,6 +37,10 @@ private:
     float moveSpeedDefault = 0;
     eng::Ref<AnimationController> _animationController;
     bool _isMoving = false;
+    // A blocked step writes back the very same position; the slowest real step (the stick just past its
+    // dead zone, at a 240 Hz frame) is still above 1e-3, so this only absorbs float rounding.
+    static constexpr float kMovedTolerance = 1e-5f;
+    bool moved_ = false;
     static constexpr float kStride = 0.9f;
     float stepDistance_ = 0;
     eng::RaycastHit Hit;

@@ -58,7 +58,8 @@ void CharacterStackManager::OnTriggerEnter(eng::Collider* other) {
     eng::Object* o = other->gameObject();
     eng::Vec3 here = gameObject()->position();
     if (IStackable* station = o->GetComponent<IStackable>()) {
-        stationInside_.reset(station);
+        std::erase_if(stationsInside_, [&](const auto& s) { return !s || s.get() == station; });
+        stationsInside_.emplace_back(station);
         enterStation(station);
     }
     if (IDropable* table = o->GetComponent<IDropable>()) {
@@ -94,16 +95,24 @@ void CharacterStackManager::enterStation(IStackable* station) {
 
 void CharacterStackManager::OnTriggerExit(eng::Collider* other) {
     if (IStackable* station = other->gameObject()->GetComponent<IStackable>())
-        if (stationInside_.get() == station) stationInside_.reset();
+        std::erase_if(stationsInside_, [&](const auto& s) { return !s || s.get() == station; });
+}
+
+bool CharacterStackManager::standing() const {
+    const CharacterMover* mover = _characterMover.get();
+    return !mover || !mover->moved();
 }
 
 void CharacterStackManager::Update() {
     bool goOn = true;
-    // A bot walks on to its station point after stepping in, and may pass the leaving distance while still
-    // in the volume: standing there with room on its stack, it takes up collecting again. The player leaves
-    // a station by walking off, as always.
-    if (_stackEvent == StackEvent::Idle && !RealPlayer && !IsCharacterCarryAtMax())
-        if (IStackable* station = stationInside_.get()) enterStation(station);
+    // A carrier may pass the leaving distance while still in a station's volume (a bot walking on to its
+    // station point, the player sliding along the counter onto the pad): standing there with room on its
+    // stack, it takes up collecting again. Walking on leaves as before; a full stack stays out, so the
+    // hand-full notice keeps its pace.
+    if (_stackEvent == StackEvent::Idle && !IsCharacterCarryAtMax() && standing()) {
+        std::erase_if(stationsInside_, [](const auto& s) { return !s; });
+        if (!stationsInside_.empty()) enterStation(stationsInside_.back().get());
+    }
     switch (_stackEvent) {
         case StackEvent::Idle:
             showCanvas(false);
@@ -144,8 +153,7 @@ bool CharacterStackManager::collectingStep() {
         showCanvas(false);
         return false;
     }
-    CharacterMover* mover = _characterMover.get();
-    if (mover && mover->isMoving() && !supplyStation) {
+    if (!standing() && !supplyStation) {
         collectTimer = defaultHotDogTime;
         showCanvas(false);
         return false;

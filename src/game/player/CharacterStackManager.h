@@ -68,6 +68,9 @@ private:
     bool givingStep();
     bool supplyBoxGivingStep();
     bool stackFullAtStation();
+    // Standing, for collecting: the carrier's mover carried it nowhere this frame (pushing into a counter
+    // counts as standing); a carrier without a mover, a bot, always stands.
+    bool standing() const;
     void mealGiven(eng::Object* target, MoveAbleMeal::MealType _mealType);
     void ReorderArray();
     void SetCanvasFillBar(float currentTime);
@@ -88,8 +91,8 @@ private:
     float SupplyBoxGivingTimerDefault = 0;
     eng::Ref<SupplyBoxContainer> _currentSupplyBoxContainer;
     float defaultHotDogTime = 1;
-    // The station volume a bot stands in, entered and not yet left.
-    eng::Ref<IStackable> stationInside_;
+    // The station volumes the carrier stands in, entered and not yet left, the latest last.
+    std::vector<eng::Ref<IStackable>> stationsInside_;
 };
 
 }  // namespace mc

@@ -88,10 +88,11 @@ void UpgradeController::EnableHotDogAI() {
     int price = HireStuffCosts[size_t(hired)];
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
     if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, UpgradeCanvas.get())) return;
+    // The bot starts work only once its hire is paid for and in the record.
+    if (!upgraderows::buyLevel(*wallet, price, true, slot(kHireRow))) return;
     eng::Haptics::MediumImpact();
     world()->cue(cue::Hire, bot->gameObject()->position());
     bot->EnableAI();
-    upgraderows::buyLevel(*wallet, price, true, slot(kHireRow));
     UpdateText();
 }
 
@@ -110,7 +111,7 @@ void UpgradeController::raise(int k, const std::vector<int>& prices) {
     int price = prices[size_t(level)];
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
     if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, UpgradeCanvas.get())) return;
-    upgraderows::buyLevel(*wallet, price, true, slot(k));
+    if (!upgraderows::buyLevel(*wallet, price, true, slot(k))) return;
     if (SceneData* data = SceneData::instance) data->CheckUpgrades();
     eng::Haptics::MediumImpact();
     world()->cue(cue::Upgrade, gameObject()->position());

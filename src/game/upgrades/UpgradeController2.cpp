@@ -12,6 +12,7 @@
 #include "game/core/Tables.h"
 #include "game/customers/HotDogQueuManager.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/player/CharacterMover.h"
 #include "game/save/SaveLoadSystem.h"
 #include "game/upgrades/PlayerUpgradeController.h"
 #include "game/upgrades/UpgradeRows.h"
@@ -100,9 +101,9 @@ bool UpgradeController2::purchase(int k) {
     int price = prices[size_t(level)];
     PlayerMoneyData* wallet = PlayerMoneyData::instance;
     if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, upgradeCanvas.get())) return false;
+    if (!upgraderows::buyLevel(*wallet, price, false, slot)) return false;
     eng::Haptics::MediumImpact();
     world()->cue(cue::Upgrade, gameObject()->position());
-    upgraderows::buyLevel(*wallet, price, false, slot);
     notify(k);
     SaveLoadSystem::Load();
     CheckMaxOrNot();
@@ -150,24 +151,39 @@ void UpgradeController2::Start() {
 void UpgradeController2::OnTriggerEnter(eng::Collider* other) {
     eng::Object* o = other->gameObject();
     if (o->tag != "Player") return;
-    if (eng::Object* c = upgradeCanvas.get()) c->SetActive(true);
-    player.reset(o);
-    LastIntersactionPos = o->position();
+    playerInside_.reset(o);
+    openFor(o);
     eng::Debug::Log("PlayerCame");
 }
 
+void UpgradeController2::openFor(eng::Object* o) {
+    if (eng::Object* c = upgradeCanvas.get()) c->SetActive(true);
+    player.reset(o);
+    LastIntersactionPos = o->position();
+}
+
 void UpgradeController2::OnTriggerExit(eng::Collider* other) {
-    if (other->gameObject()->tag == "Player") CloseCanvas();
+    eng::Object* o = other->gameObject();
+    if (o->tag != "Player") return;
+    if (playerInside_.get() == o) playerInside_.reset();
+    CloseCanvas();
 }
 
 void UpgradeController2::Update() {
-    eng::Object* p = player.get();
-    if (!p) return;
-    // Walking about on the pad closes the canvas: it is for a player who stopped to shop.
-    if (glm::distance(LastIntersactionPos, p->position()) > kCloseDistance) {
-        CloseCanvas();
-        player.reset();
+    if (eng::Object* p = player.get()) {
+        // Walking about on the pad closes the canvas: it is for a player who stopped to shop.
+        if (glm::distance(LastIntersactionPos, p->position()) > kCloseDistance) {
+            CloseCanvas();
+            player.reset();
+        }
+        return;
     }
+    // Stopped to shop after all: the canvas opens again where the player stands, as at the enter (no
+    // "PlayerCame": that line means a step onto the pad).
+    eng::Object* inside = playerInside_.get();
+    if (!inside) return;
+    const CharacterMover* mover = inside->GetComponent<CharacterMover>();
+    if (!mover || !mover->moved()) openFor(inside);
 }
 
 bool UpgradeController2::invoke(const std::string& method, const std::vector<float>&) {

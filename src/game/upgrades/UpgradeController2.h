@@ -88,10 +88,15 @@ private:
     // The purchase steps of a row; false when nothing was bought.
     bool purchase(int k);
     void notify(int k);
+    // Shows the canvas for the player `o`, measuring the walking-away distance from where it stands now.
+    void openFor(eng::Object* o);
 
     std::array<bool, kRows> pressable_{};
     eng::ObjRef player;
     eng::Vec3 LastIntersactionPos{0, 0, 0};
+    // The player while inside the trigger volume, entered and not yet left: standing still there opens the
+    // canvas again after walking about closed it.
+    eng::ObjRef playerInside_;
 };
 
 }  // namespace mc

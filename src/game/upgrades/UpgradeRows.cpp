@@ -1,8 +1,6 @@
 #include "game/presentation/Cues.h"
 #include "game/upgrades/UpgradeRows.h"
 
-#include <algorithm>
-
 #include "engine/Object.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -12,7 +10,7 @@
 
 namespace mc::upgraderows {
 
-int levelIn(const std::vector<std::int32_t>& slots, int slot) { return std::max(0, upgradeLevel(slots, slot)); }
+int levelIn(const std::vector<std::int32_t>& slots, int slot) { return upgradeLevel(slots, slot); }
 
 std::string priceLabel(int price) { return "$" + std::to_string(price); }
 
@@ -39,13 +37,20 @@ bool canPay(PlayerMoneyData* wallet, int price, eng::World& world, const eng::Pr
     return false;
 }
 
-void buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot) {
+bool buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot) {
+    // Checked before the money goes: it must not leave the wallet for a level that is not written.
+    if (slot < 0) {
+        eng::Button::declinePress();
+        return false;
+    }
     wallet.spend(price, [&](SaveLoadSystem& record) {
         auto& slots = staff ? record.upgrades : record.upgrades2;
-        if (slot < 0) return;
+        int level = levelIn(slots, slot);
         if (std::size_t(slot) >= slots.size()) slots.resize(std::size_t(slot) + 1, 0);
-        slots[std::size_t(slot)] += 1;
+        // From the level the price was read at, so a damaged negative level is not paid for again.
+        slots[std::size_t(slot)] = level + 1;
     });
+    return true;
 }
 
 void checkPrices(std::vector<std::string>& problems, const char* field, const std::vector<int>& prices,

@@ -19,7 +19,8 @@ class PlayerMoneyData;
 // notice and the purchase itself.
 namespace upgraderows {
 
-// A saved level as a price table's index: a damaged record's negative level counts as none bought.
+// A saved level as a price table's index: the one reading of every level (upgradeLevel), so a damaged
+// record's negative level counts as none bought.
 int levelIn(const std::vector<std::int32_t>& slots, int slot);
 
 // "$" and the price in decimal digits.
@@ -43,8 +44,9 @@ void checkPrices(std::vector<std::string>& problems, const char* field, const st
                  bool freeFirst = false);
 
 // Takes the price from the wallet and raises `slot` of the record's array (`staff`: `upgrades`, otherwise
-// `upgrades2`) by one, in one save. A record read from an older, shorter file grows to hold the slot.
-void buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot);
+// `upgrades2`) to one above the level it reads (levelIn), in one save. A record read from an older,
+// shorter file grows to hold the slot. A slot no record has takes nothing: false.
+bool buyLevel(PlayerMoneyData& wallet, int price, bool staff, int slot);
 
 }  // namespace upgraderows
 }  // namespace mc

@@ -6,6 +6,7 @@
 #include "game/food/HotDogCreator.h"
 #include "game/food/ServingCounter.h"
 #include "game/food/SupplyBoxContainer.h"
+#include "game/player/CharacterMover.h"
 #include "game/player/CharacterStackManager.h"
 #include "game/support/KitchenScene.h"
 
@@ -93,15 +94,18 @@ TEST(CarryStack, AnEmptyStationPausesCollectingWithoutLeavingIt) {
 TEST(CarryStack, MovingRestartsTheIntervalAndWalkingAwayEndsCollecting) {
     struct Case {
         const char* what;
-        int walkFrames;  // joystick right for this many frames, after 4 standing frames
+        std::vector<float> stick;  // joystick h in the frames after 4 standing ones; standing after that
         std::vector<int> takes;
         const char* event;
     } cases[] = {
-        {"standing still", 0, {9, 18}, "Collecting"},
+        {"standing still", {}, {9, 18}, "Collecting"},
         // One step of 0.5 units restarts the countdown; the item comes 9 frames after the step.
-        {"one step inside", 1, {14}, "Collecting"},
-        // 1.0 from the entry point is not yet away; 1.5 is, although still inside the volume.
-        {"walking 1.5 units", 3, {}, "Idle"},
+        {"one step inside", {1}, {14}, "Collecting"},
+        // 1.0 from the entry point is not yet away; 1.5 is, although still inside the volume. Standing
+        // there again, the carrier takes up collecting from where it stands (frame 8), as a bot does.
+        {"walking 1.5 units, then standing inside", {1, 1, 1}, {16}, "Collecting"},
+        // Walking about inside the volume after leaving it by distance takes nothing.
+        {"walking on inside", {1, 1, 1, -1, -1, -1, 1, 1, 1, -1, -1, -1, 1, 1, 1, -1, -1, -1}, {}, "Idle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +115,8 @@ TEST(CarryStack, MovingRestartsTheIntervalAndWalkingAwayEndsCollecting) {
         std::vector<int> got;
         int before = 0;
         for (int f = 1; f <= 22; ++f) {
-            k.joy(f > 4 && f <= 4 + c.walkFrames ? 1.0f : 0.0f, 0);
+            size_t i = size_t(f - 5);
+            k.joy(f > 4 && i < c.stick.size() ? c.stick[i] : 0.0f, 0);
             k.step();
             if (k.stack()->currentStack != before) got.push_back(f);
             before = k.stack()->currentStack;
@@ -127,14 +132,85 @@ TEST(CarryStack, CollectingResumesOnlyAfterEnteringTheVolumeAgain) {
     k.putInto("HotDog");
     k.step();
     k.joy(1, 0);
-    k.step(3);
+    k.step(6);  // 3 units: out of the volume
     k.joy(0, 0);
     k.step(20);
     EXPECT_EQ(k.stack()->currentStack, 0);
+    EXPECT_EQ(k.event(), "Idle");
     k.putAt({0, 0, -6});
     k.step();
     k.putInto("HotDog");
     EXPECT_EQ(k.takes(9), (std::vector<int>{9}));
+}
+
+TEST(CarryStack, StandingInAStationAfterSteppingOntoItsNeighbourAndBackCollectsFromIt) {
+    json scene = kitchenScene(5);
+    // A burger station whose volume (x 2.2 to 6.2) the carrier touches from x = 1.8 on.
+    scene["objects"].push_back(stationObject("Burger", {4.2f, 0, 0}, "Hamburger", "burger", 3));
+    Kitchen k(scene);
+    k.step(40);
+    k.putInto("HotDog");
+    k.step();
+    k.joy(1, 0);
+    k.step(4);  // onto the burger station's edge, at x = 2
+    k.joy(-1, 0);
+    k.step(3);  // back to x = 0.5: off the burger station, 1.5 from where it was entered
+    k.joy(0, 0);
+    std::vector<int> got = k.takes(12);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(k.stack()->stackMeals[0]->_mealType, mc::MoveAbleMeal::MealType::Hotdog);
+}
+
+// A wall across the hot-dog station's volume, half a unit ahead of its middle, that the mover's ground
+// probe sees as an obstacle.
+json kitchenWithCounterWall() {
+    json scene = kitchenScene(5);
+    component(scene, "Player", "CharacterMover")["groundAndObstacles"] = {6, 8};
+    scene["objects"].push_back(json::parse(R"(
+      {"name": "CounterWall", "layer": 8, "position": [0, 0, 1.4],
+       "components": [{"type": "BoxCollider", "center": [0, 0.5, 0], "size": [4, 1, 1.2]}]})"));
+    return scene;
+}
+
+TEST(CarryStack, PushingTheStickIntoACounterCountsAsStanding) {
+    Kitchen k(kitchenWithCounterWall());
+    k.step(40);
+    k.putInto("HotDog");
+    k.joy(0, 1);
+    // The first push carries the carrier half a unit, up to the wall, which restarts the countdown; from
+    // then on the mover only turns it, and every 9th frame brings an item.
+    EXPECT_EQ(k.takes(30), (std::vector<int>{10, 19, 28}));
+    EXPECT_NEAR(k.player()->position().z, 0.5f, 1e-4f);
+    EXPECT_TRUE(k.get<mc::CharacterMover>("Player")->isMoving());  // the animation still walks
+    EXPECT_EQ(k.event(), "Collecting");
+    // Letting go changes nothing: it was standing all along, and the next item keeps its beat.
+    k.joy(0, 0);
+    EXPECT_EQ(k.takes(9), (std::vector<int>{7}));
+}
+
+TEST(CarryStack, AFullCarrierStandingInTheVolumeGetsOneNoticeNotOneASecond) {
+    struct Case {
+        const char* what;
+        std::vector<int> walkFrames;  // counted from entering
+    } cases[] = {
+        {"standing where it filled up", {}},
+        // Past the leaving distance and still inside the volume, then standing.
+        {"after walking 1.5 units inside", {20, 21, 22}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kitchen k(kitchenScene(1));
+        k.step(40);
+        k.putInto("HotDog");
+        for (int f = 1; f <= 80; ++f) {
+            bool walk = std::find(c.walkFrames.begin(), c.walkFrames.end(), f) != c.walkFrames.end();
+            k.joy(walk ? 1.0f : 0.0f, 0);
+            k.step();
+        }
+        EXPECT_EQ(k.stack()->currentStack, 1);
+        EXPECT_EQ(k.notices(), 1);
+        EXPECT_EQ(k.event(), "Idle");
+    }
 }
 
 TEST(CarryStack, HandFullNoticeTiming) {

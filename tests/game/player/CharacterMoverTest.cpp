@@ -36,6 +36,7 @@ TEST(CharacterMover, DeadZoneIsStrictlyAboveOneTenth) {
         w.joy(c.h, c.v);
         w.step(10);
         EXPECT_EQ(w.mover()->isMoving(), c.moves);
+        EXPECT_EQ(w.mover()->moved(), c.moves);
         EXPECT_EQ(w.animator()->state(), c.moves ? "walk" : "idle");
         eng::Vec3 moved = w.player()->position() - before;
         if (!c.moves) {
@@ -71,6 +72,9 @@ TEST(CharacterMover, StopsAtAWallAndWalksAgainOneFrameAfterTurningAway) {
     EXPECT_LT(x, 5.5f);  // the wall's face is at 5.5
     w.step(5);
     EXPECT_FLOAT_EQ(w.player()->position().x, x);
+    // Pushing into the wall is a moving frame that carries the character nowhere.
+    EXPECT_TRUE(w.mover()->isMoving());
+    EXPECT_FALSE(w.mover()->moved());
     EXPECT_EQ(w.animator()->state(), "walk");
     EXPECT_FLOAT_EQ(w.animator()->GetFloat("MoveSpeed"), 0.0f);
     EXPECT_NEAR(w.yaw(), 90, 1e-3f);
@@ -81,6 +85,7 @@ TEST(CharacterMover, StopsAtAWallAndWalksAgainOneFrameAfterTurningAway) {
     EXPECT_NEAR(w.yaw(), 270, 1e-3f);
     w.step();
     EXPECT_NEAR(w.player()->position().x, x - 4 * 0.05f, 1e-4f);
+    EXPECT_TRUE(w.mover()->moved());
 }
 
 TEST(CharacterMover, EdgeLogsNoRHEachMovingFrameAndHolds) {
@@ -95,6 +100,7 @@ TEST(CharacterMover, EdgeLogsNoRHEachMovingFrameAndHolds) {
     w.step(4);
     EXPECT_EQ(mctest::countLog("NoRH"), before + 4);
     EXPECT_FLOAT_EQ(w.player()->position().z, z);
+    EXPECT_FALSE(w.mover()->moved());
     w.joy(0, 0);
     w.step(3);  // standing frames run no probe
     EXPECT_EQ(mctest::countLog("NoRH"), before + 4);

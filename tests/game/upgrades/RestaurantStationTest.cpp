@@ -196,18 +196,64 @@ TEST(RestaurantStation, TheCanvasClosesOnceThePlayerWandersOffTheEntryPointEvenI
     putPlayer(s, {10.3f, 0, 0});  // 1.1 from where they came in, still on the pad
     s.step();
     EXPECT_FALSE(s.canvasOpen());
+    // This player has no mover, so it stands wherever it is put: the canvas opens again where it stands,
+    // without a new "PlayerCame" (it never left the volume), and closes 1.0 on from there.
+    s.step();
+    EXPECT_TRUE(s.canvasOpen());
+    EXPECT_EQ(countLog("PlayerCame"), 1);
     putPlayer(s, {9.2f, 0, 0});
-    s.step(3);
+    s.step();
     EXPECT_FALSE(s.canvasOpen());
     putPlayer(s, kAway);
-    s.step();
+    s.step(3);
+    EXPECT_FALSE(s.canvasOpen());
     putPlayer(s, {9.2f, 0, 0});
     s.step();
     EXPECT_TRUE(s.canvasOpen());
     EXPECT_EQ(countLog("PlayerCame"), 2);
-    // Leaving the volume closes it too, and so does its close control.
-    putPlayer(s, kAway);
+    // Its close control closes it for as long as the player stays where it stands.
+    s.station()->CloseCanvas();
+    s.step(10);
+    EXPECT_FALSE(s.canvasOpen());
+    // Leaving the volume closes it too, and standing outside leaves it closed.
+    putPlayer(s, {10.5f, 0, 0});
     s.step();
+    EXPECT_FALSE(s.canvasOpen());
+    putPlayer(s, kAway);
+    s.step(10);
+    EXPECT_FALSE(s.canvasOpen());
+    EXPECT_EQ(countLog("PlayerCame"), 2);
+}
+
+// A player walking onto the middle of the pad with the stick: the canvas closes on the way, and opens
+// again once the player stands still there, so its buttons take presses.
+TEST(RestaurantStation, StandingStillOnThePadAfterWalkingAboutOpensTheCanvasAgain) {
+    json scene = upgradeScene();
+    object(scene, "Player")["components"].push_back(
+        {{"type", "CharacterMover"}, {"moveSpeed", 4}, {"groundAndObstacles", {6}}});
+    Shop s(scene);
+    putPlayer(s, {6, 0, 0});
+    s.step();
+    s.joy(1, 0);
+    // Onto the pad (x 8.1 on) and on past its middle: the canvas opens, then closes 1.0 on.
+    bool opened = s.stepUntil([&] { return s.canvasOpen(); }, 60);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(s.stepUntil([&] { return !s.canvasOpen(); }, 30));
+    EXPECT_TRUE(s.stepUntil([&] { return s.find("Player")->position().x >= 10.0f; }, 30));
+    s.step();
+    EXPECT_FALSE(s.canvasOpen()) << "closed while walking";
+    s.joy(0, 0);
+    s.step(2);  // the station updates before the player here, so it sees the stop a frame late
+    EXPECT_TRUE(s.canvasOpen());
+    EXPECT_EQ(countLog("PlayerCame"), 1);
+    s.press(0);
+    EXPECT_EQ(s.level(0), 1);
+    // Walking on off the pad closes it; standing out there leaves it closed.
+    s.joy(1, 0);
+    s.run(1);
+    s.joy(0, 0);
+    s.step(10);
+    EXPECT_GT(s.find("Player")->position().x, 12.0f);
     EXPECT_FALSE(s.canvasOpen());
 }
 
