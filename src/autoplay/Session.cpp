@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "engine/Nav.h"
@@ -31,26 +32,37 @@ namespace {
 // The rows as a player names them, by row number.
 const char* restaurantRow(int k) {
     switch (k) {
-        case UpgradeController2::kCarryCapacityRow: return "Carry capacity";
-        case UpgradeController2::kCollectSpeedRow: return "Collecting speed";
-        case UpgradeController2::kLineCapacityRow: return "Truck line";
-        case UpgradeController2::kVipTipsRow: return "VIP tips";
-        case UpgradeController2::kEatSpeedRow: return "Eating speed";
-        case UpgradeController2::kMoveSpeedRow: return "Walking speed";
-        default: return "Row";
+        case UpgradeController2::kCarryCapacityRow:
+            return "Carry capacity";
+        case UpgradeController2::kCollectSpeedRow:
+            return "Collecting speed";
+        case UpgradeController2::kLineCapacityRow:
+            return "Truck line";
+        case UpgradeController2::kVipTipsRow:
+            return "VIP tips";
+        case UpgradeController2::kEatSpeedRow:
+            return "Eating speed";
+        case UpgradeController2::kMoveSpeedRow:
+            return "Walking speed";
+        default:
+            return "Row";
     }
 }
 const char* staffRow(int k) {
     switch (k) {
-        case UpgradeController::kHireRow: return "Waiter";
-        case UpgradeController::kCapacityRow: return "Waiter capacity";
-        case UpgradeController::kSpeedRow: return "Waiter speed";
-        default: return "Staff row";
+        case UpgradeController::kHireRow:
+            return "Waiter";
+        case UpgradeController::kCapacityRow:
+            return "Waiter capacity";
+        case UpgradeController::kSpeedRow:
+            return "Waiter speed";
+        default:
+            return "Staff row";
     }
 }
 
 const std::vector<int>& staffPrices(const UpgradeController& s, int k) {
-    return k == UpgradeController::kHireRow ? s.HireStuffCosts
+    return k == UpgradeController::kHireRow       ? s.HireStuffCosts
            : k == UpgradeController::kCapacityRow ? s.MaxCapacityCost
                                                   : s.StuffMoveSpeedCost;
 }
@@ -70,7 +82,8 @@ void eachRow(eng::World& w, F&& fn) {
     if (!rec) return;
     w.each<UpgradeController2>([&](UpgradeController2& s) {
         for (int k = 0; k < UpgradeController2::kRows; ++k)
-            fn(k, restaurantRow(k), upgraderows::levelIn(rec->upgrades2, s.slotOfRow(k)), s.priceTable(k), false);
+            fn(k, restaurantRow(k), upgraderows::levelIn(rec->upgrades2, s.slotOfRow(k)), s.priceTable(k),
+               false);
     });
     w.each<UpgradeController>([&](UpgradeController& s) {
         for (int k = 0; k < UpgradeController::kRows; ++k)
@@ -87,7 +100,9 @@ std::string seconds(double t) {
 
 }  // namespace
 
-Session::Session(std::vector<std::string> build) { player_.build = std::move(build); }
+Session::Session(std::vector<std::string> build) : ticketAtStart_(savefile::lastTicket()) {
+    player_.build = std::move(build);
+}
 
 void Session::fail(double t, const std::string& what) {
     std::string line = "frame " + std::to_string(frames_) + " (" + seconds(t) + ", " + scene_ + "): " + what;
@@ -135,9 +150,7 @@ void Session::startScene(eng::World& w, double t) {
     waiting_.clear();
     levels_.clear();
     spotsPaid_.clear();
-    eachRow(w, [&](int key, const char*, int level, const std::vector<int>&, bool) {
-        levels_[key] = level;
-    });
+    eachRow(w, [&](int key, const char*, int level, const std::vector<int>&, bool) { levels_[key] = level; });
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsPaid_[u.gameObject()->id()] = u.paid() >= u.moneyToUnlock;
     });
@@ -163,7 +176,8 @@ void Session::watchPurchases(eng::World& w, double t) {
     eachRow(w, [&](int key, const char* name, int level, const std::vector<int>& prices, bool hire) {
         int& was = levels_[key];
         for (int l = was; l < level; ++l)
-            timeline_.milestones.push_back({t, scene_, hire ? Milestone::Kind::Hire : Milestone::Kind::Upgrade,
+            timeline_.milestones.push_back({t, scene_,
+                                            hire ? Milestone::Kind::Hire : Milestone::Kind::Upgrade,
                                             std::string(name) + " " + std::to_string(l + 1),
                                             size_t(l) < prices.size() ? prices[size_t(l)] : 0});
         was = level;
@@ -231,7 +245,8 @@ void Session::afterFrame(eng::World& w, double t) {
         if (c._tableEvent == AItableEat::TableEvent::Eating) eatingNow.insert(c.gameObject()->id());
     });
     w.each<AItruckEat>([&](AItruckEat& c) {
-        if (c._aItruckEatEvents == AItruckEat::AItruckEatEvents::Eating) eatingNow.insert(c.gameObject()->id());
+        if (c._aItruckEatEvents == AItruckEat::AItruckEatEvents::Eating)
+            eatingNow.insert(c.gameObject()->id());
     });
     for (const auto& id : eatingNow) served_ += eating_.count(id) == 0;
     eating_ = std::move(eatingNow);
@@ -259,7 +274,8 @@ void Session::afterFrame(eng::World& w, double t) {
     std::unordered_set<eng::ObjectId> ordered;
     w.each<TableManager>([&](TableManager& tm) {
         if (!tm.gameObject()->activeInHierarchy()) return;
-        bool idle = player_.idle() || std::find(idleBots.begin(), idleBots.end(), tm.botIndex) != idleBots.end();
+        bool idle =
+            player_.idle() || std::find(idleBots.begin(), idleBots.end(), tm.botIndex) != idleBots.end();
         for (size_t i = 0; i < tm.Seats.size() && i < TableManager::kMaxSeats; ++i) {
             eng::Object* seat = tm.Seats[i].get();
             if (!seat || tm.conditions()[i] != TableManager::kOrdered) continue;
@@ -268,7 +284,8 @@ void Session::afterFrame(eng::World& w, double t) {
             if (!fresh && idle) it->second.idle += dt_;
             if (t - it->second.since > kWaitBound && it->second.idle > kIdleWhileWaiting)
                 fail(t, "a customer at " + seat->path() + " has waited " + seconds(t - it->second.since) +
-                            " for a meal while whoever could serve it stood idle for " + seconds(it->second.idle));
+                            " for a meal while whoever could serve it stood idle for " +
+                            seconds(it->second.idle));
         }
     });
     std::erase_if(waiting_, [&](const auto& kv) { return ordered.count(kv.first) == 0; });
@@ -303,6 +320,10 @@ void Session::finish() {
     SaveLoadSystem* rec = SaveLoadSystem::instance.get();
     if (!rec) return;
     std::string path = SaveLoadSystem::path();
+    // A scene that never touches the record (the walk demo) leaves no file, and the record in memory is
+    // an earlier run's.
+    std::error_code ec;
+    if (savefile::lastTicket() == ticketAtStart_ && !std::filesystem::exists(path, ec)) return;
     std::unique_ptr<SaveLoadSystem> back;
     try {
         auto bytes = savefile::readAll(path, SaveLoadSystem::kMaxFileBytes);

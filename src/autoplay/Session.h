@@ -77,11 +77,13 @@ private:
     std::unordered_set<eng::ObjectId> spotsStarted_;
     int served_ = 0;
     std::unordered_map<eng::ObjectId, Seat> waiting_;  // by seat object
-    std::map<int, int> levels_;  // row → level, for the purchases
+    std::map<int, int> levels_;                        // row → level, for the purchases
     std::unordered_map<eng::ObjectId, bool> spotsPaid_;
     double nextSample_ = 0;
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
     int bots_ = 0;
+    // The writer's ticket when the run began: a run that saved nothing has no file of its own to check.
+    std::uint64_t ticketAtStart_ = 0;
 };
 
 }  // namespace mc::autoplay

@@ -3,7 +3,9 @@
 // fault it is there for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -92,6 +94,23 @@ TEST(Autoplay, ShortSoakOfTheFirstLevelHoldsEveryCheck) {
         EXPECT_GT(r.cues[name], 0) << name;
     EXPECT_EQ(r.cues["unlock"], r.count(Milestone::Kind::Unlock, "level-1"));
     EXPECT_GE(r.cues["money"], 40) << "a tick for each bill collected";
+}
+
+// Every demo scene, each a small piece of the game, holds the checks under the built-in player too: a check
+// that raises false alarms on one of them (a coin landing on the idle player) is as broken as a fault.
+TEST(Autoplay, EveryDemoSceneHoldsEveryCheck) {
+    std::vector<std::string> demos;
+    for (const auto& e : std::filesystem::directory_iterator(eng::Content::shared().dir() + "/scenes")) {
+        const std::string name = e.path().stem().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "-demo") == 0) demos.push_back(name);
+    }
+    std::sort(demos.begin(), demos.end());
+    ASSERT_GE(demos.size(), 6u);
+    for (const std::string& demo : demos) {
+        SCOPED_TRACE(demo);
+        AutoRun r;
+        EXPECT_EQ(r.run(demo, 180, 1.0 / 30), "");
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
