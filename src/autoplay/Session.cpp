@@ -29,26 +29,37 @@ namespace {
 // The rows as a player names them, by row number.
 const char* restaurantRow(int k) {
     switch (k) {
-        case UpgradeController2::kCarryCapacityRow: return "Carry capacity";
-        case UpgradeController2::kCollectSpeedRow: return "Collecting speed";
-        case UpgradeController2::kLineCapacityRow: return "Truck line";
-        case UpgradeController2::kVipTipsRow: return "VIP tips";
-        case UpgradeController2::kEatSpeedRow: return "Eating speed";
-        case UpgradeController2::kMoveSpeedRow: return "Walking speed";
-        default: return "Row";
+        case UpgradeController2::kCarryCapacityRow:
+            return "Carry capacity";
+        case UpgradeController2::kCollectSpeedRow:
+            return "Collecting speed";
+        case UpgradeController2::kLineCapacityRow:
+            return "Truck line";
+        case UpgradeController2::kVipTipsRow:
+            return "VIP tips";
+        case UpgradeController2::kEatSpeedRow:
+            return "Eating speed";
+        case UpgradeController2::kMoveSpeedRow:
+            return "Walking speed";
+        default:
+            return "Row";
     }
 }
 const char* staffRow(int k) {
     switch (k) {
-        case UpgradeController::kHireRow: return "Waiter";
-        case UpgradeController::kCapacityRow: return "Waiter capacity";
-        case UpgradeController::kSpeedRow: return "Waiter speed";
-        default: return "Staff row";
+        case UpgradeController::kHireRow:
+            return "Waiter";
+        case UpgradeController::kCapacityRow:
+            return "Waiter capacity";
+        case UpgradeController::kSpeedRow:
+            return "Waiter speed";
+        default:
+            return "Staff row";
     }
 }
 
 const std::vector<int>& staffPrices(const UpgradeController& s, int k) {
-    return k == UpgradeController::kHireRow ? s.HireStuffCosts
+    return k == UpgradeController::kHireRow       ? s.HireStuffCosts
            : k == UpgradeController::kCapacityRow ? s.MaxCapacityCost
                                                   : s.StuffMoveSpeedCost;
 }
@@ -68,7 +79,8 @@ void eachRow(eng::World& w, F&& fn) {
     if (!rec) return;
     w.each<UpgradeController2>([&](UpgradeController2& s) {
         for (int k = 0; k < UpgradeController2::kRows; ++k)
-            fn(k, restaurantRow(k), upgraderows::levelIn(rec->upgrades2, s.slotOfRow(k)), s.priceTable(k), false);
+            fn(k, restaurantRow(k), upgraderows::levelIn(rec->upgrades2, s.slotOfRow(k)), s.priceTable(k),
+               false);
     });
     w.each<UpgradeController>([&](UpgradeController& s) {
         for (int k = 0; k < UpgradeController::kRows; ++k)
@@ -94,14 +106,16 @@ void Session::fail(double t, const std::string& what) {
 }
 
 // Everything the player's money can be at once: in the wallet, on its way to it (an image not yet credited,
-// a bill on a pile or flying to one), or spent on a spot or an upgrade level. Only a customer's payment adds to
-// it, one bill at a time.
+// a bill on a pile or flying to one), or spent on a spot or an upgrade level. Only a customer's payment adds
+// to it, one bill at a time.
 std::int64_t Session::moneyValue(eng::World& w) {
     std::int64_t v = 0;
     if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v += wallet->TotalMoney();
-    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::kImageValue; });
+    w.each<MoneyMoveOnScreen>(
+        [&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::kImageValue; });
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
         for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::kImageValue : 0;
+        v += p.countedBills() * PlayerMoneyData::kImageValue;
     });
     // A spot in a group not shown yet takes what was paid into it from the record when it starts.
     w.each<TableUnlock>([&](TableUnlock& u) { v += u.hasStarted() ? u.paid() : 0; });
@@ -118,6 +132,10 @@ void Session::startScene(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsStarted_.insert(u.gameObject()->id());
     });
+    pilesStarted_.clear();
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
+        if (p.started()) pilesStarted_.insert(p.gameObject()->id());
+    });
     baseValue_ = moneyValue(w);
     billsPaid_ = 0;
     bills_.clear();
@@ -126,9 +144,7 @@ void Session::startScene(eng::World& w, double t) {
     waiting_.clear();
     levels_.clear();
     spotsPaid_.clear();
-    eachRow(w, [&](int key, const char*, int level, const std::vector<int>&, bool) {
-        levels_[key] = level;
-    });
+    eachRow(w, [&](int key, const char*, int level, const std::vector<int>&, bool) { levels_[key] = level; });
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsPaid_[u.gameObject()->id()] = u.paid() >= u.moneyToUnlock;
     });
@@ -154,7 +170,8 @@ void Session::watchPurchases(eng::World& w, double t) {
     eachRow(w, [&](int key, const char* name, int level, const std::vector<int>& prices, bool hire) {
         int& was = levels_[key];
         for (int l = was; l < level; ++l)
-            timeline_.milestones.push_back({t, scene_, hire ? Milestone::Kind::Hire : Milestone::Kind::Upgrade,
+            timeline_.milestones.push_back({t, scene_,
+                                            hire ? Milestone::Kind::Hire : Milestone::Kind::Upgrade,
                                             std::string(name) + " " + std::to_string(l + 1),
                                             size_t(l) < prices.size() ? prices[size_t(l)] : 0});
         was = level;
@@ -177,12 +194,17 @@ void Session::afterFrame(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted() && spotsStarted_.insert(u.gameObject()->id()).second) baseValue_ += u.paid();
     });
+    // Nor what a pile brings back from the file beside it.
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
+        if (p.started() && pilesStarted_.insert(p.gameObject()->id()).second)
+            baseValue_ += p.restoredBills() * PlayerMoneyData::kImageValue;
+    });
     std::int64_t value = moneyValue(w);
     std::int64_t expected = baseValue_ + billsPaid_ * PlayerMoneyData::kImageValue;
     if (value != expected)
-        fail(t, "money is not conserved: wallet, money on its way and purchases come to " + std::to_string(value) +
-                    ", but the scene began with " + std::to_string(baseValue_) + " and customers paid " +
-                    std::to_string(billsPaid_) + " bills since");
+        fail(t, "money is not conserved: wallet, money on its way and purchases come to " +
+                    std::to_string(value) + ", but the scene began with " + std::to_string(baseValue_) +
+                    " and customers paid " + std::to_string(billsPaid_) + " bills since");
 
     watchPurchases(w, t);
 
@@ -192,7 +214,8 @@ void Session::afterFrame(eng::World& w, double t) {
         if (c._tableEvent == AItableEat::TableEvent::Eating) eatingNow.insert(c.gameObject()->id());
     });
     w.each<AItruckEat>([&](AItruckEat& c) {
-        if (c._aItruckEatEvents == AItruckEat::AItruckEatEvents::Eating) eatingNow.insert(c.gameObject()->id());
+        if (c._aItruckEatEvents == AItruckEat::AItruckEatEvents::Eating)
+            eatingNow.insert(c.gameObject()->id());
     });
     for (const auto& id : eatingNow) served_ += eating_.count(id) == 0;
     eating_ = std::move(eatingNow);
@@ -220,7 +243,8 @@ void Session::afterFrame(eng::World& w, double t) {
     std::unordered_set<eng::ObjectId> ordered;
     w.each<TableManager>([&](TableManager& tm) {
         if (!tm.gameObject()->activeInHierarchy()) return;
-        bool idle = player_.idle() || std::find(idleBots.begin(), idleBots.end(), tm.botIndex) != idleBots.end();
+        bool idle =
+            player_.idle() || std::find(idleBots.begin(), idleBots.end(), tm.botIndex) != idleBots.end();
         for (size_t i = 0; i < tm.Seats.size() && i < TableManager::kMaxSeats; ++i) {
             eng::Object* seat = tm.Seats[i].get();
             if (!seat || tm.conditions()[i] != TableManager::kOrdered) continue;
@@ -229,7 +253,8 @@ void Session::afterFrame(eng::World& w, double t) {
             if (!fresh && idle) it->second.idle += dt_;
             if (t - it->second.since > kWaitBound && it->second.idle > kIdleWhileWaiting)
                 fail(t, "a customer at " + seat->path() + " has waited " + seconds(t - it->second.since) +
-                            " for a meal while whoever could serve it stood idle for " + seconds(it->second.idle));
+                            " for a meal while whoever could serve it stood idle for " +
+                            seconds(it->second.idle));
         }
     });
     std::erase_if(waiting_, [&](const auto& kv) { return ordered.count(kv.first) == 0; });

@@ -65,9 +65,10 @@ private:
     std::unordered_set<eng::ObjectId> bills_;
     std::unordered_set<eng::ObjectId> eating_;
     std::unordered_set<eng::ObjectId> spotsStarted_;
+    std::unordered_set<eng::ObjectId> pilesStarted_;
     int served_ = 0;
     std::unordered_map<eng::ObjectId, Seat> waiting_;  // by seat object
-    std::map<int, int> levels_;  // row → level, for the purchases
+    std::map<int, int> levels_;                        // row → level, for the purchases
     std::unordered_map<eng::ObjectId, bool> spotsPaid_;
     double nextSample_ = 0;
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
