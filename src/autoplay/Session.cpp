@@ -121,6 +121,7 @@ std::int64_t Session::moneyValue(eng::World& w) {
         [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::kImageValue; });
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
         for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::kImageValue : 0;
+        v += p.countedBills() * PlayerMoneyData::kImageValue;
     });
     // A spot in a group not shown yet takes what was paid into it from the record when it starts.
     w.each<TableUnlock>([&](TableUnlock& u) { v += u.hasStarted() ? u.paid() : 0; });
@@ -136,6 +137,10 @@ void Session::startScene(eng::World& w, double t) {
     spotsStarted_.clear();
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsStarted_.insert(u.gameObject()->id());
+    });
+    pilesStarted_.clear();
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
+        if (p.started()) pilesStarted_.insert(p.gameObject()->id());
     });
     baseValue_ = moneyValue(w);
     billsPaid_ = coinsThrown_ = turnedAwayHere_ = 0;
@@ -203,6 +208,11 @@ void Session::afterFrame(eng::World& w, double t) {
     // What a spot brings back from the record as it starts is not new money.
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted() && spotsStarted_.insert(u.gameObject()->id()).second) baseValue_ += u.paid();
+    });
+    // Nor what a pile brings back from the file beside it.
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
+        if (p.started() && pilesStarted_.insert(p.gameObject()->id()).second)
+            baseValue_ += p.restoredBills() * PlayerMoneyData::kImageValue;
     });
     // What the images that reached the wallet since the last check were worth: all a full wallet can
     // have turned away.

@@ -75,6 +75,7 @@ private:
     std::int64_t walletBefore_ = 0;
     std::unordered_set<eng::ObjectId> eating_;
     std::unordered_set<eng::ObjectId> spotsStarted_;
+    std::unordered_set<eng::ObjectId> pilesStarted_;
     int served_ = 0;
     std::unordered_map<eng::ObjectId, Seat> waiting_;  // by seat object
     std::map<int, int> levels_;                        // row → level, for the purchases

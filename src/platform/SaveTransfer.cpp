@@ -6,6 +6,7 @@
 #include "engine/World.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedPiles.h"
 
 namespace mc::platform {
 
@@ -53,6 +54,8 @@ bool importSave(eng::SceneManager& scenes, const std::vector<std::uint8_t>& byte
     try {
         scenes.loadScene(scene);
         SaveLoadSystem::instance = std::move(record);
+        // The bills on piles were the old record's to collect, not the imported one's.
+        SavedPiles::clear();
         SaveLoadSystem::Save();
         SaveLoadSystem::waitForWrites();
         scenes.loadScene(scene);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -7,6 +9,7 @@
 namespace mc {
 
 class MoneyStackable;
+class MoneyMoveOnScreen;
 
 // A money pile: bills rest on a grid of slots, and while the player stands in its volume they are handed
 // over newest first, each one becoming a money image that flies to the wallet.
@@ -33,14 +36,25 @@ public:
     void EnableMeshRender();
     void Clear();
     void addMeToList(MoneyStackable* _moneyStackable);
-    // The next free slot. A full pile grows a layer of slots on top, so a bill always has somewhere to go.
+    // The next free slot. On a full pile, the top slot: the bill lands there and is counted on the pile
+    // (its object goes), so a pile never holds more objects than its slots and the bills flying to it.
+    // A pile without slots takes its bills to itself.
     eng::Object* takeLastElement();
-    // A money image on the money canvas at the screen point of `at`.
+    // A money image on the money canvas at the screen point of `at`, its money from this pile.
     void CreateCoinImage(eng::Object* at);
-    static void createMoneyImage(eng::World& world, const eng::Vec3& worldPoint);
+    static MoneyMoveOnScreen* createMoneyImage(eng::World& world, const eng::Vec3& worldPoint);
 
-    // Bills registered here, flying or resting.
-    size_t billCount() const { return currentFillPlaces.size(); }
+    // Every bill on the pile: registered here (flying or resting) and counted.
+    size_t billCount() const { return currentFillPlaces.size() + size_t(countedBills()); }
+    // Bills on the pile without an object of their own: those kept from an earlier run, shown as the
+    // pile's own slot markers, and those past a full pile, shown by a "+N" label above it.
+    std::int64_t countedBills() const { return restoredShown_ + overflow_; }
+    // Bills the pile found kept for it when it started (all of them counted).
+    std::int64_t restoredBills() const { return restored_; }
+    // Whether the start hook has run (restored bills are there from then on).
+    bool started() const { return started_; }
+    // The pile's name in the kept piles: its path, numbered when another pile of the scene has the same.
+    const std::string& keptAs() const { return key_; }
 
     void Start() override;
     void Update() override;
@@ -53,13 +67,26 @@ private:
     eng::Object* addSlot(int h, int w, int l);
     void addLayer();
     eng::Vec3 spacing();
+    void restore();
+    // Bills sent past the top of a full pile that have landed become counted ones.
+    void countLanded();
+    void handOver();
+    void showMarker(size_t slot, bool shown);
+    void showOverflow();
+    const std::string& keptName();
 
     float timer = 0;
     float vibratorTime = kHapticInterval;
     eng::Vec3 spacing_{0, 0, 0};
     bool spacingKnown_ = false;
     bool markersShown_ = true;
-    int layers_ = 0;  // layers of slots built, the extra ones on a full pile included
+    int layers_ = 0;  // layers of slots built
+    std::string key_;
+    bool started_ = false;
+    std::int64_t restored_ = 0;
+    std::int64_t restoredShown_ = 0;  // kept bills lying in the lowest slots, as their markers
+    std::int64_t overflow_ = 0;       // bills that landed on a full pile
+    eng::ObjRef overflowLabel_;
 };
 
 }  // namespace mc

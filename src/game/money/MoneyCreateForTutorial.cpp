@@ -26,6 +26,10 @@ void MoneyCreateForTutorial::EnableMoney() {
 eng::Routine MoneyCreateForTutorial::wait() {
     co_await eng::WaitForSeconds{0.1f};
     MoneyCollectPlaces* pile = _moneyCollectPlaces.get();
+    // Given before and still on the pile, kept from the last run: not given twice. (A record from before
+    // piles were kept says they were given, but they were lost with the run: they are given again.)
+    const SaveLoadSystem* record = SaveLoadSystem::instance.get();
+    if (pile && record && record->MoneyCreateForTutorialBool && pile->billCount() > 0) co_return;
     eng::Vec3 at = gameObject()->position() + eng::Vec3(0, 1, 0);
     for (int i = 0; pile && i < amount; ++i) {
         eng::Object* o = world()->Instantiate(moneyStackable, at, eng::Quat(1, 0, 0, 0));

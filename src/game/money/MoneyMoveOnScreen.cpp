@@ -5,6 +5,7 @@
 #include "game/core/SceneReferences.h"
 #include "game/core/SceneRules.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/save/SavedPiles.h"
 
 namespace mc {
 
@@ -14,7 +15,14 @@ MC_READS_SCENE_REGISTRY(MoneyMoveOnScreen);
 bool MoneyMoveOnScreen::takeCredit() {
     if (credited_) return false;
     credited_ = true;
+    // Leaves the pile's account now; the wallet's save that follows writes both.
+    if (!pile_.empty()) SavedPiles::collected(scene_, pile_);
     return true;
+}
+
+void MoneyMoveOnScreen::comesFrom(std::string scene, std::string pile) {
+    scene_ = std::move(scene);
+    pile_ = std::move(pile);
 }
 
 void MoneyMoveOnScreen::Start() {

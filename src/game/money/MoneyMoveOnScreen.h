@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Reflect.h"
 
@@ -16,6 +18,8 @@ public:
     // first, so it counts once.
     bool takeCredit();
     bool credited() const { return credited_; }
+    // The pile the money left: it stays kept for that pile until it is credited.
+    void comesFrom(std::string scene, std::string pile);
 
     void Start() override;
     void Update() override;
@@ -26,6 +30,7 @@ private:
     void creditOnce();
     eng::ObjRef target;
     bool credited_ = false;
+    std::string scene_, pile_;
 };
 
 }  // namespace mc

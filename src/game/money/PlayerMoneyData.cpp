@@ -99,6 +99,7 @@ eng::json moneySummary(eng::World& w) {
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
         ++piles;
         for (auto& b : p.currentFillPlaces) bills += b ? 1 : 0;
+        bills += size_t(p.countedBills());
     });
     if (!wallet && piles == 0 && images == 0) return nullptr;
     eng::json j;

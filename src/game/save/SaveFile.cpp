@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -78,8 +81,8 @@ bool shouldFail(WriteStage stage) {
     return false;
 }
 
-// One background thread that makes renamed saves durable. Requests name the file; a new request while
-// one is pending replaces it, since fsyncing the path flushes whatever the path holds by then.
+// One background thread that makes renamed saves durable. Requests name the file; a request for a path
+// already waiting is folded into it, since fsyncing the path flushes whatever the path holds by then.
 class Flusher {
 public:
     ~Flusher() {
@@ -98,7 +101,7 @@ public:
 #ifdef MC_SAVE_THREADS
         {
             std::lock_guard lock(m_);
-            pending_ = path;
+            if (std::find(pending_.begin(), pending_.end(), path) == pending_.end()) pending_.push_back(path);
             if (!thread_.joinable())
                 thread_ = std::thread([this] {
                     yieldToTheGameThread();
@@ -114,7 +117,7 @@ public:
 
     void waitIdle() {
         std::unique_lock lock(m_);
-        idle_.wait(lock, [&] { return !pending_ && !busy_; });
+        idle_.wait(lock, [&] { return pending_.empty() && !busy_; });
     }
 
     std::optional<std::string> takeError() {
@@ -138,25 +141,28 @@ private:
     void run() {
         std::unique_lock lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return pending_ || stopping_; });
-            if (!pending_) break;
-            const std::string path = std::move(*pending_);
-            pending_.reset();
+            wake_.wait(lock, [&] { return !pending_.empty() || stopping_; });
+            if (pending_.empty()) break;
+            const std::vector<std::string> paths = std::exchange(pending_, {});
             busy_ = true;
             auto sync = sync_;
             lock.unlock();
-            try {
-                if (sync) {
-                    sync(path);
-                    sync(folderOf(path));
-                } else {
-                    fsyncPath(path, false);
-                    fsyncPath(folderOf(path), true);
+            // In the order written (a companion before its record), each file, then its folder.
+            for (const std::string& path : paths) {
+                try {
+                    if (sync) {
+                        sync(path);
+                        sync(folderOf(path));
+                    } else {
+                        fsyncPath(path, false);
+                        fsyncPath(folderOf(path), true);
+                    }
+                } catch (const std::exception& e) {
+                    // The save itself succeeded; the game thread hears of the late durability at its next
+                    // save.
+                    std::lock_guard errLock(errorMutex_);
+                    error_ = e.what();
                 }
-            } catch (const std::exception& e) {
-                // The save itself succeeded; the game thread hears of the late durability at its next save.
-                std::lock_guard errLock(errorMutex_);
-                error_ = e.what();
             }
             lock.lock();
             busy_ = false;
@@ -168,7 +174,7 @@ private:
 
     std::mutex m_;
     std::condition_variable wake_, idle_;
-    std::optional<std::string> pending_;
+    std::vector<std::string> pending_;
     bool busy_ = false;
     bool stopping_ = false;
     std::uint64_t completed_ = 0;
@@ -191,7 +197,7 @@ FileStamp stampFrom(const struct stat& st) {
 }
 
 // The thread that writes the game's saves. A record handed over while another waits replaces it: the
-// file only ever needs the newest.
+// file only ever needs the newest. A companion file rides in the same job and is written first.
 class Writer {
 public:
     Writer() {
@@ -211,33 +217,37 @@ public:
 #endif
     }
 
-    std::uint64_t submit(const std::string& path, std::vector<std::uint8_t> bytes) {
-#ifdef MC_SAVE_THREADS
-        std::uint64_t ticket;
-        {
-            std::lock_guard lock(m_);
-            ticket = ++tickets_;
-            pending_ = Job{path, std::move(bytes), ticket};
-            if (!thread_.joinable())
-                thread_ = std::thread([this] {
-                    yieldToTheGameThread();
-                    run();
-                });
-        }
-        wake_.notify_one();
-        return ticket;
-#else
-        // Without threads the write stays on the caller's; the platform persists the storage after it.
-        std::uint64_t ticket;
-        {
-            std::lock_guard lock(m_);
-            ticket = ++tickets_;
-        }
-        WriteResult r = write(Job{path, std::move(bytes), ticket});
+    std::uint64_t submit(const std::string& path, std::vector<std::uint8_t> bytes,
+                         std::optional<Companion> companion) {
+        std::unique_lock lock(m_);
+        const std::uint64_t ticket = ++tickets_;
+        if (!pending_) pending_ = Job{};
+        pending_->record = Record{path, std::move(bytes), ticket};
+        if (companion) pending_->companion = std::move(*companion);
+        return hand(lock);
+    }
+
+    void submitCompanion(Companion companion) {
+        std::unique_lock lock(m_);
+        if (!pending_) pending_ = Job{};
+        pending_->companion = std::move(companion);
+        (void)hand(lock);
+    }
+
+    void setWritten(const std::string& path, std::optional<CompanionPart> part) {
         std::lock_guard lock(m_);
-        results_.push_back(std::move(r));
-        return ticket;
-#endif
+        if (part)
+            written_[path] = std::move(*part);
+        else
+            written_.erase(path);
+        failedCompanions_.erase(path);
+    }
+
+    bool unwritten(const std::string& path) {
+        std::lock_guard lock(m_);
+        if (pending_ && pending_->companion && pending_->companion->path == path) return true;
+        if (busy_ && busyCompanion_ == path) return true;
+        return failedCompanions_.count(path) > 0;
     }
 
     std::vector<WriteResult> take() {
@@ -263,24 +273,121 @@ public:
         wake_.notify_all();
     }
 
+    void setStep(std::function<void(int)> step) {
+        std::lock_guard lock(m_);
+        step_ = std::move(step);
+    }
+
 private:
-    struct Job {
+    struct Record {
         std::string path;
         std::vector<std::uint8_t> bytes;
         std::uint64_t ticket = 0;
     };
+    struct Job {
+        std::optional<Record> record;
+        std::optional<Companion> companion;
+    };
 
-    static WriteResult write(const Job& job) {
+    // Starts the job waiting (on the writer thread, or here without threads). Returns the newest ticket.
+    std::uint64_t hand(std::unique_lock<std::mutex>& lock) {
+        const std::uint64_t ticket = tickets_;
+#ifdef MC_SAVE_THREADS
+        if (!thread_.joinable())
+            thread_ = std::thread([this] {
+                yieldToTheGameThread();
+                run();
+            });
+        lock.unlock();
+        wake_.notify_one();
+#else
+        // Without threads the write stays on the caller's; the platform persists the storage after it.
+        Job job = std::move(*pending_);
+        pending_.reset();
+        busy_ = true;
+        lock.unlock();
+        work(job);
+#endif
+        return ticket;
+    }
+
+    static WriteResult write(const std::string& path, std::span<const std::uint8_t> bytes,
+                             std::uint64_t ticket) {
         WriteResult r;
-        r.path = job.path;
-        r.ticket = job.ticket;
+        r.path = path;
+        r.ticket = ticket;
         try {
-            r.stamp = replaceAtomically(job.path, job.bytes, Durability::Deferred);
+            r.stamp = replaceAtomically(path, bytes, Durability::Deferred);
         } catch (const std::system_error& e) {
             r.error = e.code().value() ? e.code().value() : EIO;
             r.what = e.what();
         }
         return r;
+    }
+
+    // Writes one job: the companion, then the record. Called without the lock; takes it to report.
+    void work(Job& job) {
+        std::function<void(int)> step;
+        std::optional<CompanionPart> written;
+        if (job.companion) {
+            std::lock_guard lock(m_);
+            step = step_;
+            auto it = written_.find(job.companion->path);
+            if (it != written_.end()) written = it->second;
+        } else {
+            std::lock_guard lock(m_);
+            step = step_;
+        }
+        if (step) step(0);
+        // Nothing to keep and no file that kept anything: a missing file says as much.
+        if (job.companion && job.companion->empty && !written) {
+            job.companion.reset();
+            if (!job.record) {
+                finish(job, std::nullopt, false);
+                return;
+            }
+        }
+        if (job.companion) {
+            Companion& c = *job.companion;
+            const std::vector<std::uint8_t> bytes = c.compose(c.fresh, written ? &*written : nullptr);
+            WriteResult r = write(c.path, bytes, 0);
+            if (r.error) {
+                // The record waits for its companion: alone it would leave the bills on piles unaccounted.
+                if (job.record) {
+                    r.path = job.record->path;
+                    r.ticket = job.record->ticket;
+                }
+                finish(job, std::move(r), false);
+                return;
+            }
+            if (step) step(1);
+            // Standing alone, the fresh part is the written one only if it goes with the record on disk.
+            if (!job.record) {
+                finish(job, std::move(r), !written || written->recordHash == c.fresh.recordHash);
+                return;
+            }
+        }
+        WriteResult r = write(job.record->path, job.record->bytes, job.record->ticket);
+        const bool landed = !r.error;
+        if (step && landed) step(2);
+        finish(job, std::move(r), landed);
+    }
+
+    void finish(Job& job, std::optional<WriteResult> r, bool companionWritten) {
+        std::lock_guard lock(m_);
+        if (job.companion) {
+            const std::string& path = job.companion->path;
+            if (companionWritten) {
+                written_[path] = std::move(job.companion->fresh);
+                failedCompanions_.erase(path);
+            } else if (r && r->error) {
+                failedCompanions_.insert(path);
+            }
+        }
+        if (r) results_.push_back(std::move(*r));
+        busy_ = false;
+        busyCompanion_.clear();
+        idle_.notify_all();
     }
 
 #ifdef MC_SAVE_THREADS
@@ -292,14 +399,12 @@ private:
             Job job = std::move(*pending_);
             pending_.reset();
             busy_ = true;
+            busyCompanion_ = job.companion ? job.companion->path : std::string();
             lock.unlock();
-            WriteResult r = write(job);
+            work(job);
             // The bytes are freed here, not on the game thread.
             job = Job{};
             lock.lock();
-            results_.push_back(std::move(r));
-            busy_ = false;
-            idle_.notify_all();
         }
         idle_.notify_all();
     }
@@ -309,10 +414,15 @@ private:
     std::condition_variable wake_, idle_;
     std::optional<Job> pending_;
     bool busy_ = false;
+    std::string busyCompanion_;
     bool stopping_ = false;
     bool paused_ = false;
     std::uint64_t tickets_ = 0;
     std::vector<WriteResult> results_;
+    // By companion path: the part that goes with the record on disk.
+    std::map<std::string, CompanionPart> written_;
+    std::set<std::string> failedCompanions_;
+    std::function<void(int)> step_;
 #ifdef MC_SAVE_THREADS
     std::thread thread_;  // last member: started and joined while the others live
 #endif
@@ -489,7 +599,29 @@ FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_
 }
 
 std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes) {
-    return writer().submit(path, std::move(bytes));
+    return writer().submit(path, std::move(bytes), std::nullopt);
+}
+
+std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes,
+                                  Companion companion) {
+    return writer().submit(path, std::move(bytes), std::move(companion));
+}
+
+void replaceCompanionInBackground(Companion companion) { writer().submitCompanion(std::move(companion)); }
+
+void setWrittenCompanion(const std::string& path, std::optional<CompanionPart> written) {
+    writer().setWritten(path, std::move(written));
+}
+
+bool companionUnwritten(const std::string& path) { return writer().unwritten(path); }
+
+std::uint64_t recordHash(std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 std::vector<WriteResult> takeWriteResults() { return writer().take(); }
@@ -538,6 +670,8 @@ void failReadsForTesting(int err) {
 }
 
 void pauseWritesForTesting(bool paused) { writer().pause(paused); }
+
+void setWriterStepForTesting(std::function<void(int file)> step) { writer().setStep(std::move(step)); }
 
 std::uint64_t writesForTesting() {
     std::lock_guard lock(seams().m);

@@ -92,6 +92,44 @@ struct WriteResult {
 // Durability::Deferred). Returns the record's ticket; tickets only grow. Without threads (the web build)
 // the file is written before this returns, and its result is waiting at once.
 std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes);
+
+// A small file kept beside a record that must agree with it: the bills lying on piles, say, which are in the
+// record once collected and in this file until then. Two files cannot be renamed together, so the file
+// holds two parts: the fresh one, going with the record about to be written, and the one that went with
+// the record on disk when it was written. The writer puts the companion in place before the record: a kill
+// before the companion's rename leaves the old pair; between the renames, the old part matches the record
+// still on disk; after, the fresh part matches the new record. A reader keeps the part whose record hash
+// is the record's it finds.
+struct CompanionPart {
+    std::vector<std::uint8_t> payload;
+    std::uint64_t recordHash = 0;  // recordHash() of the record the payload goes with
+};
+struct Companion {
+    std::string path;
+    CompanionPart fresh;
+    // The fresh part says nothing (no bills anywhere): while no companion file is there, none is made.
+    bool empty = false;
+    // The file's bytes, from the fresh part and the one written with the record on disk (none known yet).
+    std::vector<std::uint8_t> (*compose)(const CompanionPart& fresh, const CompanionPart* written) = nullptr;
+};
+// The hash companions name a record by: 64-bit FNV-1a of its bytes.
+std::uint64_t recordHash(std::span<const std::uint8_t> bytes);
+
+// As replaceInBackground, with `companion` written first, in the same job. A companion written alone
+// (replaceCompanionInBackground) joins a record waiting to be written; a record with its companion
+// replaces both. If the companion cannot be written, neither is the record (the pair on disk stays as
+// it was), and the record's result carries the companion's failure.
+std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes,
+                                  Companion companion);
+// The companion alone, when only it changed; its fresh part names the record it goes with. A newer one
+// replaces one still waiting. Its outcome comes back with ticket 0.
+void replaceCompanionInBackground(Companion companion);
+// What the companion on disk holds for the record on disk, as read at start (std::nullopt: there is no
+// companion file): the writer's "written" part until it writes one itself.
+void setWrittenCompanion(const std::string& path, std::optional<CompanionPart> written);
+// Whether a companion handed over for `path` has not reached the file (waiting, being written or failed).
+bool companionUnwritten(const std::string& path);
+
 // Results of the writes finished since the last call, oldest first.
 std::vector<WriteResult> takeWriteResults();
 // The newest ticket handed out.
@@ -124,6 +162,9 @@ void failReadsForTesting(int err);
 // Holds the writer before its next write (records handed over meanwhile wait, the newest replacing the
 // rest) until called with false. waitForWrites() blocks while held.
 void pauseWritesForTesting(bool paused);
+// Called by the writer thread around a job's files: before the companion, between the companion and the
+// record, and after the record (`file` 0, 1, 2). A test can end the process there. Empty removes it.
+void setWriterStepForTesting(std::function<void(int file)> step);
 // Replacements started since the process began (replaceAtomically's, the writer's included).
 std::uint64_t writesForTesting();
 // Files opened by readAll since the process started, failed ones included.

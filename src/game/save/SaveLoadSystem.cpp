@@ -16,6 +16,7 @@
 #include "engine/SaveStatus.h"
 #include "game/save/Nrbf.h"
 #include "game/save/SaveFile.h"
+#include "game/save/SavedPiles.h"
 
 namespace mc {
 
@@ -381,6 +382,14 @@ void reportFailure(const std::string& reason, const std::string& detail) {
 // Takes in what the writer finished since the last look: the first place a failed write is heard of.
 void takeWriteResults() {
     for (savefile::WriteResult& r : savefile::takeWriteResults()) {
+        // The piles' file written alone: not a save of the record.
+        if (r.ticket == 0) {
+            if (r.error)
+                reportFailure(reasonFor(r.error, false), r.what);
+            else
+                eng::Application::notifyFileWritten(r.path, 0);
+            continue;
+        }
         const std::uint64_t saves = r.ticket - std::min(settled, r.ticket);
         settled = std::max(settled, r.ticket);
         if (r.error) {
@@ -449,6 +458,9 @@ void SaveLoadSystem::Save() {
     Known& k = knownFor(file);
     k.record = *instance;
     k.pending = true;
+    std::vector<std::uint8_t> bytes = instance->encode();
+    // The bills on piles go with this record, written or not: a bill credited to it has left them.
+    savefile::Companion piles = SavedPiles::companionFor(bytes);
     // Someone else's damaged file is evidence, and may be all that is left of a record: never write
     // over it.
     if (k.damaged && !k.unreadable) {
@@ -470,7 +482,7 @@ void SaveLoadSystem::Save() {
         reportFailure(k.unreadableReason, k.unreadableDetail);
         return;
     }
-    k.handedOver = savefile::replaceInBackground(file, instance->encode());
+    k.handedOver = savefile::replaceInBackground(file, std::move(bytes), std::move(piles));
     // Earlier writes' outcomes; without threads, this one's too.
     takeWriteResults();
 }

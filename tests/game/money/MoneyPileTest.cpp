@@ -145,37 +145,60 @@ TEST(MoneyPile, HidesItsTutorialObjectWhenThePlayerComes) {
     EXPECT_FALSE(g.find("Arrow")->activeSelf());
 }
 
-// A full pile used to leave a bill nowhere to go; now the grid grows upward and the bill is money like any
-// other.
-TEST(MoneyPile, AFullPileGrowsALayerAndTheExtraBillIsCollectedLikeAnyOther) {
+// A full pile used to grow a layer of slots for every layer it filled, so an idle hour piled up thousands
+// of objects. Now bills past the top land on it and are counted there, shown by a label, and every one is
+// money once: the pile holds no more objects than its slots and the bills still flying to it.
+TEST(MoneyPile, AFullPileCountsTheBillsThatLandOnItAndHandsEachOverOnce) {
     GameFixture g(moneyScene(1, 2, 1), 1.0f / 64);
     g.step();
     Pile* pile = pileOf(g);
-    ASSERT_EQ(pile->allModels.size(), 2u);
+    const size_t objects = g.world().objectCount();
     std::vector<mc::MoneyStackable*> bills;
-    for (int i = 0; i < 3; ++i) bills.push_back(sendBill(g, pile, {0, 1, -3}));
-    ASSERT_EQ(pile->allModels.size(), 4u);  // one more layer of width x length
-    eng::Vec3 s = pile->allModels[0]->GetComponent<eng::Model>()->renderedSize();
-    EXPECT_NEAR(glm::length(bills[2]->slot()->position() - eng::Vec3(0, s.y, 0)), 0, 1e-4);
-    g.run(1.0f);
-    EXPECT_FALSE(bills[2]->flying());
-    EXPECT_NEAR(glm::length(bills[2]->gameObject()->position() - bills[2]->slot()->position()), 0, 1e-4);
-    int before = g.get<mc::PlayerMoneyData>("Registry")->TotalMoney();
+    for (int i = 0; i < 5; ++i) bills.push_back(sendBill(g, pile, {0, 1, -3}));
+    EXPECT_EQ(pile->allModels.size(), 2u);
+    EXPECT_EQ(bills[4]->slot(), pile->allModels[1].get());  // the top slot
+    g.run(1.1f);
+    EXPECT_EQ(pile->currentFillPlaces.size(), 2u);
+    EXPECT_EQ(pile->countedBills(), 3);
+    EXPECT_EQ(pile->billCount(), 5u);
+    eng::Object* label = pile->gameObject()->find("Overflow");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->activeSelf());
+    EXPECT_EQ(label->find("Face/Text")->GetComponent<eng::Text>()->text, "+3");
+
+    // An idle while at a pile: two hundred more bills, and no more objects than its slots hold.
+    for (int i = 0; i < 200; ++i) {
+        sendBill(g, pile, {0, 1, -3});
+        g.run(0.05f);
+    }
+    g.run(1.1f);
+    EXPECT_EQ(pile->billCount(), 205u);
+    EXPECT_EQ(pile->currentFillPlaces.size(), 2u);
+    EXPECT_EQ(g.world().objectCount(), objects + 2 * 2 + 3);  // two bills of two objects, the label's three
+    EXPECT_EQ(label->find("Face/Text")->GetComponent<eng::Text>()->text, "+203");
+
+    const int before = g.get<mc::PlayerMoneyData>("Registry")->TotalMoney();
     putPlayer(g, {0, 0, 0});
-    g.run(2.0f);
-    EXPECT_EQ(g.get<mc::PlayerMoneyData>("Registry")->TotalMoney(), before + 60);
+    g.run(12.0f);  // a bill every third frame
+    EXPECT_EQ(pile->billCount(), 0u);
+    EXPECT_EQ(liveImages(g), 0);
+    EXPECT_EQ(g.get<mc::PlayerMoneyData>("Registry")->TotalMoney(), before + 205 * 20);
+    EXPECT_FALSE(label->activeSelf());
 }
 
-// Even a pile set up with no slots keeps what it is sent.
+// A pile set up with no slots takes its bills to itself and counts them.
 TEST(MoneyPile, APileWithoutSlotsStillTakesBills) {
     GameFixture g(moneyScene(0, 0, 0), 0.01f);
     g.step();
     Pile* pile = pileOf(g);
     mc::MoneyStackable* a = sendBill(g, pile, {0, 1, -3});
-    mc::MoneyStackable* b = sendBill(g, pile, {0, 1, -3});
-    ASSERT_NE(a->slot(), nullptr);
-    ASSERT_NE(b->slot(), nullptr);
-    EXPECT_GT(b->slot()->position().y, a->slot()->position().y);
+    sendBill(g, pile, {0, 1, -3});
+    EXPECT_EQ(a->slot(), pile->gameObject());
+    g.run(1.1f);
+    EXPECT_EQ(pile->countedBills(), 2);
+    putPlayer(g, {0, 0, 0});
+    g.run(1.5f);
+    EXPECT_EQ(g.get<mc::PlayerMoneyData>("Registry")->TotalMoney(), 40);
 }
 
 }  // namespace
