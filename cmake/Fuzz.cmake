@@ -12,7 +12,9 @@ set(MC_SAVE_FUZZ_SOURCES
     src/game/save/Nrbf.cpp
     src/game/save/SaveLoadSystem.cpp
     src/game/save/SaveFile.cpp
+    src/game/save/SavedPiles.cpp
     src/engine/Debug.cpp
+    src/engine/Notices.cpp
     src/engine/Application.cpp
     src/engine/SaveStatus.cpp)
 

@@ -38,6 +38,10 @@ using mc::autoplay::Session;
 // something on purpose. Returns the broken check's message, empty when every check held.
 struct AutoRun {
     testsupport::TempDir tmp{"autoplay"};
+    // Gone after the scene, whose quit hooks save, and before the folder: the writer lands in it first.
+    struct Drain {
+        ~Drain() { mc::SaveLoadSystem::waitForWrites(); }
+    } drain;
     eng::SceneManager scenes{eng::Content::shared()};
     Session session{eng::Content::shared().buildScenes()};
     bool drive = true;

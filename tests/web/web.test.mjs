@@ -1,6 +1,6 @@
 // Loads the web build in headless chromium like a phone: checks the first frame, drags a thumb across the
 // canvas and sees the player walk, reloads to find the data folder's files still there, reads the frame
-// profile and runs the pinned replay inside the page.
+// profile and runs the pinned replay inside the page; the money demo's piles keep their bills across a reload.
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { phone, start } from './harness.mjs';
@@ -428,6 +428,32 @@ await check('money demo: walking onto the pile fills the wallet', async () => {
   }, before, { timeout: 10000 });
   results.walletGrew = [before, await wallet()];
   if (process.env.MC_WEB_SHOT3) await money.screenshot({ path: process.env.MC_WEB_SHOT3 });
+  await money.close();
+  assert.deepEqual(errors, []);
+});
+
+await check('money demo: the bills lying on its piles come back after a reload', async () => {
+  const money = await context.newPage();
+  money.on('pageerror', (e) => errors.push(String(e)));
+  await money.goto(url + '?scene=money-demo');
+  const onPiles = () => money.evaluate(() => window.mealcourt.dump().money.billsOnPiles);
+  await money.waitForFunction(() => window.mealcourt && window.mealcourt.ready() &&
+                              window.mealcourt.dump().money.billsOnPiles >= 8, null, { timeout: 30000 });
+  // Hidden, the game stands still: no bill lands while the piles' file reaches the page's storage.
+  await money.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await money.waitForTimeout(200);
+  await money.waitForFunction(() => window.mealcourt.syncs().idle, null, { timeout: 10000 });
+  const before = await onPiles();
+  assert.ok(await money.evaluate(() => window.mealcourt.fileSize('piles.json') > 0), 'piles.json is written');
+  await money.reload();
+  await money.waitForFunction(() => window.mealcourt && window.mealcourt.ready(), null, { timeout: 60000 });
+  const after = await onPiles();
+  results.pilesKept = [before, after];
+  assert.ok(after >= before, `${before} bills on the piles before the reload, ${after} after`);
   await money.close();
   assert.deepEqual(errors, []);
 });

@@ -230,6 +230,8 @@ TEST_F(SaveLoadSystemTest, AFailedFlushIsReportedOnceByTheNextSave) {
     SaveLoadSystem::Save();
     savefile::waitForDurability();
     SaveLoadSystem::Save();
+    // The last save's flush reads `failing` too: it must be done before the test's locals go.
+    savefile::waitForDurability();
     ASSERT_EQ(eng::Debug::lines().size(), 1u);
     EXPECT_NE(eng::Debug::lines()[0].find("may not survive a power cut: fsync " + file()), std::string::npos)
         << eng::Debug::lines()[0];
