@@ -22,18 +22,22 @@ Notices::State Notices::exchangeState(State s) {
     return s;
 }
 
-void NoticeBanner::update(float dt) {
-    age_ += dt;
-    if (Notices::posted() == seen_) return;
-    seen_ = Notices::posted();
-    text_ = Notices::latest();
+void FadingNotice::show(std::string text) {
+    text_ = std::move(text);
     age_ = 0;
 }
 
-float NoticeBanner::alpha() const {
-    if (text_.empty() || age_ >= kShowFor + kFadeFor) return 0;
-    if (age_ <= kShowFor) return 1;
-    return 1 - (age_ - kShowFor) / kFadeFor;
+float FadingNotice::alpha() const {
+    if (text_.empty() || age_ >= showFor_ + kFadeFor) return 0;
+    if (age_ <= showFor_) return 1;
+    return 1 - (age_ - showFor_) / kFadeFor;
+}
+
+void NoticeBanner::update(float dt) {
+    age(dt);
+    if (Notices::posted() == seen_) return;
+    seen_ = Notices::posted();
+    show(Notices::latest());
 }
 
 }  // namespace eng

@@ -24,20 +24,37 @@ public:
     static State exchangeState(State state);
 };
 
-// The banner's share of notices: the newest is shown for a few seconds, then fades.
-class NoticeBanner {
+// A line of the banner: shown at full strength for a while, then fading out.
+class FadingNotice {
 public:
-    static constexpr float kShowFor = 5.0f;
     static constexpr float kFadeFor = 1.0f;
 
-    // Real seconds, like the save notice.
-    void update(float dt);
+    // The latest text; draw it while alpha() is above 0.
     const std::string& text() const { return text_; }
+    // 1 while shown, falling to 0 over the fade.
     float alpha() const;
 
+protected:
+    explicit FadingNotice(float showFor) : showFor_(showFor) {}
+    void show(std::string text);
+    void age(float dt) { age_ += dt; }
+
 private:
+    float showFor_;
     std::string text_;
     float age_ = 0;
+};
+
+// The banner's share of notices: the newest is shown for a few seconds, then fades.
+class NoticeBanner : public FadingNotice {
+public:
+    static constexpr float kShowFor = 5.0f;
+
+    NoticeBanner() : FadingNotice(kShowFor) {}
+    // Real seconds, like the save notice.
+    void update(float dt);
+
+private:
     std::uint64_t seen_ = 0;
 };
 

@@ -29,12 +29,6 @@ bool SaveStatus::reportFailure(const std::string& reason, const std::string& det
 }
 
 void SaveStatus::reportSuccess() { state().failing = false; }
-void SaveStatus::reportNotice(const std::string& text) {
-    ++state().notices;
-    state().notice = text;
-}
-std::uint64_t SaveStatus::notices() { return state().notices; }
-const std::string& SaveStatus::lastNotice() { return state().notice; }
 bool SaveStatus::failing() { return state().failing; }
 const SaveStatus::Failure* SaveStatus::lastFailure() { return state().haveLast ? &state().last : nullptr; }
 std::uint64_t SaveStatus::failures() { return state().failures; }
@@ -47,14 +41,8 @@ SaveStatus::State SaveStatus::exchangeState(State s) {
 }
 
 void SaveNotice::update(float dt) {
-    age_ += dt;
+    age(dt);
     sinceShown_ += dt;
-    if (SaveStatus::notices() != notices_) {
-        notices_ = SaveStatus::notices();
-        text_ = SaveStatus::lastNotice();
-        age_ = 0;
-        sinceShown_ = 0;
-    }
     const SaveStatus::Failure* f = SaveStatus::lastFailure();
     if (!SaveStatus::failing() || !f) return;
     const bool fresh = SaveStatus::episodes() != episode_ || f->reason != reason_;
@@ -64,15 +52,8 @@ void SaveNotice::update(float dt) {
     episode_ = SaveStatus::episodes();
     reason_ = f->reason;
     failuresAtShow_ = SaveStatus::failures();
-    text_ = "Progress not saved: " + f->reason;
-    age_ = 0;
+    show("Progress not saved: " + f->reason);
     sinceShown_ = 0;
-}
-
-float SaveNotice::alpha() const {
-    if (text_.empty() || age_ >= kShowFor + kFadeFor) return 0;
-    if (age_ <= kShowFor) return 1;
-    return 1 - (age_ - kShowFor) / kFadeFor;
 }
 
 }  // namespace eng

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Notices.h"
+
 namespace eng {
 
 class SaveStatus {
@@ -19,9 +21,6 @@ public:
     // Returns true when this failure differs from the previous attempt's, so callers log it once.
     static bool reportFailure(const std::string& reason, const std::string& detail);
     static void reportSuccess();
-    // Something the player should hear of once that is not a failing save: the file was found damaged
-    // during play, and the game plays on with the progress it holds.
-    static void reportNotice(const std::string& text);
 
     // The latest attempt failed; the record lives only in memory until a save succeeds.
     static bool failing();
@@ -32,9 +31,6 @@ public:
     static std::uint64_t episodes();
     // Each distinct failure once, in the order first seen.
     static const std::vector<Failure>& distinctFailures();
-    // Notices reported so far, and the latest one.
-    static std::uint64_t notices();
-    static const std::string& lastNotice();
     static void reset();
 
     // Everything reported so far, to set aside for a scratch run and put back after it (ScratchServices).
@@ -44,35 +40,25 @@ public:
         Failure last;
         std::uint64_t failures = 0, episodes = 0;
         std::vector<Failure> distinct;
-        std::uint64_t notices = 0;
-        std::string notice;
     };
     static State exchangeState(State state);
 };
 
 // The on-screen notice of failing saves: shown when saving starts failing, or fails for a new reason,
 // fading after a few seconds; shown again while it keeps failing, at most every `kRemindAfter` seconds.
-// Each notice of SaveStatus::reportNotice shows once, the same way.
-class SaveNotice {
+class SaveNotice : public FadingNotice {
 public:
     static constexpr float kShowFor = 4.0f;
-    static constexpr float kFadeFor = 1.0f;
     static constexpr float kRemindAfter = 60.0f;
 
+    SaveNotice() : FadingNotice(kShowFor) {}
     // Real seconds, not scaled: the notice must not flash by at a time scale of 10.
     void update(float dt);
-    // The latest notice; draw it while alpha() is above 0.
-    const std::string& text() const { return text_; }
-    // 1 while shown, falling to 0 over the fade.
-    float alpha() const;
 
 private:
-    std::string text_;
-    float age_ = 0;
     float sinceShown_ = 0;
     std::uint64_t episode_ = 0;
     std::uint64_t failuresAtShow_ = 0;
-    std::uint64_t notices_ = 0;
     std::string reason_;
 };
 

@@ -1,7 +1,9 @@
 // When the player hears that saves fail: once when they start failing or fail for a new reason, again
-// after a success, and as a rare reminder while failing saves go on; never once per save.
+// after a success, and as a rare reminder while failing saves go on; never once per save. And the banner's
+// other notices, each shown once.
 #include <gtest/gtest.h>
 
+#include "engine/Notices.h"
 #include "engine/SaveStatus.h"
 
 namespace {
@@ -12,7 +14,7 @@ using eng::SaveStatus;
 struct Step {
     const char* what;
     float seconds;      // passes before the event
-    const char* event;  // "fail:<reason>", "ok", "note:<text>" or "" for time only
+    const char* event;  // "fail:<reason>", "ok" or "" for time only
     const char* shown;  // the notice text expected right after, "" for none
 };
 
@@ -20,7 +22,6 @@ void apply(const char* event) {
     const std::string e = event;
     if (e.rfind("fail:", 0) == 0) SaveStatus::reportFailure(e.substr(5), "detail of " + e.substr(5));
     if (e == "ok") SaveStatus::reportSuccess();
-    if (e.rfind("note:", 0) == 0) SaveStatus::reportNotice(e.substr(5));
 }
 
 TEST(SaveNotice, ShowsOnNewFailuresFadesAndReminds) {
@@ -37,12 +38,6 @@ TEST(SaveNotice, ShowsOnNewFailuresFadesAndReminds) {
         {"long quiet, no new failed save", SaveNotice::kRemindAfter + 1, "", ""},
         {"still failing later", 1, "fail:save.dat is a folder", "Progress not saved: save.dat is a folder"},
         {"saving works", 10, "ok", ""},
-        // A notice is news once, whether or not saving works.
-        {"a notice", 1, "note:Save file damaged", "Save file damaged"},
-        {"the notice fades", SaveNotice::kShowFor + SaveNotice::kFadeFor, "ok", ""},
-        {"and does not come back", SaveNotice::kRemindAfter + 1, "", ""},
-        {"a second notice", 1, "note:Save file damaged", "Save file damaged"},
-        {"a failure after it", 1, "fail:the disk is full", "Progress not saved: the disk is full"},
     };
     SaveStatus::reset();
     SaveNotice notice;
@@ -68,6 +63,35 @@ TEST(SaveNotice, FadesOutOverItsFadeTime) {
     notice.update(SaveNotice::kFadeFor);
     EXPECT_EQ(notice.alpha(), 0.0f);
     SaveStatus::reset();
+}
+
+// The game's other notices (a save found damaged in play, a level that would not open): each is news once,
+// shown for a while and faded, the newest replacing the one before; nothing comes back by itself.
+TEST(NoticeBanner, ShowsEachNoticeOnceAndFades) {
+    eng::Notices::reset();
+    eng::NoticeBanner banner;
+    auto pass = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 0.25f) banner.update(0.25f);
+    };
+    auto shown = [&] { return banner.alpha() > 0 ? banner.text() : std::string(); };
+    banner.update(0.016f);
+    EXPECT_EQ(shown(), "") << "nothing posted";
+    eng::Notices::post("Save file damaged");
+    banner.update(0.016f);
+    EXPECT_EQ(shown(), "Save file damaged");
+    pass(eng::NoticeBanner::kShowFor + eng::NoticeBanner::kFadeFor);
+    EXPECT_EQ(shown(), "") << "faded";
+    pass(SaveNotice::kRemindAfter + 1);
+    EXPECT_EQ(shown(), "") << "and not back";
+    eng::Notices::post("Save file damaged");
+    banner.update(0.016f);
+    EXPECT_EQ(shown(), "Save file damaged") << "the same text posted again is news again";
+    pass(1);
+    eng::Notices::post("Could not open the next level");
+    banner.update(0.016f);
+    EXPECT_EQ(shown(), "Could not open the next level");
+    EXPECT_EQ(banner.alpha(), 1.0f) << "a newer notice starts its time afresh";
+    eng::Notices::reset();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/Notices.h"
 #include "engine/SaveStatus.h"
 #include "game/save/Nrbf.h"
 #include "game/save/SaveFile.h"
@@ -437,7 +438,7 @@ void keepThroughDamage(Known& k, const savefile::FileStamp& stamp, const std::st
     k.key = stamp;
     if (k.damaged) return;
     k.damaged = true;
-    eng::SaveStatus::reportNotice(kDamagedNotice);
+    eng::Notices::post(kDamagedNotice);
     eng::Debug::Log("SaveLoadSystem: " + k.path + " cannot be read (" + reason +
                     "); playing on with the record in memory, which the next save writes");
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/Notices.h"
 #include "engine/Physics.h"
 #include "engine/SaveStatus.h"
 #include "game/money/CharacterMoneyInteractive.h"
@@ -140,7 +141,8 @@ struct Court {
 
 // Paying stops once what was asked reaches the price: a spot for nothing would never show its table.
 TEST(Unlock, ASpotForNothingIsRefused) {
-    EXPECT_NE(refusal(unlockScene(0)).find("moneyToUnlock is 0: a spot that asks for nothing never shows its table"),
+    EXPECT_NE(refusal(unlockScene(0))
+                  .find("moneyToUnlock is 0: a spot that asks for nothing never shows its table"),
               std::string::npos);
     EXPECT_EQ(refusal(unlockScene(10)), "");
 }
@@ -397,6 +399,7 @@ TEST(Unlock, AFileDamagedWhileThePlayerPaysNeverSplitsAStep) {
     constexpr int kStart = 1200;
     Court k(1000, {kStart});
     eng::SaveStatus::reset();
+    eng::Notices::reset();
     k.enter();
     int damaged = 0;
     for (int f = 0; f < 200 && !k.tableShown(); ++f) {
@@ -418,8 +421,9 @@ TEST(Unlock, AFileDamagedWhileThePlayerPaysNeverSplitsAStep) {
     while (std::filesystem::exists(k.g.dataDir() + "/save.dat.damaged-" + std::to_string(kept + 1))) ++kept;
     EXPECT_GE(kept, 3u);
     EXPECT_LE(kept, std::uint64_t(damaged));
-    EXPECT_EQ(eng::SaveStatus::notices(), kept);
+    EXPECT_EQ(eng::Notices::posted(), kept);
     eng::SaveStatus::reset();
+    eng::Notices::reset();
 }
 
 }  // namespace

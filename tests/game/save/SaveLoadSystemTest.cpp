@@ -12,6 +12,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/Notices.h"
 #include "engine/SaveStatus.h"
 #include "game/save/Nrbf.h"
 #include "game/save/NrbfBytes.h"
@@ -41,6 +42,7 @@ protected:
         savefile::failNextWriteForTesting(std::nullopt);
         SaveLoadSystem::instance.reset();
         eng::SaveStatus::reset();
+        eng::Notices::reset();
         fs::remove_all(dir_);
     }
 
@@ -305,6 +307,7 @@ TEST_F(SaveLoadSystemTest, AFileDamagedDuringPlayKeepsTheRecordSaysSoOnceAndIsKe
         for (const auto& f : files()) fs::remove(dir_ / f);
         SaveLoadSystem::instance.reset();
         eng::SaveStatus::reset();
+        eng::Notices::reset();
         SaveLoadSystem::Load();
         SaveLoadSystem::instance->TotalMoney = 7;
         SaveLoadSystem::Save();
@@ -320,8 +323,8 @@ TEST_F(SaveLoadSystemTest, AFileDamagedDuringPlayKeepsTheRecordSaysSoOnceAndIsKe
         }
         EXPECT_EQ(files(), std::vector<std::string>{"save.dat"}) << "a Load moves nothing";
         EXPECT_EQ(bytes(), d.bytes);
-        EXPECT_EQ(eng::SaveStatus::notices(), 1u);
-        EXPECT_EQ(eng::SaveStatus::lastNotice(), "Save file damaged on disk: your progress is kept");
+        EXPECT_EQ(eng::Notices::posted(), 1u);
+        EXPECT_EQ(eng::Notices::latest(), "Save file damaged on disk: your progress is kept");
         EXPECT_FALSE(eng::SaveStatus::failing());
         ASSERT_EQ(eng::Debug::lines().size(), 1u);
         EXPECT_NE(eng::Debug::lines()[0].find(d.reason), std::string::npos) << eng::Debug::lines()[0];
@@ -336,7 +339,7 @@ TEST_F(SaveLoadSystemTest, AFileDamagedDuringPlayKeepsTheRecordSaysSoOnceAndIsKe
         SaveLoadSystem::Save();
         SaveLoadSystem::waitForWrites();
         EXPECT_EQ(files(), (std::vector<std::string>{"save.dat", "save.dat.damaged-1"})) << "kept once";
-        EXPECT_EQ(eng::SaveStatus::notices(), 1u);
+        EXPECT_EQ(eng::Notices::posted(), 1u);
     }
 }
 

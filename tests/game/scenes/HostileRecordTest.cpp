@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Debug.h"
+#include "engine/Notices.h"
 #include "engine/Physics.h"
 #include "engine/SaveStatus.h"
 #include "engine/UI.h"
@@ -49,6 +50,7 @@ struct Court {
         eng::Application::setPersistentDataPath(data.string());
         eng::Application::resetCounters();
         eng::SaveStatus::reset();
+        eng::Notices::reset();
         mc::savefile::replaceAtomically(SaveLoadSystem::path(), record.encode(),
                                         mc::savefile::Durability::Now);
         SaveLoadSystem::instance.reset();
@@ -62,6 +64,7 @@ struct Court {
         scenes.reset();
         mc::savefile::waitForDurability();
         eng::SaveStatus::reset();
+        eng::Notices::reset();
         std::error_code ec;
         fs::remove_all(data, ec);
     }
@@ -268,7 +271,7 @@ TEST(HostileRecord, AFileDamagedDuringPlayBreaksNoHookAndIsHeardOfOnce) {
     record.upgrades2[0] = 1;
     Court c(record);
     c.run(0.5f);
-    eng::SaveNotice banner;
+    eng::NoticeBanner banner;
     int shows = 0;
     std::string lastShown;
     auto frame = [&](float seconds) {
@@ -292,7 +295,7 @@ TEST(HostileRecord, AFileDamagedDuringPlayBreaksNoHookAndIsHeardOfOnce) {
     ASSERT_NO_THROW(c.get<mc::CharacterStackManager>("Player")->CheckUpgrade());
     ASSERT_NO_THROW(c.press("Player", "CameraFollow", "LookAtStuff"));
     frame(0.5f);
-    EXPECT_EQ(eng::SaveStatus::notices(), 1u);
+    EXPECT_EQ(eng::Notices::posted(), 1u);
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(banner.text(), "Save file damaged on disk: your progress is kept");
     EXPECT_FALSE(fs::exists(file + ".damaged-1"));
@@ -335,7 +338,7 @@ TEST(HostileRecord, AFileDamagedDuringPlayBreaksNoHookAndIsHeardOfOnce) {
     // One notice for each damage a hook met; each damaged file kept.
     std::uint64_t kept = 0;
     while (fs::exists(file + ".damaged-" + std::to_string(kept + 1))) ++kept;
-    EXPECT_EQ(eng::SaveStatus::notices(), kept);
+    EXPECT_EQ(eng::Notices::posted(), kept);
     EXPECT_FALSE(eng::SaveStatus::failing());
 }
 
