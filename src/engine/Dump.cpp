@@ -78,20 +78,4 @@ json dumpProfile(const ProfileTotals& t) {
 
 std::string dumpText(World& world) { return dumpWorld(world).dump(1) + "\n"; }
 
-std::uint64_t fnv1a64(std::string_view text) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
-std::string hashHex(std::uint64_t hash) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) s[size_t(i)] = digits[hash & 15];
-    return s;
-}
-
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Hash.h"
 #include "engine/Reflect.h"
 #include "engine/World.h"
 
@@ -28,9 +29,5 @@ struct DumpSectionRegistrar {
 json dumpProfile(const ProfileTotals& totals);
 // The dump as the runner writes it to a file, byte for byte.
 std::string dumpText(World& world);
-
-// 64-bit FNV-1a of a text, and the same as 16 lower-case hex digits: the replay tests' fingerprint of a dump.
-std::uint64_t fnv1a64(std::string_view text);
-std::string hashHex(std::uint64_t hash);
 
 }  // namespace eng

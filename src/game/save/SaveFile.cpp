@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/Hash.h"
+
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #define MC_SAVE_THREADS 1
 #include <pthread.h>
@@ -616,12 +618,7 @@ void setWrittenCompanion(const std::string& path, std::optional<CompanionPart> w
 bool companionUnwritten(const std::string& path) { return writer().unwritten(path); }
 
 std::uint64_t recordHash(std::span<const std::uint8_t> bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::uint8_t b : bytes) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return eng::fnv1a64({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 std::vector<WriteResult> takeWriteResults() { return writer().take(); }

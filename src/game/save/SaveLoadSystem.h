@@ -31,7 +31,7 @@ public:
     // Load never raises. A file that does not decode or holds another class is damaged: when there is no
     // record yet, the file is kept aside as "save.dat.damaged-N", a fresh record is installed and saved,
     // and one debug line says why. Damaged during play (another program wrote it), it leaves the record
-    // this process last read or saved as the current one; the player hears of it once (a SaveStatus
+    // this process last read or saved as the current one; the player hears of it once (an eng::Notices
     // notice, and one debug line), and the next Save keeps the damaged file aside before writing. A file
     // larger than any record (kMaxFileBytes) counts as damaged without being read.
     // The file is read only when it changed on disk since it was last read or written (by device,

@@ -1,7 +1,6 @@
 #include "game/save/SavedPiles.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/Hash.h"
 #include "game/save/SaveLoadSystem.h"
 
 namespace mc {
@@ -27,12 +27,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-std::string hex(std::uint64_t h) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
 }
 
 // The file's bytes if it is a plain file within `maxBytes`; std::nullopt for a missing one. `unreadable`
@@ -71,7 +65,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(
 std::vector<std::uint8_t> compose(const savefile::CompanionPart& fresh,
                                   const savefile::CompanionPart* written) {
     auto part = [](const savefile::CompanionPart& p) {
-        return "{\"record\": \"" + hex(p.recordHash) +
+        return "{\"record\": \"" + eng::hashHex(p.recordHash) +
                "\", \"scenes\": " + std::string(p.payload.begin(), p.payload.end()) + "}";
     };
     std::string text = "{\"now\": " + part(fresh);
@@ -122,7 +116,7 @@ void read() {
         if (j.is_object() && record)
             for (const char* key : {"now", "before"}) {
                 auto it = j.find(key);
-                if (it != j.end() && it->is_object() && it->value("record", "") == hex(h)) {
+                if (it != j.end() && it->is_object() && it->value("record", "") == eng::hashHex(h)) {
                     scenes = scenesOf(*it);
                     matched = true;
                     break;
