@@ -18,8 +18,8 @@ scripted walk against the volumes it must reach, and prints the economy's estima
 import json, math, os
 
 import courtkit
-from courtkit import (PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, boxes, exit_gate, loading_overlay, path, pile, station, table,
-    tutorial, vip_call, world_label)
+from courtkit import (PAD_DEPTH, PILE_CENTER, TABLE_VOLUME, boxes, exit_gate, loading_overlay, path, pile, screen_el,
+    station, table, tutorial, vip_call, world_label)
 from courtkit import walk as kit_walk
 from upgradekit import (PAD_VOLUME, RESTAURANT_ROWS, STAFF_ROWS, canvas, entry_along, hint_over_first_button,
     nav_checker, overlaps, pad, rows_of)
@@ -383,12 +383,12 @@ def build(lv):
     # Rows 4 to 7 sell nothing: their labels stay, out of sight, and the six rows that do something fill the panel.
     shown = [k for k in range(10) if k not in (4, 5, 6, 7)]
     r_cards, _ = rows_of("RestaurantUpgradeCanvas", "RestaurantUpgrade", "UpgradeController2",
-                         [RESTAURANT_ROWS[k] for k in shown], False, R_PANEL, 2, shown)
+                         [RESTAURANT_ROWS[k] for k in shown], False, R_PANEL, 2, shown, says=True)
     hidden = {"name": "Unsold", "active": False, "children": [
         {"name": f"R{k}", "children": [{"name": "Buy", "children": [{"name": "Price", "components": [
             {"type": "UIRect", "size": [10, 10]}, {"type": "Text", "text": "", "fontSize": 20}]}]}]} for k in (4, 5, 6, 7)]}
     r_labels = [f"RestaurantUpgradeCanvas/Panel/{'Unsold/' if k in (4, 5, 6, 7) else ''}R{k}/Buy/Price" for k in range(10)]
-    s_rows, s_labels = rows_of("StaffUpgradeCanvas", "StaffUpgrade", "UpgradeController", STAFF_ROWS, True, S_PANEL, 1)
+    s_rows, s_labels = rows_of("StaffUpgradeCanvas", "StaffUpgrade", "UpgradeController", STAFF_ROWS, True, S_PANEL, 1, says=True)
     hint = hint_over_first_button(r_cards, R_PANEL)
     objects.append(pad("RestaurantUpgrade", RESTAURANT_PAD, [dict({"type": "UpgradeController2", "SceneIndex": si,
         "upgradeCanvas": "RestaurantUpgradeCanvas", "notEnoughMoneyText": "not-enough-money",
@@ -414,10 +414,61 @@ def build(lv):
     rcanvas["children"][0]["children"].append(hidden)
     objects += [ui, money, rcanvas,
                 canvas("StaffUpgradeCanvas", S_PANEL, "STAFF", s_rows, "StaffUpgrade", "UpgradeController"),
-                vip_call(*lv["vipCall"]), loading_overlay()]
+                with_vip_tip(vip_call(*lv["vipCall"]), lv["vipCall"][1]), loading_overlay()]
+    objects += level_goal(si, tutorial)
+    add_carry_hint(player)
     arrows = add_tutorial(objects, player) if tutorial else None
     check(lv, objects, bot_x, serve)
     return objects, player, arrows
+
+# ---------------------------------------------------------------- what the player is told
+
+def with_vip_tip(vip, duration):
+    """On its first showing the VIP button says what it does, to its right, for as long as the VIPs last."""
+    button = vip["children"][0]
+    tip = screen_el("Tip", (1.08, 0.5), (380, 120), [
+        {"type": "Image", "color": [0.1, 0.1, 0.15, 0.82], "sprite": "rounded"},
+        {"type": "Text", "text": "", "fontSize": 34, "color": [1, 1, 1, 1]}], active=False)
+    tip["components"][0]["pivot"] = [0, 0.5]
+    button["children"].append(tip)
+    joker = next(c for c in vip["components"] if c["type"] == "CallVIPJoker")
+    joker.update({"firstTip": "VIPCanvas/Button/Tip", "firstTipLine": "VIP guests pay more for {s} s",
+                  "firstTipSeconds": 8})
+    assert joker["ActivateTimer"] == duration
+    return vip
+
+def level_goal(si, tutorial):
+    """The goal line under the wallet (what to buy next, and a bar of the tables opened) and the card shown
+    when the exit is bought, which the scene change waits for."""
+    spots = [("" if t == 1 else f"Open{si * 20 + t - 1}/") + f"Unlock{si * 20 + t}" for t in range(1, 20)]
+    line = screen_el("Goal", (0.5, 0.94), (600, 92), [{"type": "Image", "color": [0.1, 0.1, 0.15, 0.62], "sprite": "rounded"}], [
+        screen_el("Text", (0.5, 0.68), (580, 44), [{"type": "Text", "text": "", "fontSize": 32, "color": [1, 1, 1, 1]}]),
+        screen_el("BarBack", (0.43, 0.24), (460, 16), [{"type": "Image", "color": [1, 1, 1, 0.18], "sprite": "rounded"}], [
+            screen_el("Fill", (0.5, 0.5), (460, 16), [{"type": "Image", "color": "#ffd24a", "sprite": "rounded",
+                                                     "fillMethod": "Horizontal", "fillAmount": 0}])]),
+        screen_el("Count", (0.9, 0.24), (96, 34), [{"type": "Text", "text": "", "fontSize": 26, "color": "#ffd24a"}])],
+        offset=(0, -100), active=False)
+    card = screen_el("Card", (0.5, 0.56), (760, 520), [{"type": "Image", "color": [0.13, 0.14, 0.19, 0.96], "sprite": "rounded"}], [
+        screen_el("Title", (0.5, 0.8), (700, 90), [{"type": "Text", "text": "Level complete!", "fontSize": 64, "color": "#ffd24a"}]),
+        screen_el("Time", (0.5, 0.56), (640, 64), [{"type": "Text", "text": "", "fontSize": 46, "color": [1, 1, 1, 1]}]),
+        screen_el("Tables", (0.5, 0.4), (640, 64), [{"type": "Text", "text": "", "fontSize": 46, "color": [1, 1, 1, 1]}]),
+        screen_el("Earned", (0.5, 0.24), (640, 64), [{"type": "Text", "text": "", "fontSize": 46, "color": "#8ce99a"}])],
+        active=False)
+    goal = {"type": "LevelGoal", "spots": spots, "exitSpot": "ExitUnlock", "openFromStart": 1,
+            "goalLine": "GoalCanvas/Goal", "goalText": "GoalCanvas/Goal/Text", "goalBar": "GoalCanvas/Goal/BarBack/Fill",
+            "goalCount": "GoalCanvas/Goal/Count", "card": "GoalCanvas/Card", "cardTime": "GoalCanvas/Card/Time",
+            "cardTables": "GoalCanvas/Card/Tables", "cardEarned": "GoalCanvas/Card/Earned", "cardSeconds": 3.5}
+    if tutorial:
+        goal["tutorial"] = "Player/Tutorial"
+    return [{"name": "GoalCanvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 3}, goal],
+             "children": [line, card]}]
+
+def add_carry_hint(player):
+    """A line over the cook for a pick-up nothing shown in the court takes; the exit waits for the card."""
+    player["components"].append({"type": "CarryHint", "notice": "carry-hint", "canvas": "MoneyCanvas"})
+    for c in player["components"]:
+        if c["type"] == "SceneLoad":
+            c["waitFor"] = "GoalCanvas/Card"
 
 # ---------------------------------------------------------------- the tutorial (level 1)
 

@@ -82,17 +82,18 @@ def notice(target, component, method, args=None):
         call["args"] = args
     return call
 
+# Each row's name is the wording of the notice its purchase shows, so the player reads the same words twice.
 RESTAURANT_ROWS = [  # (row name, icon, method, notice call or None)
     ("Capacity", "supplybox", "CharacterCarryCapacityIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [0])),
-    ("Collect Speed", "bolt", "CollectChargeSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [1])),
-    ("Truck Line", "person", "HotDogLineCapacityIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnLine")),
-    ("VIP Tips", "crown", "VIPupgradeButton", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [4])),
+    ("Charge Speed", "bolt", "CollectChargeSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [1])),
+    ("Hot Dog Line", "person", "HotDogLineCapacityIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnLine")),
+    ("VIP Tip", "crown", "VIPupgradeButton", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [4])),
     ("Pizza Line", "pizza", "PizzaLineCapacityIncrease", None),
     ("Hot Dog Truck", "hotdog", "HotDogTruckDecorationUpgrade", None),
     ("Burger Truck", "burger", "HamburgerTruckDecorationUpgrade", None),
     ("Pizza Truck", "star", "PizzaTruckDecorationUpgrade", None),
-    ("Eat Speed", "clock", "CustomerEatSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [2])),
-    ("Walk Speed", "up", "CustomerMoveSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [3])),
+    ("Customer Eat Speed", "clock", "CustomerEatSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [2])),
+    ("Customer Move Speed", "up", "CustomerMoveSpeedIncrease", notice("Player", "PlayerUpgradeController", "InstantiatePrefabsOnPlayer", [3])),
 ]
 STAFF_ROWS = [
     ("Hire Staff", "bot", "EnableHotDogAI", None),
@@ -101,9 +102,9 @@ STAFF_ROWS = [
 ]
 
 
-def rows_of(canvas_name, station_name, component, rows, staff, panel, cols, numbers=None):
+def rows_of(canvas_name, station_name, component, rows, staff, panel, cols, numbers=None, says=False):
     """The cards of `rows` in `cols` columns; `numbers` gives each card's row of the station when only some
-    rows get one."""
+    rows get one. `says`: the buttons show what the wallet can pay and the level lines what a row waits for."""
     numbers = numbers or list(range(len(rows)))
     w, h = panel
     header = 120
@@ -120,8 +121,23 @@ def rows_of(canvas_name, station_name, component, rows, staff, panel, cols, numb
         base = f"{canvas_name}/Panel/R{k}"
         calls = [{"target": station_name, "component": component, "method": method}] + ([extra] if extra else [])
         level = {"type": "UpgradeLevelText", "label": f"{base}/Level", "staff": staff, "row": k}
+        if says and staff:
+            level.update(row_waits(k))
         out.append(card(f"R{k}", (x / w, y / h), (card_w, card_h), icon, title, level, calls, fonts))
+        if says:
+            buy = next(c for c in out[-1]["children"] if c["name"] == "Buy")
+            buy["components"].append(row_look(f"{base}/Buy/Price"))
     return out, [f"{canvas_name}/Panel/R{k}/Buy/Price" for k in numbers]
+
+# ---------------------------------------------------------------- what a row says
+
+def row_look(price_path):
+    # Dimmed while the wallet is short of the price, grey while blocked, dark with gold letters once done.
+    return {"type": "ShopRowLook", "price": price_path}
+
+def row_waits(k):
+    # The hire row names the table it waits for; the bots' own rows say there is no bot to raise yet.
+    return {"lockedLine": "Open table "} if k == 0 else {"noBotLine": "No waiter yet"}
 
 # The hint points down at the first row's button, from the header above it, until the free first level is
 # taken.

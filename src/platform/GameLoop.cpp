@@ -8,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/UI.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/presentation/LoadingScreen.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/SaveTransfer.h"
@@ -236,7 +237,8 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
                 }
             }
         }
-        lastStepMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        lastStepMs_ =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // A scene change replaces the world; it takes the same input and size.
         scenes_.world().setScreenSize(width_, height_);
         scenes_.world().input().setJoystick(axes.x, axes.y);
@@ -246,16 +248,19 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             s.moveHintDone = true;
             changeSettings(s);
         }
-        if (joy_.active())
+        // The loading overlay covers the whole game, the controls over it included: nothing is to be steered.
+        const bool covered = LoadingScreen::shownIn(scenes_.world());
+        if (joy_.active() && !covered)
             render::FrameBuilder::addJoystick(frame_, joy_.base(), joy_.knob(), joy_.radius(), 1);
         // A write that failed with no save after it must still raise the notice.
         mc::SaveLoadSystem::poll();
         saveNotice_.update(dt);
         noticeBanner_.update(dt);
         builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
-        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(), saveNotice_.alpha() > 0 ? 1 : 0);
+        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(),
+                            saveNotice_.alpha() > 0 ? 1 : 0);
         panel_.layout(width_, height_, settings_, paused_);
-        panel_.draw(*builder_, frame_);
+        if (!covered || panel_.isOpen() || paused_) panel_.draw(*builder_, frame_);
     } else {
         frame_.clearLists();
         frame_.width = width_;

@@ -22,6 +22,8 @@ public:
     eng::Ref<eng::Text> totalMoney;
 
     std::int32_t TotalMoney() const { return _totalMoney; }
+    // Money that came into the wallet since this scene started (payments in never count against it).
+    std::int64_t earnedHere() const { return earned_; }
     // Writes the balance, the text and the record, and saves, also when nothing changed. Saturates at the
     // int32 range: a balance that wrapped would turn a rich player's wallet negative.
     void setTotalMoney(std::int64_t v);
@@ -53,6 +55,7 @@ public:
 private:
     void show();
     std::int32_t _totalMoney = 0;
+    std::int64_t earned_ = 0;
 };
 
 }  // namespace mc

@@ -11,13 +11,17 @@ void HandFullImageMove::Update() {
     gameObject()->translate(eng::kUp * moveSpeed * dt);
     if (eng::Image* bg = BG.get()) bg->color.w = currentAlpha;
     if (eng::Text* txt = TXT.get()) txt->color.w = currentAlpha;
+    if (holdSeconds > 0) {
+        holdSeconds -= dt;
+        return;
+    }
     currentAlpha -= currentAlphaGoneSpeed * dt;
     if (currentAlpha < 0) world()->Destroy(gameObject());
 }
 
 void HandFullImageMove::reflect(eng::FieldIO& io) {
     io("BG", BG)("TXT", TXT)("moveSpeed", moveSpeed, {-100000, 100000})("currentAlpha", currentAlpha, {0, 1});
-    io("currentAlphaGoneSpeed", currentAlphaGoneSpeed, {0, 1000});
+    io("currentAlphaGoneSpeed", currentAlphaGoneSpeed, {0, 1000})("holdSeconds", holdSeconds, {0, 60});
 }
 
 }  // namespace mc

@@ -14,6 +14,8 @@ public:
     float moveSpeed = 100;
     float currentAlpha = 1;
     float currentAlphaGoneSpeed = 1;
+    // Seconds the notice stays at its starting opacity before it fades (0: it fades from the first frame).
+    float holdSeconds = 0;
 
     void Update() override;
     void reflect(eng::FieldIO& io) override;

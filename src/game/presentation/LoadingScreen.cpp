@@ -52,4 +52,10 @@ void LoadingScreen::validate(std::vector<std::string>& problems) const {
     if (!LoadingText) problems.push_back("LoadingText names no Text: the overlay's \"Loading\" line");
 }
 
+bool LoadingScreen::shownIn(eng::World& w) {
+    bool shown = false;
+    w.each<LoadingScreen>([&](LoadingScreen& o) { shown = shown || o.gameObject()->activeInHierarchy(); });
+    return shown;
+}
+
 }  // namespace mc

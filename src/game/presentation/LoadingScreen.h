@@ -11,6 +11,9 @@ namespace mc {
 class LoadingScreen : public eng::Component {
     ENG_COMPONENT(LoadingScreen)
 public:
+    // Whether the world's overlay is up: the front-ends then draw nothing over it, joystick and gear
+    // included.
+    static bool shownIn(eng::World& w);
     enum class Loading { Load1 = 0, Load2 = 1, Load3 = 2 };
     static constexpr float kStep = 0.2f;
     static constexpr const char* kOneDot = "Loading.  ";

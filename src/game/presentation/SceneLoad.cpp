@@ -20,6 +20,16 @@ void SceneLoad::OnTriggerEnter(eng::Collider* other) {
     exit->SetActive(false);
     exit_.reset(exit);
     SceneLoadAlready = true;
+    if (const eng::Object* wait = waitFor.get(); wait && wait->activeInHierarchy()) {
+        StartCoroutine(AfterWaiting());
+        return;
+    }
+    if (!startChange()) changeFailed("the build lists no scenes");
+}
+
+eng::Routine SceneLoad::AfterWaiting() {
+    for (const eng::Object* wait = waitFor.get(); wait && wait->activeInHierarchy(); wait = waitFor.get())
+        co_await eng::NextFrame{};
     if (!startChange()) changeFailed("the build lists no scenes");
 }
 
@@ -89,6 +99,7 @@ bool SceneLoad::invoke(const std::string& method, const std::vector<float>&) {
 }
 
 void SceneLoad::reflect(eng::FieldIO& io) {
+    io("waitFor", waitFor);
     if (!io.reading()) io("SceneLoadAlready", SceneLoadAlready);
 }
 

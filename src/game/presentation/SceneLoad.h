@@ -14,6 +14,10 @@ class SceneLoad : public eng::Component {
 public:
     static constexpr const char* kExitTag = "Scene";
 
+    // While this object is shown (the level's closing card), a change the exit starts waits for it to go,
+    // so the player reads it before the overlay covers the screen. None: the change starts at once.
+    eng::ObjRef waitFor;
+
     void NextScene();
     bool started() const { return SceneLoadAlready; }
 
@@ -26,6 +30,7 @@ public:
 
 private:
     eng::Routine LoadYourAsyncScene(int sceneIndex);
+    eng::Routine AfterWaiting();
     bool startChange();
     void changeFailed(const std::string& reason);
     bool touches(eng::Object* exit) const;

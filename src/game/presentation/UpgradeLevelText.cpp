@@ -3,6 +3,7 @@
 #include "game/core/SceneRules.h"
 #include "game/core/Tables.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
 
 namespace mc {
@@ -26,18 +27,34 @@ std::string UpgradeLevelText::lineFor(int level) const {
     return "Lv " + std::to_string(std::int64_t(level) + 1);  // a damaged record may hold the largest int
 }
 
+std::string UpgradeLevelText::currentLine(const SaveLoadSystem& record) const {
+    int level = upgradeLevel(staff ? record.upgrades : record.upgrades2, slot());
+    if (!staff) return lineFor(level);
+    int hired = upgradeLevel(record.upgrades, UpgradeController2::sceneSlot(kHireRow));
+    if (row != kHireRow) return hired == 0 && !noBotLine.empty() ? noBotLine : lineFor(level);
+    if (!lockedLine.empty()) {
+        int table = UpgradeController::hireGateTable(hired);
+        int entry = UpgradeController2::currentSceneIndex() * UpgradeController::kTablesPerScene + table;
+        if (table >= 0 &&
+            (size_t(entry) >= record.TableUnlock.size() || record.TableUnlock[size_t(entry)] == -1))
+            return lockedLine + std::to_string(table + 1);
+    }
+    return lineFor(level);
+}
+
 void UpgradeLevelText::Update() {
     // Per frame, so the file is never touched here; before the first load there is nothing to show.
     const SaveLoadSystem* record = SaveLoadSystem::instance.get();
     eng::Text* text = label.get();
     if (!record || !text) {
-        shownLevel_ = -1;  // whatever comes next is written afresh
+        showing_ = false;  // whatever comes next is written afresh
         return;
     }
-    int level = upgradeLevel(staff ? record->upgrades : record->upgrades2, slot());
-    if (level == shownLevel_) return;
-    shownLevel_ = level;
-    text->text = lineFor(level);
+    std::string line = currentLine(*record);
+    if (showing_ && line == shown_) return;
+    showing_ = true;
+    shown_ = line;
+    text->text = std::move(line);
 }
 
 void UpgradeLevelText::validate(std::vector<std::string>& problems) const {
@@ -47,6 +64,8 @@ void UpgradeLevelText::validate(std::vector<std::string>& problems) const {
     if (!label) problems.push_back("label names no Text: the level would show nowhere");
 }
 
-void UpgradeLevelText::reflect(eng::FieldIO& io) { io("label", label)("staff", staff)("row", row, {0, 9}); }
+void UpgradeLevelText::reflect(eng::FieldIO& io) {
+    io("label", label)("staff", staff)("row", row, {0, 9})("noBotLine", noBotLine)("lockedLine", lockedLine);
+}
 
 }  // namespace mc

@@ -1,10 +1,10 @@
-#include "game/presentation/Cues.h"
 #include "game/upgrades/CallVIPJoker.h"
 
 #include <cmath>
 
 #include "engine/World.h"
 #include "game/customers/AIcreator.h"
+#include "game/presentation/Cues.h"
 
 namespace mc {
 
@@ -27,11 +27,20 @@ void CallVIPJoker::Start() {
     show(ButtonHolder.get(), false);
     timerForActivateSave = timerForActivate;
     ActivateTimerSave = ActivateTimer;
+    if (eng::Text* tip = firstTip.get()) {
+        std::string line = firstTipLine;
+        if (size_t at = line.find("{s}"); at != std::string::npos)
+            line.replace(at, 3, secondsLabel(ActivateTimerSave));
+        tip->text = line;
+        show(tip->gameObject(), false);
+    }
     _viPbuttonEvent = VIPbuttonEvent::CountDownForActivation;
 }
 
 void CallVIPJoker::Update() {
     float dt = eng::Time::deltaTime();
+    if (tipLeft_ > 0 && (tipLeft_ -= dt) <= 0)
+        if (eng::Text* tip = firstTip.get()) show(tip->gameObject(), false);
     switch (_viPbuttonEvent) {
         case VIPbuttonEvent::Idle:
             break;
@@ -43,6 +52,11 @@ void CallVIPJoker::Update() {
             show(ButtonHolder.get(), true);
             show(BeforeText.get(), true);
             if (eng::Text* t = AfterText.get()) show(t->gameObject(), false);
+            // Once is enough: a player who has seen what it does knows the crown.
+            if (eng::Text* tip = firstTip.get()) {
+                show(tip->gameObject(), ++showings_ == 1);
+                if (showings_ == 1) tipLeft_ = firstTipSeconds;
+            }
             timerForActivate = timerForActivateSave;
             _viPbuttonEvent = VIPbuttonEvent::Idle;
             break;
@@ -68,6 +82,7 @@ void CallVIPJoker::EnableBuff() {
     world()->cue(cue::Vip);
     show(BeforeText.get(), false);
     if (eng::Text* t = AfterText.get()) show(t->gameObject(), true);
+    if (eng::Text* tip = firstTip.get()) show(tip->gameObject(), false);
     setVIPalways(true);
 }
 
@@ -80,6 +95,7 @@ bool CallVIPJoker::invoke(const std::string& method, const std::vector<float>&) 
 void CallVIPJoker::reflect(eng::FieldIO& io) {
     io("timerForActivate", timerForActivate, {0, 100000})("ActivateTimer", ActivateTimer, {0, 100000});
     io("ButtonHolder", ButtonHolder)("BeforeText", BeforeText)("AfterText", AfterText);
+    io("firstTip", firstTip)("firstTipLine", firstTipLine)("firstTipSeconds", firstTipSeconds, {0, 100000});
     if (!io.reading())
         io("timerForActivateSave", timerForActivateSave)("ActivateTimerSave", ActivateTimerSave)(
             "_viPbuttonEvent", _viPbuttonEvent);

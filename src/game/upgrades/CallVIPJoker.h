@@ -17,6 +17,11 @@ public:
     eng::ObjRef ButtonHolder;
     eng::ObjRef BeforeText;
     eng::Ref<eng::Text> AfterText;
+    // Shown beside the button on its first showing in the scene only, until the press: what the button does.
+    // `firstTipLine` is written on `firstTip` with "{s}" as the seconds the VIPs keep coming. None: no tip.
+    eng::Ref<eng::Text> firstTip;
+    std::string firstTipLine;
+    float firstTipSeconds = 0;  // how long the tip stays up; 0: until the press
 
     void EnableBuff();
     VIPbuttonEvent state() const { return _viPbuttonEvent; }
@@ -36,6 +41,8 @@ private:
 
     float timerForActivateSave = 0;
     float ActivateTimerSave = 0;
+    int showings_ = 0;
+    float tipLeft_ = 0;
     VIPbuttonEvent _viPbuttonEvent = VIPbuttonEvent::Idle;
 };
 

@@ -30,6 +30,12 @@ public:
     std::vector<int> MaxCapacityCost;
     std::vector<int> StuffMoveSpeedCost;
 
+    // The scene's table (0 to 19) whose unlock opens the next hire after `hired` bots, or -1 when that hire
+    // waits for no table.
+    static int hireGateTable(int hired) {
+        return hired >= 1 && hired <= int(kHireGateTables.size()) ? kHireGateTables[size_t(hired - 1)] : -1;
+    }
+
     bool pressable(int k) const { return k >= 0 && k < kRows && pressable_[size_t(k)]; }
     // How many bots this station can hire: four, or fewer when the price table is shorter.
     int hireableBots() const { return int(std::min<size_t>(kMaxBots, HireStuffCosts.size())); }
