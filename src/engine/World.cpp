@@ -414,8 +414,10 @@ void World::pressButtons() {
 }
 
 void World::runStarts() {
-    // Starts may instantiate objects whose starts then also run before the first update.
-    constexpr int kRounds = 16;
+    // Starts may instantiate objects whose starts then also run before the first update. A returning
+    // player's court is such a chain: each bought table's spot shows the next table's group from its start,
+    // so a level of twenty tables, its exit and what they reveal runs a round a table.
+    constexpr int kRounds = 64;
     for (int round = 0; round < kRounds && !pendingStart_.empty(); ++round) {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);

@@ -46,9 +46,6 @@ struct Setup {
     int hired = 0;          // bots of the first level
     int money = 0;
     int tutorialStage = mc::SaveLoadSystem::kTutorialStages;
-    // Every table bought makes a chain of start hooks longer than the engine runs in one frame: it logs
-    // that and starts the rest next frame, which a strict run raises.
-    bool strict = true;
 };
 
 struct Level {
@@ -72,8 +69,8 @@ struct Level {
         eng::Debug::clear();
         scenes = std::make_unique<eng::SceneManager>(eng::Content::shared());
         scenes->loadScene(scene);
-        scenes->world().rethrowExceptions = s.strict;
-        step(s.strict ? 1 : 3);
+        scenes->world().rethrowExceptions = true;
+        step(1);
     }
     ~Level() {
         scenes.reset();
@@ -261,7 +258,7 @@ TEST(LevelGoal, NamesTheExitOnceEveryTableIsOpenAndStaysAwayDuringTheTutorial) {
     std::vector<int> all;
     for (int t = 1; t < 20; ++t) all.push_back(t);
     {
-        Level l("level-1", {all, 0, 0, 7, false});
+        Level l("level-1", {all, 0, 0, 7});
         EXPECT_EQ(l.text("GoalCanvas/Goal/Text"), "Next: exit — $10,000");
         EXPECT_EQ(l.text("GoalCanvas/Goal/Count"), "20/20");
     }
@@ -281,7 +278,7 @@ TEST(LevelGoal, NamesTheExitOnceEveryTableIsOpenAndStaysAwayDuringTheTutorial) {
 TEST(LevelGoal, BuyingTheExitShowsTheCardAndTheLoadingWaitsForItToGo) {
     std::vector<int> all;
     for (int t = 1; t < 20; ++t) all.push_back(t);
-    Level l("level-1", {all, 0, 12000, 7, false});
+    Level l("level-1", {all, 0, 12000, 7});
     l.run(2);
     l.wallet().addMoney(1500);  // money earned here
     EXPECT_FALSE(l.shown("GoalCanvas/Card"));
