@@ -346,7 +346,9 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
     });
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!forSale(u)) return;
-        if (u.tableID >= kFirstExitSpot && (tablesLeft || lastLevel)) return;
+        // The last level's exit is bought too, once every table is open: it finishes the level, though the
+        // player does not walk through it.
+        if (u.tableID >= kFirstExitSpot && tablesLeft) return;
         const std::int64_t left = std::int64_t(u.moneyToUnlock) - u.paid();
         if (left < price) {
             price = left;
