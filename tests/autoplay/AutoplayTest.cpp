@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "app/cli/Sim.h"
+#include "autoplay/Report.h"
 #include "autoplay/Session.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
@@ -98,6 +99,12 @@ TEST(Autoplay, ShortSoakOfTheFirstLevelHoldsEveryCheck) {
         EXPECT_GT(r.cues[name], 0) << name;
     EXPECT_EQ(r.cues["unlock"], r.count(Milestone::Kind::Unlock, "level-1"));
     EXPECT_GE(r.cues["money"], 40) << "a tick for each bill collected";
+    // A new player's first minutes: a table within 40 s, and never two minutes without something bought.
+    auto paces = mc::autoplay::levelPaces(r.session.timeline());
+    ASSERT_EQ(paces.size(), 1u);
+    EXPECT_LE(paces[0].firstUnlock().value_or(1e9), 40);
+    ASSERT_TRUE(paces[0].longestGap);
+    EXPECT_FALSE(paces[0].longestGap->tooLong()) << paces[0].longestGap->length() << " s";
 }
 
 // Every demo scene, each a small piece of the game, holds the checks under the built-in player too: a check
@@ -127,13 +134,19 @@ TEST(Autoplay, AFreshSaveGoesFromTheTutorialIntoTheSecondLevel) {
     EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 19);
     EXPECT_GE(r.count(Milestone::Kind::Hire, "level-1"), 1);
     EXPECT_GE(r.count(Milestone::Kind::Unlock, "level-2"), 1);
-    // The level's pace: the first table within about a minute, the last within 30 to 45.
-    double first = 0, last = 0;
-    for (auto& m : r.session.timeline().milestones)
-        if (m.kind == Milestone::Kind::Unlock && m.scene == "level-1") (first == 0 ? first : last) = m.t;
-    EXPECT_LT(first, 75);
-    EXPECT_GT(last, 30 * 60);
-    EXPECT_LT(last, 45 * 60);
+    // The level's pace, as scripts/balance.sh judges it at 1/60 s (which also plays on through level 2):
+    // the first table within 40 s, the exit bought in 30 to 40 minutes, never two minutes without a purchase.
+    auto paces = mc::autoplay::levelPaces(r.session.timeline());
+    ASSERT_GE(paces.size(), 2u);
+    const mc::autoplay::LevelPace& one = paces[0];
+    EXPECT_LE(one.firstUnlock().value_or(1e9), 40);
+    EXPECT_EQ(one.tables.size(), 19u);
+    ASSERT_TRUE(one.opened);
+    EXPECT_GE(*one.opened, 30 * 60);
+    EXPECT_LE(*one.opened, 40 * 60);
+    ASSERT_TRUE(one.longestGap);
+    EXPECT_FALSE(one.longestGap->tooLong()) << one.longestGap->length() << " s from "
+                                            << one.longestGap->fromWhat << " to " << one.longestGap->toWhat;
 }
 #endif
 
@@ -218,6 +231,26 @@ TEST(AutoplayChecks, AReturningPlayersTablesAreNotNewMoney) {
     mc::SaveLoadSystem::waitForWrites();
     EXPECT_EQ(r.run("level-1", 10), "");
     EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 0) << "a table bought before is not bought again";
+}
+
+// The last level's exit finishes it, as the balance counts it: the player buys it once every table is open,
+// but does not walk through it back to the first level.
+TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
+    AutoRun r;
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    rec.CurrentTutorialStage = mc::Tutorial::kStages;
+    if (rec.TableUnlock.size() < 42) rec.TableUnlock.resize(42, -1);
+    for (int t = 21; t < 40; ++t) rec.TableUnlock[size_t(t)] = 1;
+    rec.TotalMoney = 400000;  // the whole level's upgrades and its exit
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    ASSERT_EQ(r.run("level-2", 150, 1.0 / 30), "");
+    EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-2"), 1) << "the exit bought";
+    EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-1"), 0) << "and not walked through";
+    EXPECT_EQ(r.scenes.world().sceneName, "level-2");
 }
 
 TEST(AutoplayChecks, ASaveFileThatIsNotTheRecordBreaksTheRun) {
