@@ -21,9 +21,12 @@
 #include "engine/Debug.h"
 #include "engine/SaveStatus.h"
 #include "engine/World.h"
+#include "game/food/SupplyBoxContainer.h"
 #include "game/money/MoneyDrop.h"
 #include "game/money/MoneyStackable.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/player/CharacterStackManager.h"
+#include "game/player/MoveAbleMeal.h"
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/InputScript.h"
@@ -251,6 +254,77 @@ TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
     EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-2"), 1) << "the exit bought";
     EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-1"), 0) << "and not walked through";
     EXPECT_EQ(r.scenes.world().sceneName, "level-2");
+}
+
+// Hands that hold more boxes than the containers take stay full: the player can carry no meal, and with
+// no one else to take the station's pizzas the container never empties. It fetches only what fits.
+TEST(Autoplay, FetchesNoMoreBoxesThanTheContainersTake) {
+    AutoRun r;
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    rec.CurrentTutorialStage = mc::Tutorial::kStages;
+    rec.upgrades2[0] = 5;  // the most a player carries
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    int most = 0, capacity = 0, room = 0;
+    ASSERT_EQ(r.run("level-1", 40, 1.0 / 30,
+                    [&](eng::World& w, double) {
+                        w.each<mc::CharacterStackManager>([&](mc::CharacterStackManager& s) {
+                            if (!s.RealPlayer) return;
+                            capacity = s.capacity();
+                            int boxes = 0;
+                            for (auto& m : s.stackMeals)
+                                if (mc::MoveAbleMeal* meal = m.get())
+                                    boxes += meal->_mealType == mc::MoveAbleMeal::MealType::SupplyBox;
+                            most = std::max(most, boxes);
+                        });
+                        if (room == 0)
+                            w.each<mc::SupplyBoxContainer>([&](mc::SupplyBoxContainer& c) {
+                                room += int(c.boxPlaces.size()) - 1 - c.BoxCount;
+                            });
+                    }),
+              "");
+    ASSERT_GT(capacity, room) << "the hands must hold more than the containers take";
+    EXPECT_GT(most, 0) << "it stocks the empty container";
+    EXPECT_LE(most, room);
+}
+
+// The supply-box station fills empty hands that pass over it: going between the stations beside it, the
+// player walks round it, and picks boxes up only when it came for them.
+TEST(Autoplay, TakesBoxesOnlyWhenItCameForThem) {
+    AutoRun r;
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    rec.CurrentTutorialStage = mc::Tutorial::kStages;
+    rec.upgrades2[0] = 5;
+    if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
+    for (int t = 1; t < 10; ++t) rec.TableUnlock[size_t(t)] = 1;  // hot dogs and burgers, either side of it
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    int before = 0, unasked = 0, fetched = 0;
+    ASSERT_EQ(r.run("level-1", 180, 1.0 / 30,
+                    [&](eng::World& w, double) {
+                        w.each<mc::CharacterStackManager>([&](mc::CharacterStackManager& s) {
+                            if (!s.RealPlayer) return;
+                            int boxes = 0;
+                            for (auto& m : s.stackMeals)
+                                if (mc::MoveAbleMeal* meal = m.get())
+                                    boxes += meal->_mealType == mc::MoveAbleMeal::MealType::SupplyBox;
+                            // The station goes on giving once started: what counts is how it started.
+                            if (before == 0 && boxes > 0)
+                                ++(r.session.player().goal() == mc::autoplay::AutoPlayer::Goal::FetchBoxes
+                                       ? fetched
+                                       : unasked);
+                            before = boxes;
+                        });
+                    }),
+              "");
+    EXPECT_EQ(unasked, 0) << "boxes picked up on the way to something else";
+    EXPECT_GT(r.session.served(), 20);
 }
 
 TEST(AutoplayChecks, ASaveFileThatIsNotTheRecordBreaksTheRun) {
