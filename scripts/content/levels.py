@@ -96,6 +96,8 @@ def pile_of_table(t):
 # Money is counted in bills of 20. Upgrade tables give one value per level from 0 to the last level on sale;
 # rows 0 and 1 (carry capacity and collecting speed) are the player's own and shared by both levels, so both
 # levels sell them from the same tables.
+# The prices are tuned to the pace scripts/balance.sh measures; content/README.md (Balance) gives the targets
+# and the rules for tuning them again.
 
 CARRY = {"characterCarryCapacityMoney": [0, 250, 600, 1200, 2200], "carryCapacityPerUpgrade": [3, 4, 5, 6, 7, 8]}
 COLLECT = {"CollectChargeSpeedIncreaseMoney": [200, 500, 1000, 2000], "chargeSpeedPerUpgrade": [0.3, 0.25, 0.2, 0.16, 0.12]}
@@ -112,30 +114,30 @@ def rising(first, last, n, step):
 
 LEVELS = [
     {"name": "level-1", "SceneIndex": 0, "sign": "MEAL COURT", "floor": "#f3e3c3", "wall": "#d9825b", "band": "#9c4f33",
-     "side": "#e7a47f", "tables": rising(150, 9000, 19, 50), "exit": 10000, "exitLabel": "NEXT LEVEL",
+     "side": "#e7a47f", "tables": rising(150, 6400, 19, 50), "exit": 8000, "exitLabel": "NEXT LEVEL",
      "boxes": ["Pizza"], "trucks": [("HotDogTruck", -1, "Hotdog", "HotDogStation"), ("ChickenTruck", 1, "KFC", "ChickenStation")],
      "sitting": 2, "standing": 1, "truckEat": 8,
      "eat": [6, 5.4, 4.8, 4.2, 3.6, 3.0], "walk": [2.6, 2.9, 3.2, 3.5, 3.8, 4.1], "vip": [6, 7, 8, 10, 12, 14],
      "line": [3, 4, 5, 6, 7], "botStack": [2, 3, 4, 5, 6], "botSpeed": [2.6, 3.0, 3.4, 3.8, 4.2],
-     "prices": {"HotDogLineCapacityIncreaseMoney": [400, 900, 1800, 3500],
-                "VIPtipsMoney": [500, 1100, 2200, 4000, 7000],
-                "CustomerEatSpeedIncreaseMoney": [450, 1000, 2000, 3800, 6500],
-                "CustomerMoveSpeedIncreaseMoney": [350, 800, 1700, 3300, 6000]},
-     "staff": {"HireStuffCosts": [800, 2000, 4000, 7000], "MaxCapacityCost": [600, 1400, 2800, 5000],
-               "StuffMoveSpeedCost": [600, 1400, 2800, 5000]},
+     "prices": {"HotDogLineCapacityIncreaseMoney": [350, 700, 1450, 2400],
+                "VIPtipsMoney": [400, 900, 1750, 2800, 4800],
+                "CustomerEatSpeedIncreaseMoney": [350, 800, 1600, 2600, 4400],
+                "CustomerMoveSpeedIncreaseMoney": [300, 650, 1350, 2300, 4100]},
+     "staff": {"HireStuffCosts": [800, 1600, 2800, 4800], "MaxCapacityCost": [500, 1100, 2000, 3400],
+               "StuffMoveSpeedCost": [500, 1100, 2000, 3400]},
      "vipRatio": 6, "vipCall": (45, 15)},
     {"name": "level-2", "SceneIndex": 1, "sign": "MEAL COURT 2", "floor": "#dfe9f2", "wall": "#4f7fc4", "band": "#2d4f86",
-     "side": "#8fb0de", "tables": rising(600, 10500, 19, 100), "exit": 13000, "exitLabel": "LEVEL 1",
+     "side": "#8fb0de", "tables": rising(1000, 7000, 19, 100), "exit": 8000, "exitLabel": "LEVEL 1",
      "boxes": ["Pizza", "KFC"], "trucks": [("BurgerTruck", -1, "Hamburger", "BurgerStation"), ("PizzaTruck", 1, "Pizza", "PizzaStation")],
      "sitting": 3, "standing": 2, "truckEat": 7,
      "eat": [5.5, 5.0, 4.5, 4.0, 3.5, 3.0], "walk": [2.8, 3.1, 3.4, 3.7, 4.0, 4.3], "vip": [10, 12, 14, 16, 18, 21],
      "line": [4, 5, 6, 7], "botStack": [3, 4, 5, 6], "botSpeed": [3.0, 3.4, 3.8, 4.2],
-     "prices": {"HotDogLineCapacityIncreaseMoney": [1200, 2800, 5500],
-                "VIPtipsMoney": [1500, 3000, 5500, 9000, 12000],
-                "CustomerEatSpeedIncreaseMoney": [1400, 3000, 5500, 8500, 11500],
-                "CustomerMoveSpeedIncreaseMoney": [1200, 2600, 5000, 8000, 12000]},
-     "staff": {"HireStuffCosts": [2500, 5000, 8000, 12000], "MaxCapacityCost": [2000, 4500, 8000],
-               "StuffMoveSpeedCost": [2000, 4500, 8000]},
+     "prices": {"HotDogLineCapacityIncreaseMoney": [1800, 3500, 5000],
+                "VIPtipsMoney": [2000, 4000, 5000, 6000, 7500],
+                "CustomerEatSpeedIncreaseMoney": [2000, 4000, 5000, 6000, 7500],
+                "CustomerMoveSpeedIncreaseMoney": [1800, 3500, 4500, 5500, 7500]},
+     "staff": {"HireStuffCosts": [3000, 4500, 6000, 7500], "MaxCapacityCost": [3000, 4000, 5500],
+               "StuffMoveSpeedCost": [3000, 4000, 5500]},
      "vipRatio": 5, "vipCall": (40, 15)},
 ]
 

@@ -164,12 +164,67 @@ T* nearest(eng::World& w, const Vec3& from, const std::function<bool(T&)>& ok) {
     return best;
 }
 
+// Boxes the shown containers can still take (each is full one place early): a player holding more keeps
+// hands full of boxes that nothing takes, and can carry no meal meanwhile.
+int boxRoom(eng::World& w) {
+    int n = 0;
+    w.each<SupplyBoxContainer>([&](SupplyBoxContainer& c) {
+        if (c.gameObject()->activeInHierarchy()) n += std::max(0, int(c.boxPlaces.size()) - 1 - c.BoxCount);
+    });
+    return n;
+}
+
 HotDogCreator* stationFor(eng::World& w, int meal) {
     HotDogCreator* found = nullptr;
     w.each<HotDogCreator>([&](HotDogCreator& s) {
         if (s.gameObject()->activeInHierarchy() && int(s._mealType) == meal) found = &s;
     });
     return found;
+}
+
+// Whether the segment from a to b, on the ground, passes through the rectangle [x0, x1] x [z0, z1].
+bool crosses(const Vec3& a, const Vec3& b, float x0, float x1, float z0, float z1) {
+    float t0 = 0, t1 = 1;
+    const float d[2] = {b.x - a.x, b.z - a.z}, p[2] = {a.x, a.z}, lo[2] = {x0, z0}, hi[2] = {x1, z1};
+    for (int k = 0; k < 2; ++k) {
+        if (std::fabs(d[k]) < 1e-6f) {
+            if (p[k] < lo[k] || p[k] > hi[k]) return false;
+            continue;
+        }
+        float u = (lo[k] - p[k]) / d[k], v = (hi[k] - p[k]) / d[k];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u), t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Walking across the supply-box station fills empty hands with boxes (it gives until the stack is full,
+// walked away from or not), which no container may have room for: the walk goes round below it unless
+// boxes are what it is for.
+void aroundSupplies(eng::World& w, const Vec3& from, std::vector<Vec3>& path) {
+    HotDogCreator* supply = stationFor(w, kBoxes);
+    if (!supply) return;
+    const eng::Collider* volume = nullptr;
+    for (eng::Collider* c : supply->gameObject()->GetComponents<eng::Collider>())
+        if (c->isTrigger) volume = c;
+    if (!volume) return;
+    const eng::Aabb b = volume->worldBounds();
+    const float m = 0.5f;  // the player's half width and a little
+    const float x0 = b.min.x - m, x1 = b.max.x + m, z0 = b.min.z - m, z1 = b.max.z + m;
+    auto in = [&](const Vec3& p) { return p.x > x0 && p.x < x1 && p.z > z0 && p.z < z1; };
+    std::vector<Vec3> out;
+    Vec3 a = from;
+    for (const Vec3& p : path) {
+        if (!in(p) && crosses(a, p, x0, x1, z0, z1)) {
+            const float below = z0 - 0.3f;
+            out.push_back({a.x, 0, below});
+            out.push_back({p.x, 0, below});
+        }
+        out.push_back(p);
+        a = p;
+    }
+    path = std::move(out);
 }
 
 }  // namespace
@@ -346,7 +401,9 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
     });
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!forSale(u)) return;
-        if (u.tableID >= kFirstExitSpot && (tablesLeft || lastLevel)) return;
+        // The last level's exit is bought too, once every table is open: it finishes the level, though the
+        // player does not walk through it.
+        if (u.tableID >= kFirstExitSpot && tablesLeft) return;
         const std::int64_t left = std::int64_t(u.moneyToUnlock) - u.paid();
         if (left < price) {
             price = left;
@@ -469,7 +526,7 @@ bool AutoPlayer::finished(eng::World& w, const View& v, double standing) {
             return standing > 4;
         }
         case Goal::FetchBoxes:
-            return full || standing > 8;
+            return full || v.held[kBoxes] >= boxRoom(w) || standing > 8;
         case Goal::StockBoxes: {
             auto* box = target->GetComponent<SupplyBoxContainer>();
             return !box || box->BoxCapacityFull() || v.held[kBoxes] == 0 || standing > 8;
@@ -537,6 +594,7 @@ void AutoPlayer::steer(eng::World& w, Object* player, double dt) {
         if (path_.empty()) path_ = {plan_.spot};
         // The walkable grid stops short of a spot inside a volume the player may stand in: finish straight.
         if (flatDistance(path_.back(), plan_.spot) > 0.01f) path_.push_back(plan_.spot);
+        if (plan_.goal != Goal::FetchBoxes) aroundSupplies(w, here, path_);
         corner_ = 0;
     }
     while (corner_ + 1 < path_.size() && flatDistance(here, path_[corner_]) < kArrive) ++corner_;

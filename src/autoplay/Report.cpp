@@ -31,6 +31,17 @@ const char* kindColor(Milestone::Kind k) {
     return "#555";
 }
 
+// Text from the game in a markdown table's cell: one line, its bars escaped.
+std::string cell(const std::string& in) {
+    std::string out;
+    for (char ch : in)
+        if (ch == '|')
+            out += "\\|";
+        else
+            out += ch == '\n' || ch == '\r' ? ' ' : ch;
+    return out;
+}
+
 const char* const kPalette[] = {"#2657a8", "#1b7f5b", "#b35c00", "#8e2ca3", "#c62828", "#00796b"};
 
 // A sample far past any real run (or garbage) must not make a vector of billions of minutes.
@@ -137,6 +148,26 @@ std::string summaryHtml(const Timeline& tl) {
                  "</td></tr>\n";
         }
     }
+    s += "</table></div>\n";
+    // Each level's pace, from its own start, as the balance is judged.
+    s += "<div class=\"scroll\"><table class=\"pace\"><tr><th>level</th><th>first unlock</th><th>table 5</th>"
+         "<th>table 10</th><th>table 15</th><th>last table</th><th>opened</th><th>longest gap</th></tr>\n";
+    for (const LevelPace& p : levelPaces(tl)) {
+        s += "<tr><td>" + escape(p.scene) + "</td><td>" + opt(p.firstUnlock()) + "</td><td>" +
+             opt(p.table(5)) + "</td><td>" + opt(p.table(10)) + "</td><td>" + opt(p.table(15)) + "</td><td>" +
+             (p.tables.empty() ? std::string("&ndash;")
+                               : clock(p.tables.back()) + " (" + std::to_string(p.tables.size()) + ")") +
+             "</td><td>" + opt(p.opened) + "</td>";
+        if (!p.longestGap)
+            s += "<td>&ndash;</td></tr>\n";
+        else {
+            auto& g = *p.longestGap;
+            s += std::string("<td") + (g.tooLong() ? " class=\"long\"" : "") + ">" +
+                 std::to_string(std::lround(g.length())) + " s, " + clock(g.from - p.start) + " " +
+                 escape(g.fromWhat) + " &rarr; " + clock(g.to - p.start) + " " + escape(g.toWhat) +
+                 "</td></tr>\n";
+        }
+    }
     return s + "</table></div>\n";
 }
 
@@ -214,6 +245,55 @@ std::vector<SceneSummary> sceneSummaries(const Timeline& tl) {
     return out;
 }
 
+std::vector<LevelPace> levelPaces(const Timeline& tl) {
+    std::vector<const Milestone*> ms;
+    for (auto& m : tl.milestones) ms.push_back(&m);
+    std::stable_sort(ms.begin(), ms.end(), [](auto a, auto b) { return a->t < b->t; });
+    std::vector<LevelPace> out;
+    // The last purchase counted towards the gaps of the level being played, and whether its exit is bought.
+    double last = 0;
+    std::string lastWhat;
+    auto begin = [&](const std::string& scene, double start, const std::string& what) {
+        out.push_back({scene, start, {}, {}, {}});
+        last = start;
+        lastWhat = what;
+    };
+    if (!tl.samples.empty()) begin(tl.samples.front().scene, 0, "start");
+    for (const Milestone* m : ms) {
+        bool arrival = m->kind == Milestone::Kind::Exit && m->what == Milestone::kArrived;
+        if (out.empty() || out.back().scene != m->scene)
+            begin(m->scene, out.empty() ? 0 : m->t, out.empty() ? "start" : Milestone::kArrived);
+        LevelPace& p = out.back();
+        if (arrival || p.opened) continue;
+        Gap g{last, m->t, lastWhat, m->what};
+        if (!p.longestGap || g.length() > p.longestGap->length()) p.longestGap = g;
+        last = m->t, lastWhat = m->what;
+        if (m->kind == Milestone::Kind::Unlock && m->what.rfind("Table ", 0) == 0)
+            p.tables.push_back(m->t - p.start);
+        if (m->kind == Milestone::Kind::Exit) p.opened = m->t - p.start;
+    }
+    return out;
+}
+
+std::string paceTable(const Timeline& tl) {
+    std::string s =
+        "| level | first unlock | table 5 | table 10 | table 15 | last table | opened | longest gap |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---|\n";
+    for (const LevelPace& p : levelPaces(tl)) {
+        auto at = [](const std::optional<double>& t) { return t ? clock(*t) : std::string("-"); };
+        std::string last =
+            p.tables.empty() ? "-" : "(" + std::to_string(p.tables.size()) + ") " + clock(p.tables.back());
+        std::string gap = "-";
+        if (auto& g = p.longestGap)
+            gap = std::to_string(std::lround(g->length())) + " s, " + clock(g->from - p.start) + " " +
+                  cell(g->fromWhat) + " to " + clock(g->to - p.start) + " " + cell(g->toWhat);
+        s += "| " + cell(p.scene) + " | " + at(p.firstUnlock()) + " | " + at(p.table(5)) + " | " +
+             at(p.table(10)) + " | " + at(p.table(15)) + " | " + last + " | " + at(p.opened) + " | " + gap +
+             " |\n";
+    }
+    return s;
+}
+
 std::string reportHtml(const Timeline& tl, const std::string& title) {
     auto section = [](const char* heading, const std::string& chart) {
         return std::string("<h2>") + heading + "</h2>\n<div class=\"chart\">" + chart + "</div>\n";
@@ -249,15 +329,6 @@ bool writeReport(const std::string& path, const Timeline& tl, const std::string&
 }
 
 std::string milestoneTable(const Timeline& tl) {
-    auto cell = [](const std::string& in) {
-        std::string out;
-        for (char ch : in)
-            if (ch == '|')
-                out += "\\|";
-            else
-                out += ch == '\n' || ch == '\r' ? ' ' : ch;
-        return out;
-    };
     std::string s = "| time | scene | kind | what | price |\n|---:|---|---|---|---:|\n";
     for (auto& m : tl.milestones)
         s += "| " + clock(m.t) + " | " + cell(m.scene) + " | " + kindName(m.kind) + " | " + cell(m.what) +

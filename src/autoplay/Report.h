@@ -33,6 +33,32 @@ struct SceneSummary {
 // In the order the run entered the scenes.
 std::vector<SceneSummary> sceneSummaries(const Timeline& tl);
 
+// A level's pace, as its balance is judged: times from the level's start (the run's start for the first
+// scene, the arrival through an exit for the others).
+struct LevelPace {
+    std::string scene;
+    double start = 0;              // run time
+    std::vector<double> tables;    // when each table was bought, from the start, in order
+    std::optional<double> opened;  // the exit bought
+    // Between two purchases, the start counting as one, up to the exit (or the last purchase without one):
+    // a player who has bought the exit has finished the level.
+    std::optional<Gap> longestGap;
+    std::optional<double> firstUnlock() const {
+        return tables.empty() ? std::nullopt : std::optional<double>(tables.front());
+    }
+    // The n-th table bought (from 1), when the run got that far.
+    std::optional<double> table(size_t n) const {
+        return n >= 1 && n <= tables.size() ? std::optional<double>(tables[n - 1]) : std::nullopt;
+    }
+};
+
+// In the order the run entered the scenes.
+std::vector<LevelPace> levelPaces(const Timeline& tl);
+
+// The paces as a markdown table, times from each level's start (m:ss): the first unlock, every fifth
+// table, the last, the exit and the longest gap. scripts/balance.sh reads it.
+std::string paceTable(const Timeline& tl);
+
 std::string reportHtml(const Timeline& tl, const std::string& title);
 // Replaces the file whole or not at all; on failure error names the path and the reason.
 bool writeReport(const std::string& path, const Timeline& tl, const std::string& title, std::string& error);

@@ -159,7 +159,7 @@ void Session::startScene(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsPaid_[u.gameObject()->id()] = u.paid() >= u.moneyToUnlock;
     });
-    if (arrived) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, "Arrived", 0});
+    if (arrived) timeline_.milestones.push_back({t, scene_, Milestone::Kind::Exit, Milestone::kArrived, 0});
 }
 
 void Session::beforeFrame(eng::World& w, double, double dt) { player_.drive(w, dt); }

@@ -20,6 +20,8 @@ struct Sample {
 
 struct Milestone {
     enum class Kind { Unlock, Upgrade, Hire, Exit };
+    // What an Exit milestone says when it marks the arrival in a scene rather than its exit being bought.
+    static constexpr const char* kArrived = "Arrived";
     double t = 0;
     std::string scene;
     Kind kind = Kind::Unlock;

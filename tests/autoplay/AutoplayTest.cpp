@@ -14,15 +14,19 @@
 #include <unordered_set>
 
 #include "app/cli/Sim.h"
+#include "autoplay/Report.h"
 #include "autoplay/Session.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/SaveStatus.h"
 #include "engine/World.h"
+#include "game/food/SupplyBoxContainer.h"
 #include "game/money/MoneyDrop.h"
 #include "game/money/MoneyStackable.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/player/CharacterStackManager.h"
+#include "game/player/MoveAbleMeal.h"
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/InputScript.h"
@@ -98,6 +102,12 @@ TEST(Autoplay, ShortSoakOfTheFirstLevelHoldsEveryCheck) {
         EXPECT_GT(r.cues[name], 0) << name;
     EXPECT_EQ(r.cues["unlock"], r.count(Milestone::Kind::Unlock, "level-1"));
     EXPECT_GE(r.cues["money"], 40) << "a tick for each bill collected";
+    // A new player's first minutes: a table within 40 s, and never two minutes without something bought.
+    auto paces = mc::autoplay::levelPaces(r.session.timeline());
+    ASSERT_EQ(paces.size(), 1u);
+    EXPECT_LE(paces[0].firstUnlock().value_or(1e9), 40);
+    ASSERT_TRUE(paces[0].longestGap);
+    EXPECT_FALSE(paces[0].longestGap->tooLong()) << paces[0].longestGap->length() << " s";
 }
 
 // Every demo scene, each a small piece of the game, holds the checks under the built-in player too: a check
@@ -127,13 +137,19 @@ TEST(Autoplay, AFreshSaveGoesFromTheTutorialIntoTheSecondLevel) {
     EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 19);
     EXPECT_GE(r.count(Milestone::Kind::Hire, "level-1"), 1);
     EXPECT_GE(r.count(Milestone::Kind::Unlock, "level-2"), 1);
-    // The level's pace: the first table within about a minute, the last within 30 to 45.
-    double first = 0, last = 0;
-    for (auto& m : r.session.timeline().milestones)
-        if (m.kind == Milestone::Kind::Unlock && m.scene == "level-1") (first == 0 ? first : last) = m.t;
-    EXPECT_LT(first, 75);
-    EXPECT_GT(last, 30 * 60);
-    EXPECT_LT(last, 45 * 60);
+    // The level's pace, as scripts/balance.sh judges it at 1/60 s (which also plays on through level 2):
+    // the first table within 40 s, the exit bought in 30 to 40 minutes, never two minutes without a purchase.
+    auto paces = mc::autoplay::levelPaces(r.session.timeline());
+    ASSERT_GE(paces.size(), 2u);
+    const mc::autoplay::LevelPace& one = paces[0];
+    EXPECT_LE(one.firstUnlock().value_or(1e9), 40);
+    EXPECT_EQ(one.tables.size(), 19u);
+    ASSERT_TRUE(one.opened);
+    EXPECT_GE(*one.opened, 30 * 60);
+    EXPECT_LE(*one.opened, 40 * 60);
+    ASSERT_TRUE(one.longestGap);
+    EXPECT_FALSE(one.longestGap->tooLong()) << one.longestGap->length() << " s from "
+                                            << one.longestGap->fromWhat << " to " << one.longestGap->toWhat;
 }
 #endif
 
@@ -218,6 +234,97 @@ TEST(AutoplayChecks, AReturningPlayersTablesAreNotNewMoney) {
     mc::SaveLoadSystem::waitForWrites();
     EXPECT_EQ(r.run("level-1", 10), "");
     EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 0) << "a table bought before is not bought again";
+}
+
+// The last level's exit finishes it, as the balance counts it: the player buys it once every table is open,
+// but does not walk through it back to the first level.
+TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
+    AutoRun r;
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    rec.CurrentTutorialStage = mc::Tutorial::kStages;
+    if (rec.TableUnlock.size() < 42) rec.TableUnlock.resize(42, -1);
+    for (int t = 21; t < 40; ++t) rec.TableUnlock[size_t(t)] = 1;
+    rec.TotalMoney = 400000;  // the whole level's upgrades and its exit
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    ASSERT_EQ(r.run("level-2", 150, 1.0 / 30), "");
+    EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-2"), 1) << "the exit bought";
+    EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-1"), 0) << "and not walked through";
+    EXPECT_EQ(r.scenes.world().sceneName, "level-2");
+}
+
+// Hands that hold more boxes than the containers take stay full: the player can carry no meal, and with
+// no one else to take the station's pizzas the container never empties. It fetches only what fits.
+TEST(Autoplay, FetchesNoMoreBoxesThanTheContainersTake) {
+    AutoRun r;
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    rec.CurrentTutorialStage = mc::Tutorial::kStages;
+    rec.upgrades2[0] = 5;  // the most a player carries
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    int most = 0, capacity = 0, room = 0;
+    ASSERT_EQ(r.run("level-1", 40, 1.0 / 30,
+                    [&](eng::World& w, double) {
+                        w.each<mc::CharacterStackManager>([&](mc::CharacterStackManager& s) {
+                            if (!s.RealPlayer) return;
+                            capacity = s.capacity();
+                            int boxes = 0;
+                            for (auto& m : s.stackMeals)
+                                if (mc::MoveAbleMeal* meal = m.get())
+                                    boxes += meal->_mealType == mc::MoveAbleMeal::MealType::SupplyBox;
+                            most = std::max(most, boxes);
+                        });
+                        if (room == 0)
+                            w.each<mc::SupplyBoxContainer>([&](mc::SupplyBoxContainer& c) {
+                                room += int(c.boxPlaces.size()) - 1 - c.BoxCount;
+                            });
+                    }),
+              "");
+    ASSERT_GT(capacity, room) << "the hands must hold more than the containers take";
+    EXPECT_GT(most, 0) << "it stocks the empty container";
+    EXPECT_LE(most, room);
+}
+
+// The supply-box station fills empty hands that pass over it: going between the stations beside it, the
+// player walks round it, and picks boxes up only when it came for them.
+TEST(Autoplay, TakesBoxesOnlyWhenItCameForThem) {
+    AutoRun r;
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    rec.CurrentTutorialStage = mc::Tutorial::kStages;
+    rec.upgrades2[0] = 5;
+    if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
+    for (int t = 1; t < 10; ++t) rec.TableUnlock[size_t(t)] = 1;  // hot dogs and burgers, either side of it
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+    int before = 0, unasked = 0, fetched = 0;
+    ASSERT_EQ(r.run("level-1", 180, 1.0 / 30,
+                    [&](eng::World& w, double) {
+                        w.each<mc::CharacterStackManager>([&](mc::CharacterStackManager& s) {
+                            if (!s.RealPlayer) return;
+                            int boxes = 0;
+                            for (auto& m : s.stackMeals)
+                                if (mc::MoveAbleMeal* meal = m.get())
+                                    boxes += meal->_mealType == mc::MoveAbleMeal::MealType::SupplyBox;
+                            // The station goes on giving once started: what counts is how it started.
+                            if (before == 0 && boxes > 0)
+                                ++(r.session.player().goal() == mc::autoplay::AutoPlayer::Goal::FetchBoxes
+                                       ? fetched
+                                       : unasked);
+                            before = boxes;
+                        });
+                    }),
+              "");
+    EXPECT_EQ(unasked, 0) << "boxes picked up on the way to something else";
+    EXPECT_GT(r.session.served(), 20);
 }
 
 TEST(AutoplayChecks, ASaveFileThatIsNotTheRecordBreaksTheRun) {

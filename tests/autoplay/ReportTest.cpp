@@ -152,6 +152,87 @@ TEST(ReportSummary, LongestGapIsBetweenPurchasesOfOneScene) {
     EXPECT_NE(court.find("3:35"), std::string::npos) << court;
 }
 
+// A level's pace counts from its own start: the run's for the first level, the arrival for the next, whose
+// first purchase may come late; the exit ends the level, and what is bought after it is no gap of it.
+TEST(ReportPace, EachLevelFromItsStartToItsExit) {
+    auto at = [](double t, const char* scene, Kind k, const char* what) {
+        return Milestone{t, scene, k, what, 1};
+    };
+    Timeline tl;
+    tl.samples = {{1, "level-1", 0, 0}};
+    for (int n = 1; n <= 6; ++n)
+        tl.milestones.push_back(
+            at(30.0 * n, "level-1", Kind::Unlock, ("Table " + std::to_string(n)).c_str()));
+    tl.milestones.push_back(at(200, "level-1", Kind::Upgrade, "Table service 2"));  // an upgrade, no table
+    tl.milestones.push_back(at(250, "level-1", Kind::Exit, "Exit"));
+    tl.milestones.push_back(at(250, "level-2", Kind::Exit, Milestone::kArrived));
+    tl.milestones.push_back(at(400, "level-2", Kind::Unlock, "Table 1"));
+    tl.milestones.push_back(at(420, "level-2", Kind::Exit, "Exit"));
+    tl.milestones.push_back(at(900, "level-2", Kind::Upgrade, "VIP tips 5"));      // after the exit
+    tl.milestones.push_back(at(910, "level-1", Kind::Exit, Milestone::kArrived));  // back again
+    tl.milestones.push_back(at(950, "level-1", Kind::Upgrade, "Carry capacity 3"));
+
+    auto paces = levelPaces(tl);
+    ASSERT_EQ(paces.size(), 3u);
+    const LevelPace &one = paces[0], &two = paces[1], &again = paces[2];
+    EXPECT_EQ(one.scene, "level-1");
+    EXPECT_EQ(one.start, 0);
+    EXPECT_EQ(one.tables, (std::vector<double>{30, 60, 90, 120, 150, 180}));
+    EXPECT_EQ(one.firstUnlock(), 30);
+    EXPECT_EQ(one.table(5), 150);
+    EXPECT_FALSE(one.table(10));
+    EXPECT_EQ(one.opened, 250);
+    ASSERT_TRUE(one.longestGap);
+    EXPECT_EQ(one.longestGap->length(), 50);
+    EXPECT_EQ(one.longestGap->toWhat, "Exit");
+
+    EXPECT_EQ(two.scene, "level-2");
+    EXPECT_EQ(two.start, 250);
+    EXPECT_EQ(two.tables, (std::vector<double>{150}));
+    EXPECT_EQ(two.opened, 170);
+    ASSERT_TRUE(two.longestGap);
+    EXPECT_EQ(two.longestGap->from, 250) << "the wait for the first purchase after arriving is a gap";
+    EXPECT_EQ(two.longestGap->fromWhat, Milestone::kArrived);
+    EXPECT_EQ(two.longestGap->to, 400);
+    EXPECT_TRUE(two.longestGap->tooLong());
+
+    EXPECT_EQ(again.scene, "level-1");
+    EXPECT_EQ(again.start, 910);
+    EXPECT_TRUE(again.tables.empty());
+    EXPECT_FALSE(again.opened);
+    EXPECT_EQ(again.longestGap->length(), 40);
+
+    // From the start of a run with nothing bought yet, and a run of no samples at all.
+    Timeline quiet;
+    quiet.samples = {{1, "level-1", 0, 0}, {90, "level-1", 0, 0}};
+    ASSERT_EQ(levelPaces(quiet).size(), 1u);
+    EXPECT_FALSE(levelPaces(quiet)[0].longestGap);
+    quiet.milestones.push_back(at(130, "level-1", Kind::Upgrade, "Carry capacity 1"));
+    EXPECT_EQ(levelPaces(quiet)[0].longestGap->fromWhat, "start");
+    EXPECT_EQ(levelPaces(quiet)[0].longestGap->length(), 130);
+    EXPECT_TRUE(levelPaces({}).empty());
+
+    // As the markdown table scripts/balance.sh reads: times from each level's start.
+    auto md = paceTable(tl);
+    EXPECT_EQ(
+        md.rfind(
+            "| level | first unlock | table 5 | table 10 | table 15 | last table | opened | longest gap |\n",
+            0),
+        0u);
+    EXPECT_NE(md.find("| level-1 | 0:30 | 2:30 | - | - | (6) 3:00 | 4:10 | 50 s, 3:20 Table service 2 to "
+                      "4:10 Exit |\n"),
+              std::string::npos)
+        << md;
+    EXPECT_NE(
+        md.find("| level-2 | 2:30 | - | - | - | (1) 2:30 | 2:50 | 150 s, 0:00 Arrived to 2:30 Table 1 |\n"),
+        std::string::npos)
+        << md;
+    // And on the page, the long gap marked.
+    auto html = reportHtml(tl, "run");
+    EXPECT_NE(html.find("<td class=\"long\">150 s, 0:00 Arrived &rarr; 2:30 Table 1</td>"),
+              std::string::npos);
+}
+
 TEST(ReportPage, WellFormedAndFiniteForAnyRun) {
     auto huge = fixture();
     for (auto& s : huge.samples) s.wallet = INT_MAX, s.served = s.t > 100 ? INT_MAX : 0;

@@ -137,7 +137,9 @@ int runSimCommand(int argc, char** argv) {
     reportSaves();
     if (session) {
         if (!writeAutoplayReport(o, session.get())) return 1;
-        if (std::getenv("MC_AUTOPLAY_TRACE")) std::cerr << autoplay::milestoneTable(session->timeline());
+        if (std::getenv("MC_AUTOPLAY_TRACE"))
+            std::cerr << autoplay::milestoneTable(session->timeline()) << "\n"
+                      << autoplay::paceTable(session->timeline());
         std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
                   << session->served() << " customers served, " << session->timeline().milestones.size()
                   << " purchases and scene changes";

@@ -242,14 +242,14 @@ TEST(HostileRecord, TheLevelStartsOnAnyRecordAndKeepsWhatThePlayerHad) {
     }
 }
 
-// Arrays shorter than their lengths: spots past the end wrote nothing, and seven tables bought for $2,300
+// Arrays shorter than their lengths: spots past the end wrote nothing, and seven tables bought for $2,200
 // were locked again after a restart.
 TEST(HostileRecord, ShortArraysKeepEveryTableBoughtAcrossARestart) {
     SaveLoadSystem record;
     record.TableUnlock = {-1};
     record.TableUnlockRemainMoney = {};
     record.upgrades2 = {1};
-    record.TotalMoney = 2300;
+    record.TotalMoney = 2200;
     {
         Court c(record);
         for (int id = 1; id <= 7; ++id) c.buy(id);

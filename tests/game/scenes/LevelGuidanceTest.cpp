@@ -32,6 +32,7 @@
 #include "game/upgrades/PlayerUpgradeController.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
+#include "game/upgrades/UpgradeRows.h"
 
 namespace fs = std::filesystem;
 using Look = mc::ShopRowLook::Look;
@@ -139,18 +140,20 @@ TEST(LevelShops, EachRowShowsWhetherTheWalletCanPayWhatItWaitsForAndWhenItIsDone
     l.get<mc::UpgradeController>("StaffUpgrade")->UpdateText();
     l.step(2);
 
+    auto* shop = l.get<mc::UpgradeController2>("RestaurantUpgrade");
+    auto* staff = l.get<mc::UpgradeController>("StaffUpgrade");
     struct Row {
         std::string row;
-        const char* price;
+        std::string price;
         Look look;
         const char* line;
     };
     const Row rows[] = {
         {kStaff + "R0", "LOCKED", Look::Blocked, "Open table 6"},
-        {kStaff + "R1", "$600", Look::CannotPay, "Lv 1"},
-        {kShop + "R1", "$200", Look::Buy, "Lv 1"},
+        {kStaff + "R1", mc::upgraderows::priceLabel(staff->MaxCapacityCost[0]), Look::CannotPay, "Lv 1"},
+        {kShop + "R1", mc::upgraderows::priceLabel(shop->CollectChargeSpeedIncreaseMoney[0]), Look::Buy, "Lv 1"},
         {kShop + "R2", "MAX", Look::Max, "Lv 5"},
-        {kShop + "R3", "$500", Look::CannotPay, "Lv 1"},
+        {kShop + "R3", mc::upgraderows::priceLabel(shop->VIPtipsMoney[0]), Look::CannotPay, "Lv 1"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
@@ -219,7 +222,7 @@ TEST(LevelShops, TheBotsRowsSayNoWaiterYetUntilTheFirstHireAndStillSell) {
     l.get<eng::Button>(kStaff + "R1/Buy")->press();
     l.step();
     EXPECT_EQ(mc::SaveLoadSystem::instance->upgrades[1], 1) << "bought before any hire, as ever";
-    EXPECT_EQ(l.wallet().TotalMoney(), 4400);
+    EXPECT_EQ(l.wallet().TotalMoney(), 5000 - l.get<mc::UpgradeController>("StaffUpgrade")->MaxCapacityCost[0]);
     EXPECT_EQ(l.text(kStaff + "R1/Level"), "No waiter yet");
     l.get<eng::Button>(kStaff + "R0/Buy")->press();
     l.step();
@@ -259,7 +262,8 @@ TEST(LevelGoal, NamesTheExitOnceEveryTableIsOpenAndStaysAwayDuringTheTutorial) {
     for (int t = 1; t < 20; ++t) all.push_back(t);
     {
         Level l("level-1", {all, 0, 0, 7});
-        EXPECT_EQ(l.text("GoalCanvas/Goal/Text"), "Next: exit — $10,000");
+        EXPECT_EQ(l.text("GoalCanvas/Goal/Text"),
+                  "Next: exit — " + mc::LevelGoal::money(l.get<mc::TableUnlock>("ExitUnlock")->moneyToUnlock));
         EXPECT_EQ(l.text("GoalCanvas/Goal/Count"), "20/20");
     }
     {
@@ -270,7 +274,8 @@ TEST(LevelGoal, NamesTheExitOnceEveryTableIsOpenAndStaysAwayDuringTheTutorial) {
     {
         // The second level has no tutorial: the line shows from the start, numbered in the level.
         Level l("level-2", {{}, 0, 0, 0});
-        EXPECT_EQ(l.text("GoalCanvas/Goal/Text"), "Next: table 2 — $600");
+        EXPECT_EQ(l.text("GoalCanvas/Goal/Text"),
+                  "Next: table 2 — " + mc::LevelGoal::money(l.get<mc::TableUnlock>("Unlock21")->moneyToUnlock));
         EXPECT_EQ(l.text("GoalCanvas/Goal/Count"), "1/20");
     }
 }

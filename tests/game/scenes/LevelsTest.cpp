@@ -68,7 +68,7 @@ TEST(Levels, TheFirstLevelShowsWhatWasBoughtAndTheNextSpotOnly) {
     EXPECT_FALSE(l.shown("Open6/Unlock7/Marker")) << "a bought spot hides its price";
     EXPECT_TRUE(l.shown("Bot0/Body")) << "the bot hired earlier is back at work";
     // One hire made and table 5 bought: the second hire is on sale.
-    EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$2000");
+    EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$1600");
     EXPECT_FALSE(l.shown("Exit")) << "the way on is bought like a table";
     EXPECT_TRUE(l.shown("ExitUnlock/Marker"));
 }
@@ -78,10 +78,10 @@ TEST(Levels, TheSecondLevelKeepsItsOwnTablesHiresAndPricesButThePlayersCarryLeve
     Level l("level-2", {1, 2, 3, 4, 5, 6, 7, 40}, 2);
     EXPECT_TRUE(l.shown("Table20"));
     EXPECT_TRUE(l.shown("Unlock21/Marker"));
-    EXPECT_EQ(l.text("Unlock21/Marker/Label/Face/Text"), "$600");
+    EXPECT_EQ(l.text("Unlock21/Marker/Label/Face/Text"), "$1000");
     EXPECT_FALSE(l.shown("Open21"));
     EXPECT_FALSE(l.shown("Bot0/Body")) << "the first level's hires stay there";
-    EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$2500");
+    EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$3000");
     // Rows 0 and 1 are the player's own: the carry level bought in the first level holds here.
     EXPECT_EQ(l.text("RestaurantUpgradeCanvas/Panel/R0/Buy/Price"), "$250");
     EXPECT_EQ(l.scenes->world().find("TutorialArrows"), nullptr);
