@@ -359,4 +359,23 @@ void BM_StaffNavSetDestination(benchmark::State& state) {
 }
 BENCHMARK(BM_StaffNavSetDestination)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A table's footprint shown or hidden in the grid (an obstacle's own area baked again), against the whole
+// grid baked from scratch: what a table bought in play costs the frame it opens.
+void BM_StaffNavTableShown(benchmark::State& state) {
+    NavBench b(int(state.range(0)));
+    if (!b.ready(state)) return;
+    eng::Object* table = b.bench.scenes().world().createObject("ShownTable");
+    table->setLocalPosition(b.pairs[0].second);
+    table->AddComponent<eng::NavMeshObstacle>()->size = {2.5f, 1, 1.5f};
+    for (auto _ : state) table->SetActive(!table->activeSelf());
+}
+BENCHMARK(BM_StaffNavTableShown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_StaffNavBake(benchmark::State& state) {
+    NavBench b(int(state.range(0)));
+    if (!b.ready(state)) return;
+    for (auto _ : state) b.nav->bake();
+}
+BENCHMARK(BM_StaffNavBake)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -77,7 +77,7 @@ courtkit.LABEL_SCALE = 0.0125
 KIND_LABEL = dict(label_at=2.7, label_size=(190, 62), label_font=40)
 BOX_LABEL = dict(label_at=1.95, label_size=(150, 52), label_font=32)
 NAV = {"min": [-14.3, -14.3], "max": [14.3, 13.5], "cellSize": 0.15, "agentRadius": 0.2, "walkableMask": [6],
-       "obstacleMask": [8]}
+       "obstacleMask": [8], "followChanges": True}
 BOT_BOX = {"center": [0, 0.9, 0], "size": [0.6, 1.8, 0.6]}
 BOT_HALF = BOT_BOX["size"][0] / 2
 BOT_SLOTS = 6
@@ -292,6 +292,7 @@ def build(lv):
         first = t - 5 if c in (1, 3) else t
         pile_at = "" if first == 0 else f"Open{si * 20 + first}/"
         tab = table(name, tid, x, z, pile_at + pile_of_table(t), True, paths, 0, c, KINDS[c][0], seat_route, at)
+        add_footprint(tab)
         # The first table of each pair brings the pair's pile.
         members = [tab]
         if c in (0, 2):
@@ -344,7 +345,7 @@ def build(lv):
 
     # ------------------------------------------------------------ waiter bots
     bot_x = [x + 0.45 for x in COLUMNS]
-    serve = {t: (table_at(t)[0], table_at(t)[1] + TABLE_VOLUME[1] / 2 - 0.3) for t in range(20)}
+    serve = {t: serving_point(objects, f"Table{si * 20 + t}") for t in range(20)}
 
     def bot(i):
         name, pts = f"Bot{i}", f"BotPoints/Bot{i}"
@@ -472,6 +473,105 @@ def add_carry_hint(player):
         if c["type"] == "SceneLoad":
             c["waitFor"] = "GoalCanvas/Card"
 
+# ---------------------------------------------------------------- where bots and customers keep off
+# A table's footprint is its top and its chairs, from their models and the seats' places. The bots' walkable
+# grid keeps clear of it while the table shows (a NavMeshObstacle: no collider, so the cook still walks into
+# the table's volume to serve it, as before), which keeps them off seated customers too; and no customer's
+# way crosses a footprint but its own table's, nor a counter, a truck or a wall.
+
+def model_reach(mesh):
+    """How far the model reaches from its origin across the floor, along x or z."""
+    reach = 0.0
+    for p in json.load(open(os.path.join(ROOT, "models", f"{mesh}.json")))["parts"]:
+        if p["shape"] == "cylinder":
+            reach = max(reach, max(abs(p["base"][0]), abs(p["base"][2])) + p["radius"])
+        elif p["shape"] == "box":
+            reach = max(reach, abs(p["center"][0]) + p["size"][0] / 2, abs(p["center"][2]) + p["size"][2] / 2)
+    return reach
+
+def mesh_of(o):
+    return next((c["mesh"] for c in o.get("components", []) if c["type"] == "Model"), None)
+
+def add_footprint(tab):
+    top = model_reach(mesh_of(tab))
+    x0, x1, z0, z1 = -top, top, -top, top
+    for seat in tab.get("children", []):
+        if any(c["type"] == "SeatData" for c in seat.get("components", [])):
+            r, (sx, _, sz) = model_reach(mesh_of(seat)), seat["position"]
+            x0, x1, z0, z1 = min(x0, sx - r), max(x1, sx + r), min(z0, sz - r), max(z1, sz + r)
+    tab["components"].append({"type": "NavMeshObstacle", "center": [round((x0 + x1) / 2, 4), 0.5, round((z0 + z1) / 2, 4)],
+                              "size": [round(x1 - x0, 4), 1, round(z1 - z0, 4)]})
+
+def walk_tree(objs, fn, at=(0, 0)):
+    for o in objs:
+        x, z = at[0] + o.get("position", [0, 0, 0])[0], at[1] + o.get("position", [0, 0, 0])[2]
+        fn(o, x, z)
+        walk_tree(o.get("children", []), fn, (x, z))
+
+def footprints(objects):
+    """Every table's footprint in the world, open or not, named by its table."""
+    out = []
+    def take(o, x, z):
+        for c in o.get("components", []):
+            if c["type"] == "NavMeshObstacle":
+                (cx, _, cz), (sx, _, sz) = c["center"], c["size"]
+                out.append((o["name"], x + cx - sx / 2, x + cx + sx / 2, z + cz - sz / 2, z + cz + sz / 2))
+    walk_tree(objects, take)
+    return out
+
+def serving_point(objects, name):
+    """Behind the table, the nearest point to its footprint the bots' grid lets them stand on."""
+    ground = boxes(objects, lambda o, c, lay: o["name"] == "Ground")[0]
+    walls = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+    walkable = nav_checker(NAV, ground, walls + footprints(objects))
+    _, x0, x1, z0, z1 = next(f for f in footprints(objects) if f[0] == name)
+    x, z = (x0 + x1) / 2, z1
+    while not walkable((x, z)):
+        z = round(z + 0.05, 4)
+        assert z < z1 + 1.0, f"{name}: no walkable point behind the table"
+    return x, z
+
+def customer_ways(objects):
+    """Every straight walk a customer takes, with the table it may walk into: (path, from, to, own table)."""
+    paths, seats, lines, trucks = {}, [], {}, []
+    def take(o, x, z):
+        comps = [c["type"] for c in o.get("components", [])]
+        if "TableManager" in comps:
+            for ch in o.get("children", []):
+                for c in ch.get("components", []):
+                    if c["type"] == "SeatData":
+                        seats.append((c, (x + ch["position"][0], z + ch["position"][2]), o["name"]))
+        trucks.extend(c for c in o.get("components", []) if c["type"] == "HotDogQueuManager")
+        if o["name"] == "Paths":
+            for p in o["children"]:
+                paths[f"Paths/{p['name']}"] = [(w["position"][0], w["position"][2]) for w in p["children"]]
+        lines[o["name"]] = [(x + w.get("position", [0, 0, 0])[0], z + w.get("position", [0, 0, 0])[2]) for w in o.get("children", [])]
+    walk_tree(objects, take)
+    ways = []
+    def legs(who, points, own):
+        ways.extend((who, a, b, own) for a, b in zip(points, points[1:]))
+    for seat, at, own in seats:
+        legs(seat["enterPath"], paths[seat["enterPath"]] + [at], own)
+        legs(seat["exitPath"], [at] + paths[seat["exitPath"]], own)
+    for q in trucks:
+        # In to the line's tail and up it place by place; out from its head.
+        line = lines[q["queuPlaceHolder"]]
+        legs(q["enterPath"], paths[q["enterPath"]] + line[::-1], None)
+        legs(q["exitPath"], [line[0]] + paths[q["exitPath"]], None)
+    return ways
+
+def customer_crossings(objects):
+    blocks = footprints(objects) + boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
+    bad = []
+    for who, a, b, own in customer_ways(objects):
+        n = max(1, int(math.dist(a, b) / 0.02))
+        for name, x0, x1, z0, z1 in blocks:
+            if name == own:
+                continue
+            if any(x0 < a[0] + (b[0] - a[0]) * k / n < x1 and z0 < a[1] + (b[1] - a[1]) * k / n < z1 for k in range(n + 1)):
+                bad.append((who, name))
+    return bad
+
 # ---------------------------------------------------------------- the tutorial (level 1)
 
 STARTING_BILLS = 8
@@ -492,7 +592,8 @@ def check(lv, objects, bot_x, serve):
     obstacles = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
     ground = boxes(objects, lambda o, c, lay: o["name"] == "Ground")[0]
     volumes = {b[0]: b for b in boxes(objects, lambda o, c, lay: c.get("isTrigger"))}
-    walkable = nav_checker(NAV, ground, obstacles)
+    # With every table open: the bots' points stay walkable however far the court has grown.
+    walkable = nav_checker(NAV, ground, obstacles + footprints(objects))
     for i in range(4):
         kind = KINDS[i][1]
         hold, middle, counter = (bot_x[i], HOLD_Z), (bot_x[i], MIDDLE_Z), (bot_x[i], PAD_Z)
@@ -508,6 +609,8 @@ def check(lv, objects, bot_x, serve):
     keys = sorted(n for n in volumes if n != "Exit" and not n.startswith("Unlock") and n != "ExitUnlock")
     bad = pairwise_clear(volumes, keys)
     assert not bad, f"{lv['name']}: volumes overlap: {bad}"
+    crossed = customer_crossings(objects)
+    assert not crossed, f"{lv['name']}: customers' ways cross tables or counters: {crossed}"
 
 def pairwise_clear(volumes, keys):
     bad = []

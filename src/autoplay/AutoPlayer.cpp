@@ -590,7 +590,8 @@ void AutoPlayer::steer(eng::World& w, Object* player, double dt) {
     sinceRepath_ += dt;
     if (path_.empty() || sinceRepath_ >= kRepathEvery) {
         sinceRepath_ = 0;
-        path_ = nav ? nav->findPath(here, plan_.spot) : std::vector<Vec3>{};
+        // As the cook walks: through the tables the bots keep clear of.
+        path_ = nav ? nav->findPath(here, plan_.spot, false) : std::vector<Vec3>{};
         if (path_.empty()) path_ = {plan_.spot};
         // The walkable grid stops short of a spot inside a volume the player may stand in: finish straight.
         if (flatDistance(path_.back(), plan_.spot) > 0.01f) path_.push_back(plan_.spot);

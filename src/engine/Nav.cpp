@@ -13,6 +13,7 @@ namespace eng {
 
 ENG_REGISTER_COMPONENT(NavSurface);
 ENG_REGISTER_COMPONENT(NavMeshAgent);
+ENG_REGISTER_COMPONENT(NavMeshObstacle);
 
 void NavSurface::Start() {
     if (!baked()) bake();
@@ -25,7 +26,7 @@ void NavSurface::reflect(FieldIO& io) {
     io("cellSize", cellSize, {limits::kMinNavCellSize, limits::kMaxNavCellSize});
     io("agentRadius", agentRadius, {0, limits::kMaxNavAgentRadius})("walkableMask", m);
     io("obstacleMask", obstacles);
-    io("probeHeight", probeHeight, {0.01, limits::kMaxNavProbeHeight});
+    io("probeHeight", probeHeight, {0.01, limits::kMaxNavProbeHeight})("followChanges", followChanges);
     walkableMask = m.value;
     obstacleMask = obstacles.value;
 }
@@ -59,10 +60,12 @@ void NavSurface::validate(std::vector<std::string>& problems) const {
 
 void NavSurface::bake() { bakeFrom(world()->colliders()); }
 
-void NavSurface::bakeFrom(const std::vector<Collider*>& all) {
+void NavSurface::bakeFrom(const std::vector<Collider*>& all,
+                          const std::vector<const NavMeshObstacle*>* obstacles) {
     World* w = world();
     cellSize =
         std::clamp(cellSize == cellSize ? cellSize : 0.25f, limits::kMinNavCellSize, limits::kMaxNavCellSize);
+    ++version_;
     std::int64_t nx = cellsAlong(min.x, max.x, cellSize), nz = cellsAlong(min.y, max.y, cellSize);
     if (nx < 0 || nz < 0 || nx * nz > limits::kMaxNavCells) {
         // Set from code past what content may ask for: one blocked cell rather than an endless bake.
@@ -71,14 +74,59 @@ void NavSurface::bakeFrom(const std::vector<Collider*>& all) {
                                                       std::to_string(limits::kMaxNavCells) +
                                                       " cells; make cellSize larger or the area smaller");
         nx_ = nz_ = 1;
+        ground_.assign(1, 0);
+        carved_.assign(1, 0);
         grid_.assign(1, 0);
         return;
     }
     nx_ = int(nx);
     nz_ = int(nz);
     const size_t cells = size_t(nx_) * size_t(nz_);
-    std::vector<std::uint8_t> ground(cells, 0);
+    ground_.assign(cells, 0);
+    carved_.assign(cells, 0);
+    grid_.assign(cells, 0);
+    probeGround(all, nullptr, 0, 0, nx_, nz_);
+    carve(obstacles ? *obstacles : activeObstacles(nullptr), 0, 0, nx_, nz_);
+    keepClear(0, 0, nx_, nz_);
+}
 
+void NavSurface::refreshArea(const Aabb& area, const Component* leaving) {
+    if (!baked() || grid_.size() != size_t(nx_) * size_t(nz_)) return;
+    // The cells whose centres the area may cover, as floats first: an area far out (or not finite) covers
+    // none.
+    auto range = [&](float lo, float hi, float origin, int n, int& a, int& z) {
+        float fa = std::floor((lo - origin) / cellSize), fz = std::floor((hi - origin) / cellSize) + 1;
+        if (!(fa < fz) || fz <= 0 || fa >= float(n)) return false;
+        a = fa < 0 ? 0 : int(fa);
+        z = fz > float(n) ? n : int(fz);
+        return true;
+    };
+    int x0, x1, z0, z1;
+    if (!range(area.min.x, area.max.x, min.x, nx_, x0, x1) ||
+        !range(area.min.z, area.max.z, min.y, nz_, z0, z1))
+        return;
+    probeGround(world()->colliders(), leaving, x0, z0, x1, z1);
+    carve(activeObstacles(leaving), x0, z0, x1, z1);
+    const int r = agentCells();
+    keepClear(std::max(0, x0 - r), std::max(0, z0 - r), std::min(nx_, x1 + r), std::min(nz_, z1 + r));
+    ++version_;
+}
+
+int NavSurface::agentCells() const {
+    const float radius = agentRadius >= 0 ? std::min(agentRadius, limits::kMaxNavAgentRadius) : 0.0f;
+    return int(std::ceil(radius / cellSize));
+}
+
+std::vector<const NavMeshObstacle*> NavSurface::activeObstacles(const Component* leaving) const {
+    std::vector<const NavMeshObstacle*> out;
+    world()->each<NavMeshObstacle>([&](NavMeshObstacle& o) {
+        if (&o != leaving && o.isActiveAndEnabled()) out.push_back(&o);
+    });
+    return out;
+}
+
+void NavSurface::probeGround(const std::vector<Collider*>& all, const Component* leaving, int x0, int z0,
+                             int x1, int z1) {
     // The first solid collider straight below each cell centre, as World::Raycast finds it, but testing only
     // the colliders whose bounds reach the cell's tile, highest first, and stopping once none can be nearer.
     struct Candidate {
@@ -87,12 +135,13 @@ void NavSurface::bakeFrom(const std::vector<Collider*>& all) {
         std::uint32_t order;  // its place in the world's list: the first of equally near hits wins
     };
     constexpr int kTile = 16;
-    const int tx = (nx_ + kTile - 1) / kTile, tz = (nz_ + kTile - 1) / kTile;
+    const int tx = (x1 - x0 + kTile - 1) / kTile, tz = (z1 - z0 + kTile - 1) / kTile;
     std::vector<std::vector<Candidate>> tiles(size_t(tx) * size_t(tz));
     const float tileSize = cellSize * kTile;
+    const float originX = min.x + float(x0) * cellSize, originZ = min.y + float(z0) * cellSize;
     for (std::uint32_t i = 0; i < all.size(); ++i) {
         Collider* c = all[i];
-        if (c->isTrigger || !c->isActiveAndEnabled()) continue;
+        if (c == leaving || c->isTrigger || !c->isActiveAndEnabled()) continue;
         int layer = c->gameObject()->layer;
         if (layer < 0 || layer > 31) continue;
         if (!(((walkableMask | obstacleMask) >> layer) & 1u)) continue;
@@ -106,11 +155,11 @@ void NavSurface::bakeFrom(const std::vector<Collider*>& all) {
             z = fz >= float(n) ? n - 1 : int(fz);
             return true;
         };
-        int x0, x1, z0, z1;
-        if (!range(b.min.x, b.max.x, min.x, tx, x0, x1) || !range(b.min.z, b.max.z, min.y, tz, z0, z1))
+        int a0, a1, b0, b1;
+        if (!range(b.min.x, b.max.x, originX, tx, a0, a1) || !range(b.min.z, b.max.z, originZ, tz, b0, b1))
             continue;
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
+        for (int z = b0; z <= b1; ++z)
+            for (int x = a0; x <= a1; ++x)
                 tiles[size_t(z) * size_t(tx) + size_t(x)].push_back({c, b.max.y, i});
     }
     for (auto& t : tiles)
@@ -118,12 +167,13 @@ void NavSurface::bakeFrom(const std::vector<Collider*>& all) {
             return a.top != b.top ? a.top > b.top : a.order < b.order;
         });
     const Vec3 down(0, -1, 0);
-    for (int z = 0; z < nz_; ++z)
-        for (int x = 0; x < nx_; ++x) {
+    for (int z = z0; z < z1; ++z)
+        for (int x = x0; x < x1; ++x) {
             Vec3 origin = cellCenter(x, z, probeHeight);
             float best = probeHeight * 2;
             const Candidate* hit = nullptr;
-            for (const Candidate& k : tiles[size_t(z / kTile) * size_t(tx) + size_t(x / kTile)]) {
+            for (const Candidate& k :
+                 tiles[size_t((z - z0) / kTile) * size_t(tx) + size_t((x - x0) / kTile)]) {
                 // The rest are lower still (with a margin for the rounding of bounds against hits).
                 if (hit && origin.y - k.top > best + 1e-3f * (1 + best)) break;
                 float d;
@@ -134,49 +184,75 @@ void NavSurface::bakeFrom(const std::vector<Collider*>& all) {
                     best = d;
                 }
             }
-            if (hit)
-                ground[size_t(z) * nx_ + x] = ((walkableMask >> hit->c->gameObject()->layer) & 1u) ? 1 : 0;
-        }
-
-    // Keep the agent's radius away from anything that is not walkable: a cell stays when no blocked cell of
-    // the grid lies within r cells. Per row, the distance to the nearest blocked cell along x; then, per
-    // cell, the rows within r.
-    const float radius = agentRadius >= 0 ? std::min(agentRadius, limits::kMaxNavAgentRadius) : 0.0f;
-    const int r = int(std::ceil(radius / cellSize));
-    constexpr int kFar = 1 << 30;
-    std::vector<int> along(cells, kFar);
-    for (int z = 0; z < nz_; ++z) {
-        std::uint8_t* row = &ground[size_t(z) * nx_];
-        int* d = &along[size_t(z) * nx_];
-        int last = -kFar;
-        for (int x = 0; x < nx_; ++x) {
-            if (!row[x]) last = x;
-            if (last > -kFar) d[x] = x - last;
-        }
-        last = kFar;
-        for (int x = nx_ - 1; x >= 0; --x) {
-            if (!row[x]) last = x;
-            if (last < kFar) d[x] = std::min(d[x], last - x);
-        }
-    }
-    grid_.assign(cells, 0);
-    const std::int64_t r2 = std::int64_t(r) * r;
-    for (int z = 0; z < nz_; ++z)
-        for (int x = 0; x < nx_; ++x) {
-            bool ok = ground[size_t(z) * nx_ + x] != 0;
-            for (int dz = -r; ok && dz <= r; ++dz) {
-                int zz = z + dz;
-                if (zz < 0 || zz >= nz_) continue;
-                std::int64_t dx = along[size_t(zz) * nx_ + x];
-                if (dx <= r && dx * dx + std::int64_t(dz) * dz <= r2) ok = false;
-            }
-            grid_[size_t(z) * nx_ + x] = ok ? 1 : 0;
+            ground_[size_t(z) * nx_ + x] =
+                hit && ((walkableMask >> hit->c->gameObject()->layer) & 1u) ? 1 : 0;
         }
 }
 
-bool NavSurface::walkable(int cx, int cz) const {
+void NavSurface::carve(const std::vector<const NavMeshObstacle*>& obstacles, int x0, int z0, int x1, int z1) {
+    for (int z = z0; z < z1; ++z)
+        for (int x = x0; x < x1; ++x) carved_[size_t(z) * nx_ + x] = 0;
+    for (const NavMeshObstacle* o : obstacles) {
+        Aabb b = o->worldBounds();
+        for (int z = z0; z < z1; ++z)
+            for (int x = x0; x < x1; ++x) {
+                Vec3 p = cellCenter(x, z, 0);
+                if (p.x >= b.min.x && p.x <= b.max.x && p.z >= b.min.z && p.z <= b.max.z)
+                    carved_[size_t(z) * nx_ + x] = 1;
+            }
+    }
+}
+
+void NavSurface::keepClear(int x0, int z0, int x1, int z1) {
+    // Keep the agent's radius away from anything that is not walkable: a cell stays when no blocked cell of
+    // the grid lies within r cells. Per row, the distance to the nearest blocked cell along x; then, per
+    // cell, the rows within r. Only blocked cells within r of the area matter, so the rows are measured over
+    // the area widened by r.
+    const int r = agentCells();
+    const int wx0 = std::max(0, x0 - r), wx1 = std::min(nx_, x1 + r);
+    const int wz0 = std::max(0, z0 - r), wz1 = std::min(nz_, z1 + r);
+    const size_t width = size_t(wx1 - wx0);
+    constexpr int kFar = 1 << 30;
+    // The grid's two layers: bit 0 kept clear of the obstacles too, bit 1 of the ground's edges only.
+    for (int layer = 0; layer < 2; ++layer) {
+        const std::uint8_t bit = std::uint8_t(1u << layer);
+        std::vector<int> along(width * size_t(wz1 - wz0), kFar);
+        auto open = [&](int x, int z) {
+            size_t i = size_t(z) * nx_ + x;
+            return ground_[i] && (layer == 1 || !carved_[i]);
+        };
+        for (int z = wz0; z < wz1; ++z) {
+            int* d = &along[size_t(z - wz0) * width];
+            int last = -kFar;
+            for (int x = wx0; x < wx1; ++x) {
+                if (!open(x, z)) last = x;
+                if (last > -kFar) d[x - wx0] = x - last;
+            }
+            last = kFar;
+            for (int x = wx1 - 1; x >= wx0; --x) {
+                if (!open(x, z)) last = x;
+                if (last < kFar) d[x - wx0] = std::min(d[x - wx0], last - x);
+            }
+        }
+        const std::int64_t r2 = std::int64_t(r) * r;
+        for (int z = z0; z < z1; ++z)
+            for (int x = x0; x < x1; ++x) {
+                bool ok = open(x, z);
+                for (int dz = -r; ok && dz <= r; ++dz) {
+                    int zz = z + dz;
+                    if (zz < wz0 || zz >= wz1) continue;
+                    std::int64_t dx = along[size_t(zz - wz0) * width + size_t(x - wx0)];
+                    if (dx <= r && dx * dx + std::int64_t(dz) * dz <= r2) ok = false;
+                }
+                std::uint8_t& g = grid_[size_t(z) * nx_ + x];
+                g = std::uint8_t(ok ? g | bit : g & ~bit);
+            }
+    }
+}
+
+bool NavSurface::walkable(int cx, int cz, std::uint8_t layer) const {
     if (cx < 0 || cz < 0 || cx >= nx_ || cz >= nz_) return false;
-    return grid_[size_t(cz) * nx_ + cx] != 0;
+    return (grid_[size_t(cz) * nx_ + cx] & layer) != 0;
 }
 
 bool NavSurface::cellOf(const Vec3& p, int& cx, int& cz) const {
@@ -194,8 +270,8 @@ Vec3 NavSurface::cellCenter(int cx, int cz, float y) const {
     return {min.x + (float(cx) + 0.5f) * cellSize, y, min.y + (float(cz) + 0.5f) * cellSize};
 }
 
-bool NavSurface::nearestWalkable(int& cx, int& cz) const {
-    if (walkable(cx, cz)) return true;
+bool NavSurface::nearestWalkable(int& cx, int& cz, std::uint8_t layer) const {
+    if (walkable(cx, cz, layer)) return true;
     int maxR = std::max(nx_, nz_);
     for (int r = 1; r < maxR; ++r) {
         int best = -1;
@@ -203,7 +279,7 @@ bool NavSurface::nearestWalkable(int& cx, int& cz) const {
         for (int dz = -r; dz <= r; ++dz)
             for (int dx = -r; dx <= r; ++dx) {
                 if (std::abs(dx) != r && std::abs(dz) != r) continue;
-                if (!walkable(cx + dx, cz + dz)) continue;
+                if (!walkable(cx + dx, cz + dz, layer)) continue;
                 float d = float(dx * dx + dz * dz);
                 if (d < bestD) {
                     bestD = d;
@@ -225,7 +301,7 @@ bool NavSurface::walkableAt(const Vec3& p) const {
     return cellOf(p, cx, cz) && walkable(cx, cz);
 }
 
-bool NavSurface::lineWalkable(const Vec3& a, const Vec3& b) const {
+bool NavSurface::lineWalkable(const Vec3& a, const Vec3& b, std::uint8_t layer) const {
     int ca, cb, cc, cd;
     if (!cellOf(a, ca, cb) || !cellOf(b, cc, cd)) return false;
     // Both ends are on the grid, so the walk is at most its diagonal in half cells.
@@ -234,12 +310,13 @@ bool NavSurface::lineWalkable(const Vec3& a, const Vec3& b) const {
     for (int i = 0; i <= steps; ++i) {
         Vec3 p = a + (b - a) * (float(i) / float(steps));
         int cx, cz;
-        if (!cellOf(p, cx, cz) || !walkable(cx, cz)) return false;
+        if (!cellOf(p, cx, cz) || !walkable(cx, cz, layer)) return false;
     }
     return true;
 }
 
-std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
+std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to, bool aroundObstacles) const {
+    const std::uint8_t layer = aroundObstacles ? kAroundObstacles : kGroundOnly;
     if (!baked()) const_cast<NavSurface*>(this)->bake();
     int sx, sz, gx, gz;
     cellOf(from, sx, sz);
@@ -248,8 +325,8 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
     sz = std::clamp(sz, 0, nz_ - 1);
     gx = std::clamp(gx, 0, nx_ - 1);
     gz = std::clamp(gz, 0, nz_ - 1);
-    bool goalExact = walkable(gx, gz);
-    if (!nearestWalkable(sx, sz) || !nearestWalkable(gx, gz)) return {};
+    bool goalExact = walkable(gx, gz, layer);
+    if (!nearestWalkable(sx, sz, layer) || !nearestWalkable(gx, gz, layer)) return {};
     const size_t N = size_t(nx_) * size_t(nz_);
     if (stamp_.size() != N) {
         cost_.assign(N, 0);
@@ -305,8 +382,8 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
             for (int dx = -1; dx <= 1; ++dx) {
                 if (!dx && !dz) continue;
                 int x = cx + dx, z = cz + dz;
-                if (!walkable(x, z)) continue;
-                if (dx && dz && (!walkable(cx + dx, cz) || !walkable(cx, cz + dz)))
+                if (!walkable(x, z, layer)) continue;
+                if (dx && dz && (!walkable(cx + dx, cz, layer) || !walkable(cx, cz + dz, layer)))
                     continue;  // no corner cutting
                 int n = z * nx_ + x;
                 float ng = gCur + ((dx && dz) ? 1.41421356f : 1.0f);
@@ -333,7 +410,7 @@ std::vector<Vec3> NavSurface::findPath(const Vec3& from, const Vec3& to) const {
     size_t i = 0;
     while (i < cells.size()) {
         size_t j = std::min(cells.size() - 1, i + kLookAhead);
-        while (j > i && !lineWalkable(anchor, cells[j])) --j;
+        while (j > i && !lineWalkable(anchor, cells[j], layer)) --j;
         out.push_back(cells[j]);
         anchor = cells[j];
         i = j + 1;
@@ -368,6 +445,7 @@ void NavMeshAgent::repath() {
         return;
     }
     path_ = nav->findPath(from, destination_);
+    gridVersion_ = nav->version();
     reachable_ = !path_.empty() && glm::length(Vec2(path_.back().x - destination_.x,
                                                     path_.back().z - destination_.z)) < kReachTolerance;
 }
@@ -387,6 +465,9 @@ float NavMeshAgent::remainingDistance() const {
 void NavMeshAgent::step(float dt) {
     velocity_ = Vec3(0);
     if (!hasDestination_ || isStopped || dt <= 0) return;
+    // A grid that changed since the plan (a table shown where the path crossed) is planned over again.
+    if (NavSurface* nav = world()->navSurface(); nav && nav->baked() && nav->version() != gridVersion_)
+        repath();
     Object* o = gameObject();
     // The final corner follows the destination, so a slowly moving target is tracked without re-planning.
     if (!path_.empty() && glm::length(destination_ - pathGoal_) <= 0.25f) {
@@ -423,6 +504,46 @@ void NavMeshAgent::step(float dt) {
         float maxTurn = angularSpeed * dt;
         o->setRotation(turn <= maxTurn || turn < 1e-3f ? want : slerp(cur, want, maxTurn / turn));
     }
+}
+
+// ---------------------------------------------------------------- obstacle
+
+Aabb NavMeshObstacle::worldBounds() const {
+    const Object* o = gameObject();
+    Vec3 half = size * 0.5f;
+    Aabb b{Vec3(1e30f), Vec3(-1e30f)};
+    for (int k = 0; k < 8; ++k) {
+        Vec3 corner =
+            center + Vec3(k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z);
+        Vec3 p = o->transformPoint(corner);
+        b.min = glm::min(b.min, p);
+        b.max = glm::max(b.max, p);
+    }
+    return b;
+}
+
+void NavMeshObstacle::OnEnable() {
+    Aabb b = worldBounds();
+    carvedMin_ = b.min;
+    carvedMax_ = b.max;
+    carved_ = true;
+    if (world()->tearingDown()) return;
+    if (NavSurface* nav = world()->navSurface()) nav->refreshArea(b);
+}
+
+void NavMeshObstacle::OnDisable() {
+    if (!carved_) return;
+    carved_ = false;
+    if (world()->tearingDown()) return;
+    Aabb b = worldBounds();
+    b.min = glm::min(b.min, carvedMin_);
+    b.max = glm::max(b.max, carvedMax_);
+    if (NavSurface* nav = world()->navSurface()) nav->refreshArea(b, this);
+}
+
+void NavMeshObstacle::reflect(FieldIO& io) {
+    io("center", center, {-limits::kMaxColliderSize, limits::kMaxColliderSize});
+    io("size", size, {0, limits::kMaxColliderSize});
 }
 
 void NavMeshAgent::reflect(FieldIO& io) {

@@ -6,6 +6,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Limits.h"
+#include "engine/Nav.h"
 #include "engine/Reflect.h"
 #include "engine/TriggerGrid.h"
 #include "engine/World.h"
@@ -25,6 +26,21 @@ void Collider::Awake() {
         world()->registerCollider(this);
         registered_ = true;
     }
+}
+
+void Collider::OnEnable() { navChanged(false); }
+void Collider::OnDisable() { navChanged(true); }
+
+void Collider::navChanged(bool leaving) {
+    World* w = world();
+    if (isTrigger || w->tearingDown()) return;
+    Object* o = gameObject();
+    if (o->layer < 0 || o->layer > 31) return;
+    NavSurface* nav = w->navSurface();
+    if (!nav || !nav->followChanges || !nav->baked()) return;
+    if (!(((nav->walkableMask | nav->obstacleMask) >> o->layer) & 1u) || o->GetComponent<NavMeshAgent>())
+        return;
+    nav->refreshArea(worldBounds(), leaving ? this : nullptr);
 }
 
 void Collider::OnDestroy() {}

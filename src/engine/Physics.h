@@ -36,6 +36,8 @@ public:
     virtual bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
                          Vec3& normal) const = 0;
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void reflect(FieldIO& io) override;
 
@@ -48,6 +50,8 @@ protected:
 
 private:
     friend class World;
+    // Tells a walkable grid that follows changes that this collider came or went.
+    void navChanged(bool leaving);
     bool refreshShape() const;  // true when the shape changed
     mutable WorldShape shape_;
     mutable std::uint32_t shapeVersion_ = 0;

@@ -77,6 +77,7 @@ public:
 
     // While set, new objects are built without hooks (a scene or template being loaded).
     bool building = false;
+    bool tearingDown() const { return tearingDown_; }
     // --- hooks for scene loading: run creation/enable hooks of a freshly built subtree.
     void activateLoaded(Object* root);
 

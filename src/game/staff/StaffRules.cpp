@@ -1,4 +1,5 @@
-// Scene rules for waiter bots: every point a bot's legs walk to must be somewhere it can stand.
+// Scene rules for waiter bots: every point a bot's legs walk to must be somewhere it can stand, with every
+// table of the scene shown.
 #include <string>
 #include <vector>
 
@@ -19,7 +20,11 @@ void botPoints(const eng::World& w, std::vector<std::string>& problems) {
     // Colliders register in their creation hooks, which have not run yet: take them from the scene.
     std::vector<eng::Collider*> colliders;
     w.each<eng::Collider>([&](eng::Collider& c) { colliders.push_back(&c); });
-    nav->bakeFrom(colliders);
+    // Every obstacle, shown or not: a table opened later must leave its serving point walkable, and its
+    // neighbours' too.
+    std::vector<const eng::NavMeshObstacle*> obstacles;
+    w.each<eng::NavMeshObstacle>([&](eng::NavMeshObstacle& o) { obstacles.push_back(&o); });
+    nav->bakeFrom(colliders, &obstacles);
     // The walkable floor's height under a point, as the grid's probe finds it.
     auto floorBelow = [&](const eng::Vec3& p, float& y) {
         eng::Vec3 top(p.x, p.y + nav->probeHeight, p.z);

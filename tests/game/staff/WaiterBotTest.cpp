@@ -223,6 +223,12 @@ TEST(WaiterBot, ContentABotCouldNotWorkWithIsRefused) {
                                      {"components", {{{"type", "BoxCollider"}, {"size", {1, 1, 1}}}}}});
          },
          "PlayerAISendTable.MovePaths point \"Bot0Points/Hold\" is off the walkable ground"},
+        {"a point a hidden table would cover once shown",
+         [](json& s) {
+             s["objects"].push_back({{"name", "LaterTable"}, {"active", false}, {"position", {3, 0, 3}},
+                                     {"components", {{{"type", "NavMeshObstacle"}, {"size", {1, 1, 1}}}}}});
+         },
+         "PlayerAISendTable.MovePaths point \"Bot0Points/Hold\" is off the walkable ground"},
         {"a point above the floor",
          [](json& s) { object(s, "Bot0Points")["children"][1]["position"] = {0, 0.5, 9}; },
          "\"Bot0Points/Station\" is 0.5 off the floor's height"},
