@@ -416,8 +416,66 @@ def build(lv):
                 canvas("StaffUpgradeCanvas", S_PANEL, "STAFF", s_rows, "StaffUpgrade", "UpgradeController"),
                 vip_call(*lv["vipCall"]), loading_overlay()]
     arrows = add_tutorial(objects, player) if tutorial else None
+    phone_view(objects, player)
     check(lv, objects, bot_x, serve)
     return objects, player, arrows
+
+# ---------------------------------------------------------------- the phone's view: camera and HUD
+# In reference pixels (1080 on the screen's shorter side), inside the screen's safe area. One row along the
+# top holds the HUD: the gear (drawn by the front-end, at most about 165 across from the corner), the VIP
+# call in a slot of its own beside it, the wallet in the right corner; the camera frames the court below
+# that row, and the joystick's area at the foot stays clear of all of it.
+HUD_EDGE = 24
+VIP_SLOT = (190, 20)         # from the top-left corner
+VIP_SLOT_WIDE = (24, -200)   # under the gear
+WALLET = (340, 110)
+HUD_ROW = 240                # the row's depth, kept out of the framed court
+HUD_ROW_WIDE = 40            # on a wide screen the corners stand beside the court, over the street
+# What is in play, whatever the floor plan: every shown table, spot, station, truck, stock and pad.
+FRAMED = ["TableManager", "TableUnlock", "HotDogCreator", "HotDogQueuManager", "SupplyBoxContainer",
+          "UpgradeController2", "UpgradeController"]
+# A notice rises its own height (44 at 0.018 a pixel, 0.6 a second) in 1.3 s: the next waits that long.
+NOTICE_GAP = 1.5
+
+def _rect(o):
+    return next(c for c in o["components"] if c["type"] == "UIRect")
+
+def phone_view(objects, player):
+    byname = {o["name"]: o for o in objects}
+    for c in player["components"]:
+        if c["type"] == "CameraFollow":
+            c.update({"frameCourt": True, "frameTypes": FRAMED, "frameAlso": ["Sign"], "frameMargin": 1.0,
+                      "frameHeight": 3.2, "frameEase": 3.0, "frameInsets": [0, 0, 0, HUD_ROW],
+                      "frameInsetsLandscape": [0, 0, 0, HUD_ROW_WIDE],
+                      "frameAvoid": ["RestaurantUpgradeCanvas/Panel", "StaffUpgradeCanvas/Panel"]})
+        if c["type"] == "PlayerUpgradeController":
+            c["noticeGap"] = NOTICE_GAP
+    for child in player.get("children", []):
+        if child["name"] == "NoticeCanvas":
+            for c in child["components"]:
+                if c["type"] == "LookAtCamera":
+                    c["faceView"] = True
+    for c in byname["SceneRegistry"]["components"]:
+        if c["type"] == "PlayerMoneyData":
+            c["compactText"] = True
+    # The wallet: the icon at its left, the amount right of it with room for five digits or a short form.
+    wallet = next(ch for ch in byname["MoneyCanvas"]["children"] if ch["name"] == "Wallet")
+    _rect(wallet).update({"anchor": [1, 1], "pivot": [1, 1], "offset": [-HUD_EDGE, -HUD_EDGE], "size": list(WALLET)})
+    for ch in wallet["children"]:
+        if ch["name"] == "Icon":
+            _rect(ch).update({"anchor": [0, 0.5], "pivot": [0, 0.5], "offset": [18, 0], "size": [80, 80]})
+        if ch["name"] == "Amount":
+            _rect(ch).update({"anchor": [1, 0.5], "pivot": [1, 0.5], "offset": [-18, 0], "size": [WALLET[0] - 136, 90]})
+    vip = next(ch for ch in byname["VIPCanvas"]["children"] if ch["name"] == "Button")
+    _rect(vip).update({"anchor": [0, 1], "pivot": [0, 1], "offset": [VIP_SLOT[0], -VIP_SLOT[1]],
+                       # On a wide screen under the gear, over the street beside the court.
+                       "landscapeLayout": True, "landscapeAnchor": [0, 1], "landscapePivot": [0, 1],
+                       "landscapeOffset": list(VIP_SLOT_WIDE)})
+    # On a wide screen the shops stand at the right, beside the cook rather than over them.
+    for name in ("RestaurantUpgradeCanvas", "StaffUpgradeCanvas"):
+        panel = next(ch for ch in byname[name]["children"] if ch["name"] == "Panel")
+        _rect(panel).update({"landscapeLayout": True, "landscapeAnchor": [1, 0], "landscapePivot": [1, 0],
+                             "landscapeOffset": [-16, 16]})
 
 # ---------------------------------------------------------------- the tutorial (level 1)
 

@@ -154,7 +154,8 @@ bool onSomeMonitor(const platform::WindowPlace& p) {
     for (int i = 0; i < count; ++i) {
         int mx, my, mw, mh;
         glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
-        if (p.x + 80 <= mx + mw && p.x + p.width >= mx + 80 && p.y >= my - 20 && p.y + 40 <= my + mh) return true;
+        if (p.x + 80 <= mx + mw && p.x + p.width >= mx + 80 && p.y >= my - 20 && p.y + 40 <= my + mh)
+            return true;
     }
     return false;
 }
@@ -516,6 +517,9 @@ int runShotCommand(int argc, char** argv) {
     // Notices too, such as a level that would not open.
     eng::Notices::reset();
     eng::NoticeBanner notices;
+    // The HUD keeps off the screen's edges as in play.
+    const eng::Vec4 insets = platform::GameLoop::safeInsetsFor(o.width, o.height, eng::Vec4(0));
+    hooks.beforeFrame = [&](eng::World& w, double) { w.setSafeInsets(insets); };
     hooks.afterFrame = [&](eng::World& w, double t) {
         builder.takeCues(w);
         notices.update(float(o.dt));
@@ -561,6 +565,7 @@ int runShotCommand(int argc, char** argv) {
         panel.setOptions({false, eng::Application::persistentDataPath()});
         panel.setOpen(true);
     }
+    panel.setInsets(insets);
     panel.layout(o.width, o.height, platform::Settings::load(), false);
     panel.draw(builder, frame);
     builder.addBanner(frame, notices.text(), notices.alpha());

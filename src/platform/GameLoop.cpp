@@ -192,9 +192,16 @@ void GameLoop::setFixedStep(double seconds) {
     owed_ = 0;
 }
 
+eng::Vec4 GameLoop::safeInsetsFor(int width, int height, eng::Vec4 device) {
+    const float margin = std::round(0.015f * float(std::max(1, std::min(width, height))));
+    return glm::max(device, eng::Vec4(0)) + eng::Vec4(margin);
+}
+
 void GameLoop::frame(float dt, int fbW, int fbH) {
     width_ = std::max(1, fbW);
     height_ = std::max(1, fbH);
+    const eng::Vec4 insets = safeInsetsFor(width_, height_, deviceInsets_);
+    panel_.setInsets(insets);
     joy_.setScreen(width_, height_);
     realClock_ += dt;
     panel_.update(dt);
@@ -202,6 +209,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
     if (started_ && scenes_.hasWorld()) {
         eng::World& w = scenes_.world();
         w.setScreenSize(width_, height_);
+        w.setSafeInsets(insets);
         Vec2 axes = joy_.active() ? joy_.axes() : keyAxes_;
         if (glm::length(axes) > 1) axes = glm::normalize(axes);
         w.input().setJoystick(axes.x, axes.y);
@@ -220,6 +228,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             // A scene change replaces the world; the next step's takes the same input and size.
             eng::World& now = scenes_.world();
             now.setScreenSize(width_, height_);
+            now.setSafeInsets(insets);
             now.input().setJoystick(axes.x, axes.y);
             if (autoplay_) autoplay_->beforeFrame(now, autoplayTime_, stepDt);
             if (beforeStep) beforeStep(now);
@@ -236,9 +245,11 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
                 }
             }
         }
-        lastStepMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        lastStepMs_ =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // A scene change replaces the world; it takes the same input and size.
         scenes_.world().setScreenSize(width_, height_);
+        scenes_.world().setSafeInsets(insets);
         scenes_.world().input().setJoystick(axes.x, axes.y);
         builder_->build(scenes_.world(), frame_);
         if (builder_->moveHintDone() && !settings_.moveHintDone) {
@@ -253,7 +264,8 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         saveNotice_.update(dt);
         noticeBanner_.update(dt);
         builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
-        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(), saveNotice_.alpha() > 0 ? 1 : 0);
+        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(),
+                            saveNotice_.alpha() > 0 ? 1 : 0);
         panel_.layout(width_, height_, settings_, paused_);
         panel_.draw(*builder_, frame_);
     } else {

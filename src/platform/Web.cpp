@@ -123,6 +123,20 @@ void resizeCanvas() {
         g.fbH = h;
         emscripten_set_canvas_element_size(kCanvas, w, h);
     }
+    // The notch and the home bar: the page's env(safe-area-inset-*), read off a probe the page styles
+    // with them (CSS pixels), in framebuffer pixels.
+    double in[4] = {0, 0, 0, 0};
+    EM_ASM(
+        {
+            var p = document.getElementById('safe-area');
+            if (!p) return;
+            var s = getComputedStyle(p);
+            var v = [ s.paddingLeft, s.paddingBottom, s.paddingRight, s.paddingTop ];
+            for (var i = 0; i < 4; ++i) HEAPF64[($0 >> 3) + i] = parseFloat(v[i]) || 0;
+        },
+        in);
+    g.loop->setDeviceInsets(
+        eng::Vec4(float(in[0] * g.dpr), float(in[1] * g.dpr), float(in[2] * g.dpr), float(in[3] * g.dpr)));
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
