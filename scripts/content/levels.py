@@ -434,8 +434,9 @@ HUD_ROW_WIDE = 40            # on a wide screen the corners stand beside the cou
 # What is in play, whatever the floor plan: every shown table, spot, station, truck, stock and pad.
 FRAMED = ["TableManager", "TableUnlock", "HotDogCreator", "HotDogQueuManager", "SupplyBoxContainer",
           "UpgradeController2", "UpgradeController"]
-# A notice rises its own height (44 at 0.018 a pixel, 0.6 a second) in 1.3 s: the next waits that long.
-NOTICE_GAP = 1.5
+# Seen from the levels' steep camera a notice rises less than its own height in its two seconds: the next
+# waits until it is gone (at most this long).
+NOTICE_GAP = 2.5
 
 def _rect(o):
     return next(c for c in o["components"] if c["type"] == "UIRect")

@@ -24,6 +24,7 @@
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
+#include "platform/SafeArea.h"
 #include "platform/InputRecorder.h"
 #include "platform/InputScript.h"
 #include "platform/Offscreen.h"
@@ -518,7 +519,7 @@ int runShotCommand(int argc, char** argv) {
     eng::Notices::reset();
     eng::NoticeBanner notices;
     // The HUD keeps off the screen's edges as in play.
-    const eng::Vec4 insets = platform::GameLoop::safeInsetsFor(o.width, o.height, eng::Vec4(0));
+    const eng::Vec4 insets = platform::safeInsetsFor(o.width, o.height, eng::Vec4(0));
     hooks.beforeFrame = [&](eng::World& w, double) { w.setSafeInsets(insets); };
     hooks.afterFrame = [&](eng::World& w, double t) {
         builder.takeCues(w);

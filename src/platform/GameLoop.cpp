@@ -10,6 +10,7 @@
 #include "game/money/PlayerMoneyData.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
+#include "platform/SafeArea.h"
 #include "platform/SaveTransfer.h"
 
 namespace mc::platform {
@@ -190,11 +191,6 @@ void GameLoop::startAutoplay() {
 void GameLoop::setFixedStep(double seconds) {
     fixedStep_ = seconds;
     owed_ = 0;
-}
-
-eng::Vec4 GameLoop::safeInsetsFor(int width, int height, eng::Vec4 device) {
-    const float margin = std::round(0.015f * float(std::max(1, std::min(width, height))));
-    return glm::max(device, eng::Vec4(0)) + eng::Vec4(margin);
 }
 
 void GameLoop::frame(float dt, int fbW, int fbH) {

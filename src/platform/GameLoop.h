@@ -53,11 +53,8 @@ public:
     void pointerUp(int id);
     void setKeyAxes(float h, float v) { keyAxes_ = {h, v}; }
     // The edges the device keeps (the web page's env(safe-area-inset-*)), in framebuffer pixels: left,
-    // bottom, right, top.
+    // bottom, right, top. The HUD keeps inside them and a margin (platform/SafeArea.h).
     void setDeviceInsets(eng::Vec4 insets) { deviceInsets_ = insets; }
-    // Where the HUD keeps off the screen's edges: the device's insets plus a margin of its own, so nothing
-    // touches a rounded corner or a window's frame.
-    static eng::Vec4 safeInsetsFor(int width, int height, eng::Vec4 device);
     void pressKey(const std::string& key);
     // The page or app is hidden: the platform may end it there without another frame.
     void suspend();

@@ -45,11 +45,16 @@ eng::Object* PlayerUpgradeController::showNotice(const std::string& text) {
     if (eng::Object* label = notice->childCount() > 0 ? notice->child(0) : nullptr)
         if (auto* t = label->GetComponent<eng::Text>()) t->text = text;
     lastShown_ = eng::Time::time();
+    last_.reset(notice);
     return notice;
 }
 
+bool PlayerUpgradeController::turnIsOver() const {
+    return !last_ || eng::Time::time() - lastShown_ >= noticeGap;
+}
+
 void PlayerUpgradeController::createNotice(const std::string& text) {
-    if (noticeGap > 0 && (!queue_.empty() || eng::Time::time() - lastShown_ < noticeGap)) {
+    if (noticeGap > 0 && (!queue_.empty() || !turnIsOver())) {
         queue_.push_back(text);
         return;
     }
@@ -57,7 +62,7 @@ void PlayerUpgradeController::createNotice(const std::string& text) {
 }
 
 void PlayerUpgradeController::Update() {
-    if (queue_.empty() || eng::Time::time() - lastShown_ < noticeGap) return;
+    if (queue_.empty() || !turnIsOver()) return;
     std::string next = std::move(queue_.front());
     queue_.erase(queue_.begin());
     showNotice(next);

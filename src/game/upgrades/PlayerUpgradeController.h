@@ -18,8 +18,8 @@ public:
     eng::ObjRef upgradeInstantiateCanvas;
     bool playerAI = false;
     eng::Prefab UpgradesOnPlayer;
-    // The levels' choice: notices wait their turn, each this many seconds after the one before, so two never
-    // lie over each other (the template rises out of the next one's way in that time). 0: each at once.
+    // The levels' choice: notices wait their turn, each until the one before is gone or has shown this many
+    // seconds, so two never lie over each other. 0: each at once.
     float noticeGap = 0;
 
     // The wording of notice `id`; "Null" outside the known ids.
@@ -42,7 +42,10 @@ private:
     void createNotice(const std::string& text);
     eng::Object* showNotice(const std::string& text);
 
+    bool turnIsOver() const;
+
     std::vector<std::string> queue_;
+    eng::ObjRef last_;
     float lastShown_ = -1e9f;
 };
 
