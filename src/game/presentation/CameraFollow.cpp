@@ -99,18 +99,19 @@ eng::Vec3 CameraFollow::framedPosition() const {
             eng::Aabb b = box->worldBounds();
             mn = glm::min(mn, b.min);
             mx = glm::max(mx, b.max);
-        }
-        // A board in the world (the sign): the corners of its face.
-        for (int i = 0; i < o->childCount(); ++i) {
-            eng::Object* face = o->child(i);
-            auto* r = face->GetComponent<eng::UIRect>();
-            if (!r || !face->activeSelf()) continue;
-            const eng::Mat4 m = face->localToWorld();
-            const eng::Vec2 lo = -r->pivot * r->size, hi = lo + r->size;
-            for (int k = 0; k < 4; ++k) {
-                const eng::Vec3 q(m * eng::Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, 0, 1));
-                mn = glm::min(mn, q);
-                mx = glm::max(mx, q);
+        } else {
+            // A board in the world (the sign): the corners of its face.
+            for (int i = 0; i < o->childCount(); ++i) {
+                eng::Object* face = o->child(i);
+                auto* r = face->GetComponent<eng::UIRect>();
+                if (!r || !face->activeSelf()) continue;
+                const eng::Mat4 m = face->localToWorld();
+                const eng::Vec2 lo = -r->pivot * r->size, hi = lo + r->size;
+                for (int k = 0; k < 4; ++k) {
+                    const eng::Vec3 q(m * eng::Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, 0, 1));
+                    mn = glm::min(mn, q);
+                    mx = glm::max(mx, q);
+                }
             }
         }
         addBox(mn, mx);
