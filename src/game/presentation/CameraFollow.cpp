@@ -120,8 +120,8 @@ eng::Vec3 CameraFollow::framedPosition() const {
     // court where that fits (a wide screen) and pans after the player where it does not (a phone).
     const float cf = (loY - hiY) / (yt - yb);
 
-    // The player where the plain follow shows them, or clear of a shown panel: in the middle of the room it
-    // leaves, and there even past the court's edge.
+    // The player where the plain follow shows them, or clear of a shown panel in the room it leaves, and
+    // there even past the court's edge.
     const eng::Vec3 toPlayer = -offSet;
     const float depth = glm::dot(toPlayer, F);
     float kx = depth > 0 ? glm::dot(toPlayer, R) / depth : 0,
@@ -131,16 +131,20 @@ eng::Vec3 CameraFollow::framedPosition() const {
         eng::Object* o = ref.get();
         auto* r = o ? o->GetComponent<eng::UIRect>() : nullptr;
         if (!r || !o->activeInHierarchy()) continue;
+        // The rooms it leaves within the framed part of the screen, in pixels.
+        const float x0 = frameInsets.x * s, x1 = W - frameInsets.z * s;
+        const float y0 = frameInsets.y * s, y1 = H - frameInsets.w * s;
         const eng::Vec2 mn = r->screenMin(), mx = mn + r->screenSize();
-        const float left = mn.x, right = W - mx.x, below = mn.y, above = H - mx.y;
+        const float left = mn.x - x0, right = x1 - mx.x, below = mn.y - y0, above = y1 - mx.y;
         const float most = std::max(std::max(left, right), std::max(below, above));
+        // A third of the way in from the panel's edge: clear of it, with the most of the court beyond.
         if (most == left || most == right) {
-            const float mid = most == left ? 0.5f * left : W - 0.5f * right;
-            kx = (2 * mid / W - 1) * tx;
+            const float at = most == left ? mn.x - most / 3 : mx.x + most / 3;
+            kx = (2 * at / W - 1) * tx;
             freeX = true;
         } else {
-            const float mid = most == below ? 0.5f * below : H - 0.5f * above;
-            ky = (2 * mid / H - 1) * ty;
+            const float at = most == below ? mn.y - most / 3 : mx.y + most / 3;
+            ky = (2 * at / H - 1) * ty;
             freeY = true;
         }
     }

@@ -273,7 +273,7 @@ TEST(CameraFollowFraming, AShownShopPanelMovesThePlayerIntoTheRoomItLeaves) {
     f.run(4);
     auto* panel = f.get<eng::UIRect>("Shop/Panel");
     const float room = panel->screenMin().x;
-    EXPECT_NEAR(f.screen(f.find("Player")->position()).x, 0.5f * room, 2);
+    EXPECT_NEAR(f.screen(f.find("Player")->position()).x, room * 2 / 3, 2) << "a third of the room from it";
     f.find("Shop/Panel")->SetActive(false);
     f.run(4);
     EXPECT_GT(f.screen(f.find("Player")->position()).x, 640) << "back once the panel is gone";
