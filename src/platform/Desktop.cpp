@@ -569,7 +569,8 @@ int runShotCommand(int argc, char** argv) {
     panel.setInsets(insets);
     panel.layout(o.width, o.height, platform::Settings::load(), false);
     panel.draw(builder, frame);
-    builder.addBanner(frame, notices.text(), notices.alpha());
+    builder.addBanner(frame, notices.text(), notices.alpha(), 0,
+                      platform::belowTopHud(w, panel.buttons().front().min.y));
     std::vector<std::uint8_t> rgba;
     if (!gl.renderOffscreen(frame, o.width, o.height, rgba)) {
         std::cerr << "mealcourt shot: offscreen drawing failed\n";

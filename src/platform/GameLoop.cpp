@@ -259,10 +259,12 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         mc::SaveLoadSystem::poll();
         saveNotice_.update(dt);
         noticeBanner_.update(dt);
-        builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
-        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(),
-                            saveNotice_.alpha() > 0 ? 1 : 0);
         panel_.layout(width_, height_, settings_, paused_);
+        // Under the HUD's row, so a notice never hides the wallet or the gear.
+        const float top = belowTopHud(scenes_.world(), panel_.buttons().front().min.y);
+        // The second under the first, however many lines the first takes.
+        const float next = builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha(), 0, top);
+        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(), 0, next);
         panel_.draw(*builder_, frame_);
     } else {
         frame_.clearLists();

@@ -3,9 +3,9 @@
 // else a scene adds), the front-end's gear and the upgrade notices over the cook, at the phone and window
 // sizes the game is tried at and for the wallet's smallest, longest-whole and largest balances. No two may
 // overlap, no text may spill out of its rectangle, and inside an element a text never runs into an image
-// that is not its backing. Full-screen overlays and panels (the shops, the loading cover, cards) are drawn
-// over the HUD on purpose and are left out, as are images placed over a world point (money flying to the
-// wallet, the hand-full notice), which belong to the court.
+// that is not its backing; the front-end's banners stand under them. Full-screen overlays and panels (the
+// shops, the loading cover, cards) are drawn over the HUD on purpose and are left out, as are images placed
+// over a world point (money flying to the wallet, the hand-full notice), which belong to the court.
 #ifdef MC_HAVE_RENDER_CORE
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "game/upgrades/PlayerUpgradeController.h"
 #include "platform/SafeArea.h"
 #include "platform/SettingsPanel.h"
+#include "render/DrawList.h"
 #include "render/Font.h"
 #include "support/SceneFixture.h"
 
@@ -209,6 +210,25 @@ void checkLevel(const std::string& scene) {
                 EXPECT_TRUE(
                     std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.name == must; }))
                     << when << ": the HUD's " << must << " is not among what the check sees";
+        }
+        {
+            // The front-end's banners (a save that failed, a level that would not open) stand under the row.
+            mc::render::MeshLibrary meshes;
+            mc::render::FrameBuilder builder(meshes, &font, nullptr);
+            mc::render::Frame frame;
+            frame.width = s.w;
+            frame.height = s.h;
+            const float top = mc::platform::belowTopHud(w, panel.buttons().front().min.y);
+            const float next = builder.addBanner(
+                frame, "Progress not saved: save.dat cannot be written (no space left)", 1, 0, top);
+            builder.addBanner(frame, "Could not open the next level: level-2.json is damaged", 1, 0, next);
+            std::vector<std::string> problems;
+            std::vector<Box> boxes = hud(w, read, panel, problems);
+            for (const auto& t : frame.texts)
+                boxes.push_back({"the banner \"" + t.text + "\"", t.min, t.max});
+            expectApart(
+                boxes, problems,
+                scene + " at " + std::to_string(s.w) + "x" + std::to_string(s.h) + " with two banners");
         }
         // Two upgrades bought at once: their notices over the cook, through their whole rise.
         notices->InstantiatePrefabsOnPlayer(0);
