@@ -426,7 +426,7 @@ def build(lv):
 # call in a slot of its own beside it, the wallet in the right corner; the camera frames the court below
 # that row, and the joystick's area at the foot stays clear of all of it.
 HUD_EDGE = 24
-VIP_SLOT = (190, 20)         # from the top-left corner
+VIP_SLOT = (190, 20)         # its top-left corner, from the screen's
 VIP_SLOT_WIDE = (24, -200)   # under the gear
 WALLET = (340, 110)
 HUD_ROW = 240                # the row's depth, kept out of the framed court
@@ -468,10 +468,12 @@ def phone_view(objects, player):
         if ch["name"] == "Amount":
             _rect(ch).update({"anchor": [1, 0.5], "pivot": [1, 0.5], "offset": [-18, 0], "size": [WALLET[0] - 136, 90]})
     vip = next(ch for ch in byname["VIPCanvas"]["children"] if ch["name"] == "Button")
-    _rect(vip).update({"anchor": [0, 1], "pivot": [0, 1], "offset": [VIP_SLOT[0], -VIP_SLOT[1]],
+    # Placed by its middle (taps aim at a button's position): the slot's corner plus half the button.
+    half = _rect(vip)["size"][0] / 2
+    _rect(vip).update({"anchor": [0, 1], "offset": [VIP_SLOT[0] + half, -VIP_SLOT[1] - half],
                        # On a wide screen under the gear, over the street beside the court.
-                       "landscapeLayout": True, "landscapeAnchor": [0, 1], "landscapePivot": [0, 1],
-                       "landscapeOffset": list(VIP_SLOT_WIDE)})
+                       "landscapeLayout": True, "landscapeAnchor": [0, 1], "landscapePivot": [0.5, 0.5],
+                       "landscapeOffset": [VIP_SLOT_WIDE[0] + half, VIP_SLOT_WIDE[1] - half]})
     # On a wide screen the shops stand at the right, beside the cook rather than over them.
     for name in ("RestaurantUpgradeCanvas", "StaffUpgradeCanvas"):
         panel = next(ch for ch in byname[name]["children"] if ch["name"] == "Panel")
