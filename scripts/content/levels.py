@@ -421,21 +421,27 @@ def build(lv):
     objects += level_goal(si, tutorial)
     add_carry_hint(player)
     arrows = add_tutorial(objects, player) if tutorial else None
+    phone_view(objects, player)
     check(lv, objects, bot_x, serve)
     return objects, player, arrows
 
 # ---------------------------------------------------------------- what the player is told
 
 def with_vip_tip(vip, duration):
-    """On its first showing the VIP button says what it does, to its right, for as long as the VIPs last."""
-    button = vip["children"][0]
-    tip = screen_el("Tip", (1.08, 0.5), (380, 120), [
+    """On its first showing the VIP button says what it does, for as long as the VIPs last."""
+    # On a phone the HUD's row has no room beside the button: the tip hangs below the goal line, from the
+    # screen's left margin; on a wide screen it stands to the button's right, over the street. A sibling of
+    # the button, not its child, so the button's own rectangle stays its own.
+    tip = screen_el("Tip", (0, 1), (600, 84), [
         {"type": "Image", "color": [0.1, 0.1, 0.15, 0.82], "sprite": "rounded"},
-        {"type": "Text", "text": "", "fontSize": 34, "color": [1, 1, 1, 1]}], active=False)
-    tip["components"][0]["pivot"] = [0, 0.5]
-    button["children"].append(tip)
+        {"type": "Text", "text": "", "fontSize": 34, "color": [1, 1, 1, 1]}], active=False,
+        offset=(HUD_EDGE, -(HUD_ROW + 35)))
+    tip["components"][0].update({"pivot": [0, 1], "landscapeLayout": True, "landscapeAnchor": [0, 1],
+                                 "landscapePivot": [0, 0.5],
+                                 "landscapeOffset": [VIP_SLOT_WIDE[0] + 190 + 20, VIP_SLOT_WIDE[1] - 95]})
+    vip["children"].append(tip)
     joker = next(c for c in vip["components"] if c["type"] == "CallVIPJoker")
-    joker.update({"firstTip": "VIPCanvas/Button/Tip", "firstTipLine": "VIP guests pay more for {s} s",
+    joker.update({"firstTip": "VIPCanvas/Tip", "firstTipLine": "VIP guests pay more for {s} s",
                   "firstTipSeconds": 8})
     assert joker["ActivateTimer"] == duration
     return vip
@@ -444,13 +450,15 @@ def level_goal(si, tutorial):
     """The goal line under the wallet (what to buy next, and a bar of the tables opened) and the card shown
     when the exit is bought, which the scene change waits for."""
     spots = [("" if t == 1 else f"Open{si * 20 + t - 1}/") + f"Unlock{si * 20 + t}" for t in range(1, 20)]
-    line = screen_el("Goal", (0.5, 0.94), (600, 92), [{"type": "Image", "color": [0.1, 0.1, 0.15, 0.62], "sprite": "rounded"}], [
+    # Under the wallet, right-aligned with it, inside the HUD's row: clear of the VIP call's slot on the left.
+    line = screen_el("Goal", (1, 1), (580, 88), [{"type": "Image", "color": [0.1, 0.1, 0.15, 0.62], "sprite": "rounded"}], [
         screen_el("Text", (0.5, 0.68), (580, 44), [{"type": "Text", "text": "", "fontSize": 32, "color": [1, 1, 1, 1]}]),
         screen_el("BarBack", (0.43, 0.24), (460, 16), [{"type": "Image", "color": [1, 1, 1, 0.18], "sprite": "rounded"}], [
             screen_el("Fill", (0.5, 0.5), (460, 16), [{"type": "Image", "color": "#ffd24a", "sprite": "rounded",
                                                      "fillMethod": "Horizontal", "fillAmount": 0}])]),
         screen_el("Count", (0.9, 0.24), (96, 34), [{"type": "Text", "text": "", "fontSize": 26, "color": "#ffd24a"}])],
-        offset=(0, -100), active=False)
+        offset=(-HUD_EDGE, -(HUD_EDGE + WALLET[1] + 12)), active=False)
+    line["components"][0]["pivot"] = [1, 1]
     card = screen_el("Card", (0.5, 0.56), (760, 520), [{"type": "Image", "color": [0.13, 0.14, 0.19, 0.96], "sprite": "rounded"}], [
         screen_el("Title", (0.5, 0.8), (700, 90), [{"type": "Text", "text": "Level complete!", "fontSize": 64, "color": "#ffd24a"}]),
         screen_el("Time", (0.5, 0.56), (640, 64), [{"type": "Text", "text": "", "fontSize": 46, "color": [1, 1, 1, 1]}]),
@@ -571,6 +579,66 @@ def customer_crossings(objects):
             if any(x0 < a[0] + (b[0] - a[0]) * k / n < x1 and z0 < a[1] + (b[1] - a[1]) * k / n < z1 for k in range(n + 1)):
                 bad.append((who, name))
     return bad
+
+# ---------------------------------------------------------------- the phone's view: camera and HUD
+# In reference pixels (1080 on the screen's shorter side), inside the screen's safe area. One row along the
+# top holds the HUD: the gear (drawn by the front-end, at most about 165 across from the corner), the VIP
+# call in a slot of its own beside it, the wallet in the right corner; the camera frames the court below
+# that row, and the joystick's area at the foot stays clear of all of it.
+HUD_EDGE = 24
+VIP_SLOT = (190, 20)         # its top-left corner, from the screen's
+VIP_SLOT_WIDE = (24, -200)   # under the gear
+WALLET = (340, 110)
+HUD_ROW = 240                # the row's depth, kept out of the framed court
+HUD_ROW_WIDE = 40            # on a wide screen the corners stand beside the court, over the street
+# What is in play, whatever the floor plan: every shown table, spot, station, truck, stock and pad.
+FRAMED = ["TableManager", "TableUnlock", "HotDogCreator", "HotDogQueuManager", "SupplyBoxContainer",
+          "UpgradeController2", "UpgradeController"]
+# Seen from the levels' steep camera a notice rises less than its own height in its two seconds: the next
+# waits until it is gone (at most this long).
+NOTICE_GAP = 2.5
+
+def _rect(o):
+    return next(c for c in o["components"] if c["type"] == "UIRect")
+
+def phone_view(objects, player):
+    byname = {o["name"]: o for o in objects}
+    for c in player["components"]:
+        if c["type"] == "CameraFollow":
+            c.update({"frameCourt": True, "frameTypes": FRAMED, "frameAlso": ["Sign"], "frameMargin": 1.0,
+                      "frameHeight": 3.2, "frameEase": 3.0, "frameInsets": [0, 0, 0, HUD_ROW],
+                      "frameInsetsLandscape": [0, 0, 0, HUD_ROW_WIDE],
+                      "frameAvoid": ["RestaurantUpgradeCanvas/Panel", "StaffUpgradeCanvas/Panel"]})
+        if c["type"] == "PlayerUpgradeController":
+            c["noticeGap"] = NOTICE_GAP
+    for child in player.get("children", []):
+        if child["name"] == "NoticeCanvas":
+            for c in child["components"]:
+                if c["type"] == "LookAtCamera":
+                    c["faceView"] = True
+    for c in byname["SceneRegistry"]["components"]:
+        if c["type"] == "PlayerMoneyData":
+            c["compactText"] = True
+    # The wallet: the icon at its left, the amount right of it with room for five digits or a short form.
+    wallet = next(ch for ch in byname["MoneyCanvas"]["children"] if ch["name"] == "Wallet")
+    _rect(wallet).update({"anchor": [1, 1], "pivot": [1, 1], "offset": [-HUD_EDGE, -HUD_EDGE], "size": list(WALLET)})
+    for ch in wallet["children"]:
+        if ch["name"] == "Icon":
+            _rect(ch).update({"anchor": [0, 0.5], "pivot": [0, 0.5], "offset": [18, 0], "size": [80, 80]})
+        if ch["name"] == "Amount":
+            _rect(ch).update({"anchor": [1, 0.5], "pivot": [1, 0.5], "offset": [-18, 0], "size": [WALLET[0] - 136, 90]})
+    vip = next(ch for ch in byname["VIPCanvas"]["children"] if ch["name"] == "Button")
+    # Placed by its middle (taps aim at a button's position): the slot's corner plus half the button.
+    half = _rect(vip)["size"][0] / 2
+    _rect(vip).update({"anchor": [0, 1], "offset": [VIP_SLOT[0] + half, -VIP_SLOT[1] - half],
+                       # On a wide screen under the gear, over the street beside the court.
+                       "landscapeLayout": True, "landscapeAnchor": [0, 1], "landscapePivot": [0.5, 0.5],
+                       "landscapeOffset": [VIP_SLOT_WIDE[0] + half, VIP_SLOT_WIDE[1] - half]})
+    # On a wide screen the shops stand at the right, beside the cook rather than over them.
+    for name in ("RestaurantUpgradeCanvas", "StaffUpgradeCanvas"):
+        panel = next(ch for ch in byname[name]["children"] if ch["name"] == "Panel")
+        _rect(panel).update({"landscapeLayout": True, "landscapeAnchor": [1, 0], "landscapePivot": [1, 0],
+                             "landscapeOffset": [-16, 16]})
 
 # ---------------------------------------------------------------- the tutorial (level 1)
 

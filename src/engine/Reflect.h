@@ -144,6 +144,9 @@ inline void checkRange(const Vec2& v, Range r) {
 inline void checkRange(const Vec3& v, Range r) {
     for (int i = 0; i < 3; ++i) checkRange(v[i], r);
 }
+inline void checkRange(const Vec4& v, Range r) {
+    for (int i = 0; i < 4; ++i) checkRange(v[i], r);
+}
 template <class T>
 void checkRange(const std::vector<T>& v, Range r) {
     for (size_t i = 0; i < v.size(); ++i) {

@@ -48,10 +48,18 @@ Vec2 UIRect::screenSize() const {
     return size * s * Vec2(ls.x / (cs.x != 0 ? cs.x : 1), ls.y / (cs.y != 0 ? cs.y : 1));
 }
 
+namespace {
+bool landscapeScreen(const World* w) { return w && w->screenWidth() > w->screenHeight(); }
+}  // namespace
+
+Vec2 UIRect::placedPivot() const {
+    return anchored && landscapeLayout && landscapeScreen(world()) ? landscapePivot : pivot;
+}
+
 Vec2 UIRect::screenMin() const {
     Vec3 p = gameObject()->position();
     Vec2 sz = screenSize();
-    return Vec2(p.x, p.y) - sz * pivot;
+    return Vec2(p.x, p.y) - sz * placedPivot();
 }
 
 bool UIRect::contains(const Vec2& s) const {
@@ -68,20 +76,28 @@ void UIRect::layout() {
     Canvas* c = canvas();
     if (!c || c->renderMode == RenderMode::WorldSpace) return;
     float s = c->scaleFactor();
-    Vec2 pmin(0, 0), psize(float(w->screenWidth()), float(w->screenHeight()));
+    // Outermost rectangles sit inside the screen's safe area.
+    const Vec4 in = w->safeInsets();
+    Vec2 pmin(in.x, in.y), psize(std::max(0.0f, float(w->screenWidth()) - in.x - in.z),
+                                 std::max(0.0f, float(w->screenHeight()) - in.y - in.w));
     if (Object* p = gameObject()->parent())
         if (auto* pr = p->GetComponent<UIRect>()) {
             if (pr->anchored) pr->layout();
             pmin = pr->screenMin();
             psize = pr->screenSize();
         }
-    Vec2 pos = pmin + psize * anchor + offset * s;
+    const bool side = landscapeLayout && landscapeScreen(w);
+    Vec2 pos = pmin + psize * (side ? landscapeAnchor : anchor) + (side ? landscapeOffset : offset) * s;
     Vec3 cur = gameObject()->position();
     gameObject()->setPosition(Vec3(pos, cur.z));
 }
 
 void UIRect::reflect(FieldIO& io) {
     io("size", size, {0, 100000})("pivot", pivot)("anchored", anchored)("anchor", anchor)("offset", offset);
+    // Only where used, so rectangles without it dump as they did.
+    if (io.reading() || landscapeLayout)
+        io("landscapeLayout", landscapeLayout)("landscapeAnchor", landscapeAnchor)(
+            "landscapePivot", landscapePivot)("landscapeOffset", landscapeOffset);
 }
 
 void Text::reflect(FieldIO& io) {
@@ -136,8 +152,8 @@ struct FieldCodec<ButtonCall> {
     static void read(const json& j, ButtonCall& v, FieldContext* ctx) {
         if (!j.is_object()) throw std::runtime_error("expected {target, component, method, args}");
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "args" &&
-                it.key() != "onlyIfDone")
+            if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
+                it.key() != "args" && it.key() != "onlyIfDone")
                 throw std::runtime_error("unknown key \"" + it.key() + "\" in a button call");
         v.target = j.value("target", "");
         v.component = j.value("component", "");

@@ -28,6 +28,13 @@ public:
     bool anchored = false;
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0, 0};
+    // On a screen wider than tall, anchored at these instead (a panel at the side rather than the foot).
+    bool landscapeLayout = false;
+    Vec2 landscapeAnchor{0.5f, 0.5f};
+    Vec2 landscapePivot{0.5f, 0.5f};
+    Vec2 landscapeOffset{0, 0};
+    // The pivot in use for this screen.
+    Vec2 placedPivot() const;
     // Screen-space rectangle (pixels) as laid out this frame.
     Vec2 screenMin() const;
     Vec2 screenSize() const;

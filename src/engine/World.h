@@ -117,6 +117,10 @@ public:
         screenH_ = h;
     }
     Camera* mainCamera() const;
+    // Screen edges the device keeps for itself (a notch, rounded corners, a home bar), in pixels: left,
+    // bottom, right, top. Anchored UI is laid out inside them.
+    Vec4 safeInsets() const { return safeInsets_; }
+    void setSafeInsets(const Vec4& insets) { safeInsets_ = glm::max(insets, Vec4(0)); }
 
     // --- physics queries
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -258,6 +262,7 @@ private:
     // Summed in double: a float clock gains seconds an hour once it is large next to the frame time.
     double time_ = 0;
     std::uint64_t layoutPass_ = 0;
+    Vec4 safeInsets_{0, 0, 0, 0};
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
     std::uint64_t hookExceptions_ = 0;

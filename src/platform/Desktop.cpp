@@ -24,6 +24,7 @@
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
+#include "platform/SafeArea.h"
 #include "platform/InputRecorder.h"
 #include "platform/InputScript.h"
 #include "platform/Offscreen.h"
@@ -154,7 +155,8 @@ bool onSomeMonitor(const platform::WindowPlace& p) {
     for (int i = 0; i < count; ++i) {
         int mx, my, mw, mh;
         glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
-        if (p.x + 80 <= mx + mw && p.x + p.width >= mx + 80 && p.y >= my - 20 && p.y + 40 <= my + mh) return true;
+        if (p.x + 80 <= mx + mw && p.x + p.width >= mx + 80 && p.y >= my - 20 && p.y + 40 <= my + mh)
+            return true;
     }
     return false;
 }
@@ -516,6 +518,9 @@ int runShotCommand(int argc, char** argv) {
     // Notices too, such as a level that would not open.
     eng::Notices::reset();
     eng::NoticeBanner notices;
+    // The HUD keeps off the screen's edges as in play.
+    const eng::Vec4 insets = platform::safeInsetsFor(o.width, o.height, eng::Vec4(0));
+    hooks.beforeFrame = [&](eng::World& w, double) { w.setSafeInsets(insets); };
     hooks.afterFrame = [&](eng::World& w, double t) {
         builder.takeCues(w);
         notices.update(float(o.dt));
@@ -561,9 +566,11 @@ int runShotCommand(int argc, char** argv) {
         panel.setOptions({false, eng::Application::persistentDataPath()});
         panel.setOpen(true);
     }
+    panel.setInsets(insets);
     panel.layout(o.width, o.height, platform::Settings::load(), false);
     panel.draw(builder, frame);
-    builder.addBanner(frame, notices.text(), notices.alpha());
+    builder.addBanner(frame, notices.text(), notices.alpha(), 0,
+                      platform::belowTopHud(w, panel.buttons().front().min.y));
     std::vector<std::uint8_t> rgba;
     if (!gl.renderOffscreen(frame, o.width, o.height, rgba)) {
         std::cerr << "mealcourt shot: offscreen drawing failed\n";

@@ -11,6 +11,7 @@
 #include "game/presentation/LoadingScreen.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
+#include "platform/SafeArea.h"
 #include "platform/SaveTransfer.h"
 
 namespace mc::platform {
@@ -196,6 +197,8 @@ void GameLoop::setFixedStep(double seconds) {
 void GameLoop::frame(float dt, int fbW, int fbH) {
     width_ = std::max(1, fbW);
     height_ = std::max(1, fbH);
+    const eng::Vec4 insets = safeInsetsFor(width_, height_, deviceInsets_);
+    panel_.setInsets(insets);
     joy_.setScreen(width_, height_);
     realClock_ += dt;
     panel_.update(dt);
@@ -203,6 +206,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
     if (started_ && scenes_.hasWorld()) {
         eng::World& w = scenes_.world();
         w.setScreenSize(width_, height_);
+        w.setSafeInsets(insets);
         Vec2 axes = joy_.active() ? joy_.axes() : keyAxes_;
         if (glm::length(axes) > 1) axes = glm::normalize(axes);
         w.input().setJoystick(axes.x, axes.y);
@@ -221,6 +225,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             // A scene change replaces the world; the next step's takes the same input and size.
             eng::World& now = scenes_.world();
             now.setScreenSize(width_, height_);
+            now.setSafeInsets(insets);
             now.input().setJoystick(axes.x, axes.y);
             if (autoplay_) autoplay_->beforeFrame(now, autoplayTime_, stepDt);
             if (beforeStep) beforeStep(now);
@@ -241,6 +246,7 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // A scene change replaces the world; it takes the same input and size.
         scenes_.world().setScreenSize(width_, height_);
+        scenes_.world().setSafeInsets(insets);
         scenes_.world().input().setJoystick(axes.x, axes.y);
         builder_->build(scenes_.world(), frame_);
         if (builder_->moveHintDone() && !settings_.moveHintDone) {
@@ -256,10 +262,12 @@ void GameLoop::frame(float dt, int fbW, int fbH) {
         mc::SaveLoadSystem::poll();
         saveNotice_.update(dt);
         noticeBanner_.update(dt);
-        builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha());
-        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(),
-                            saveNotice_.alpha() > 0 ? 1 : 0);
         panel_.layout(width_, height_, settings_, paused_);
+        // Under the HUD's row, so a notice never hides the wallet or the gear.
+        const float top = belowTopHud(scenes_.world(), panel_.buttons().front().min.y);
+        // The second under the first, however many lines the first takes.
+        const float next = builder_->addBanner(frame_, saveNotice_.text(), saveNotice_.alpha(), 0, top);
+        builder_->addBanner(frame_, noticeBanner_.text(), noticeBanner_.alpha(), 0, next);
         if (!covered || panel_.isOpen() || paused_) panel_.draw(*builder_, frame_);
     } else {
         frame_.clearLists();

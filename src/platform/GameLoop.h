@@ -52,6 +52,9 @@ public:
     void pointerMove(int id, eng::Vec2 p);
     void pointerUp(int id);
     void setKeyAxes(float h, float v) { keyAxes_ = {h, v}; }
+    // The edges the device keeps (the web page's env(safe-area-inset-*)), in framebuffer pixels: left,
+    // bottom, right, top. The HUD keeps inside them and a margin (platform/SafeArea.h).
+    void setDeviceInsets(eng::Vec4 insets) { deviceInsets_ = insets; }
     void pressKey(const std::string& key);
     // The page or app is hidden: the platform may end it there without another frame.
     void suspend();
@@ -114,6 +117,7 @@ private:
     eng::NoticeBanner noticeBanner_;
     int pointer_ = -1;
     eng::Vec2 keyAxes_{0};
+    eng::Vec4 deviceInsets_{0};
     int width_ = 1280, height_ = 720;
     bool started_ = false;
 };

@@ -53,13 +53,14 @@ void SettingsPanel::layout(int w, int h, const Settings& s, bool paused) {
     const float u = unit_;
     // The gear stays in the corner whatever is open: a second tap closes what it opened.
     const float g = std::clamp(0.1f * shorter, 40.0f, 72.0f), margin = 0.25f * g;
-    Button gear{open_ ? Action::Close : Action::Open, "Settings", Vec2(margin, float(h) - margin - g),
-                Vec2(margin + g, float(h) - margin)};
+    const float gearLeft = insets_.x + margin, gearTop = float(h) - insets_.w - margin;
+    Button gear{open_ ? Action::Close : Action::Open, "Settings", Vec2(gearLeft, gearTop - g),
+                Vec2(gearLeft + g, gearTop)};
     buttons_.push_back(gear);
     if (!open_) {
         if (paused_) {
             // A paused game says so, and the whole screen resumes it.
-            buttons_.push_back({Action::Resume, "Tap to resume", Vec2(0), Vec2(float(w), float(h) - margin - g)});
+            buttons_.push_back({Action::Resume, "Tap to resume", Vec2(0), Vec2(float(w), gearTop - g)});
         }
         return;
     }

@@ -36,6 +36,11 @@ public:
         laidOut_ = false;
     }
     const Options& options() const { return options_; }
+    // The screen's safe edges (pixels: left, bottom, right, top); the gear keeps inside them.
+    void setInsets(eng::Vec4 insets) {
+        laidOut_ = laidOut_ && insets == insets_;
+        insets_ = insets;
+    }
     // Lays the buttons out for this screen and these settings; call before hit() and draw().
     void layout(int width, int height, const Settings& s, bool paused);
     // What a press at `p` does (Inside: on the card but on no button; None: not the panel's).
@@ -55,6 +60,7 @@ public:
 
 private:
     Options options_;
+    eng::Vec4 insets_{0};
     bool open_ = false, paused_ = false;
     // What the buttons were laid out for: every frame asks, and mostly nothing has changed.
     bool laidOut_ = false;

@@ -113,6 +113,15 @@ eng::Vec2 toPixels(double cssX, double cssY) {
             float((g.cssH - cssY) * double(g.fbH) / std::max(1.0, g.cssH))};
 }
 
+// Left, bottom, right and top, read off a probe the page pads with the safe-area insets.
+EM_JS(void, readSafeArea, (double* out), {
+    var p = document.getElementById('safe-area');
+    if (!p) return;
+    var s = getComputedStyle(p);
+    var v = [s.paddingLeft, s.paddingBottom, s.paddingRight, s.paddingTop];
+    for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = parseFloat(v[i]) || 0;
+});
+
 void resizeCanvas() {
     emscripten_get_element_css_size(kCanvas, &g.cssW, &g.cssH);
     // Sharp on phones, but not so many pixels that a DPR-3 screen halves the frame rate.
@@ -122,6 +131,12 @@ void resizeCanvas() {
         g.fbW = w;
         g.fbH = h;
         emscripten_set_canvas_element_size(kCanvas, w, h);
+        // The notch and the home bar, which move as the phone turns: the page's env(safe-area-inset-*)
+        // (CSS pixels), in framebuffer pixels.
+        double in[4] = {0, 0, 0, 0};
+        readSafeArea(in);
+        g.loop->setDeviceInsets(eng::Vec4(float(in[0] * g.dpr), float(in[1] * g.dpr), float(in[2] * g.dpr),
+                                          float(in[3] * g.dpr)));
     }
 }
 

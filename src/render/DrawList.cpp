@@ -124,8 +124,8 @@ void FrameBuilder::addJoystick(Frame& f, Vec2 base, Vec2 knob, float radius, flo
     disc(knob, kr * 0.55f, Vec4(0.32f, 0.6f, 1.0f, 0.6f * alpha), ShapeId::Circle);
 }
 
-void FrameBuilder::addBanner(Frame& f, const std::string& text, float alpha, int row) {
-    if (text.empty() || alpha <= 0 || f.width <= 0 || f.height <= 0) return;
+float FrameBuilder::addBanner(Frame& f, const std::string& text, float alpha, int row, float top) {
+    if (text.empty() || alpha <= 0 || f.width <= 0 || f.height <= 0) return top;
     // Small enough to leave the game playable, large enough to read on a phone.
     float px = std::clamp(0.032f * float(std::min(f.width, f.height)), 13.0f, 26.0f);
     const float maxW = float(f.width) * 0.92f;
@@ -137,13 +137,16 @@ void FrameBuilder::addBanner(Frame& f, const std::string& text, float alpha, int
     const float w = std::min(maxW, textWidth + 2.2f * px);
     const float h = px * (lines == 1 ? 1.9f : 3.1f);
     const float rowH = px * 1.9f + 0.4f * px;
-    const Vec2 mn(0.5f * (float(f.width) - w), float(f.height) - 0.7f * px - h - float(row) * rowH);
+    const float from = top < 0 ? float(f.height) : std::min(top, float(f.height));
+    const Vec2 mn(0.5f * (float(f.width) - w), from - 0.7f * px - h - float(row) * rowH);
     const Vec2 mx = mn + Vec2(w, h);
     // Opaque and dark under bright text: readable over any part of the court.
     quad(f.screenUI, mn, mx, Vec4(0.1f, 0.06f, 0.05f, alpha), ShapeId::Rounded,
          std::min(0.5f * h, 0.95f * px));
     addText(f.screenUI, text, px, mn + Vec2(0.5f * px, 0), mx - Vec2(0.5f * px, 0), 1,
             Vec4(1, 0.96f, 0.9f, alpha), false, nullptr, Affine{}, f);
+    // The next one's gap above it (0.7 of its size) less 0.4 of this one's: the rows' spacing.
+    return mn.y + 0.3f * px;
 }
 
 void FrameBuilder::addScreenText(Frame& f, const std::string& text, float px, Vec2 mn, Vec2 mx, int align,

@@ -110,7 +110,9 @@ public:
     static void addJoystick(Frame& f, eng::Vec2 base, eng::Vec2 knob, float radius, float alpha);
     // A one-line notice at the top centre of the screen, over everything, at `alpha` opacity.
     // Row 0 is the top of the screen; later rows sit below it, for two notices at once.
-    void addBanner(Frame& f, const std::string& text, float alpha, int row = 0);
+    // Below `top` (pixels from the bottom; the screen's top when negative), under the HUD's row. Returns
+    // where a banner under this one starts (`top` when nothing is drawn), a two-line one included.
+    float addBanner(Frame& f, const std::string& text, float alpha, int row = 0, float top = -1);
 
     // The game's cues of one step, for the effects drawn by the next build(). Call after every step: a
     // frame that ran several steps would otherwise show only the last one's. build() takes the last step's

@@ -260,6 +260,39 @@ TEST(UIRect, AnchoredRectsArePlacedInScreenPixelsInsideTheirParents) {
     EXPECT_NEAR(corner->screenSize().x, 100, 1e-3f);
 }
 
+TEST(UIRect, OutermostRectsKeepInsideTheSafeAreaAndAWideScreenTakesTheLandscapePlace) {
+    UiScene ui;
+    // A panel at the foot in portrait, at the right on a wide screen; a child inside it follows it.
+    auto* panel = ui.rect("Panel", ui.canvas, {0.5f, 0}, {0, 20}, {400, 200}, {0.5f, 0});
+    panel->landscapeLayout = true;
+    panel->landscapeAnchor = {1, 0.5f};
+    panel->landscapePivot = {1, 0.5f};
+    panel->landscapeOffset = {-20, 0};
+    auto* inner = ui.rect("Inner", panel->gameObject(), {0, 1}, {0, 0}, {100, 100}, {0, 1});
+    auto* corner = ui.rect("Corner", ui.canvas, {1, 1}, {0, 0}, {100, 100}, {1, 1});
+    ui.world.setSafeInsets({10, 30, 20, 40});
+    struct Case {
+        int w, h;
+        eng::Vec2 panelMin, innerMin, cornerMax;
+    } cases[] = {
+        // 540 x 960: half size; the safe area is 10..520 across and 30..920 up.
+        {540, 960, {265 - 100, 30 + 10}, {165, 140 - 50}, {520, 920}},
+        // 1280 x 720 against 1080: two thirds; the panel's right edge 20 reference pixels inside the safe area.
+        {1280, 720, {1260 - 13.3333f - 266.6667f, 30 + 325 - 66.6667f}, {980, 421.6667f - 66.6667f}, {1260, 680}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        ui.world.setScreenSize(c.w, c.h);
+        ui.step();
+        EXPECT_NEAR(panel->screenMin().x, c.panelMin.x, 1e-2f);
+        EXPECT_NEAR(panel->screenMin().y, c.panelMin.y, 1e-2f);
+        EXPECT_NEAR(inner->screenMin().x, c.innerMin.x, 1e-2f);
+        EXPECT_NEAR(inner->screenMin().y, c.innerMin.y, 1e-2f);
+        EXPECT_NEAR(corner->screenMin().x + corner->screenSize().x, c.cornerMax.x, 1e-2f);
+        EXPECT_NEAR(corner->screenMin().y + corner->screenSize().y, c.cornerMax.y, 1e-2f);
+    }
+}
+
 TEST(UIRect, LaidOutBeforeStartHooksRead) {
     // A start hook that reads a rectangle (the wallet icon as a flight target) sees its place.
     UiScene ui;

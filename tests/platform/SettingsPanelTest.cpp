@@ -49,6 +49,22 @@ TEST(SettingsPanel, FitsEveryScreenWithButtonsApartAndThumbSized) {
         }
 }
 
+// The gear keeps its corner's margin inside the screen's safe edges (a notch, a rounded corner), and a tap
+// there still opens the card.
+TEST(SettingsPanel, TheGearStandsInsideTheSafeArea) {
+    for (eng::Vec4 insets : {eng::Vec4(0), eng::Vec4(90, 60, 0, 120)}) {
+        SettingsPanel p;
+        p.setInsets(insets);
+        p.layout(780, 1688, Settings{}, false);
+        const SettingsPanel::Button* gear = find(p, A::Open);
+        ASSERT_TRUE(gear);
+        const float margin = 0.25f * (gear->max.x - gear->min.x);
+        EXPECT_NEAR(gear->min.x, insets.x + margin, 1e-3f);
+        EXPECT_NEAR(gear->max.y, 1688 - insets.w - margin, 1e-3f);
+        EXPECT_EQ(p.hit(centre(*gear)), A::Open);
+    }
+}
+
 TEST(SettingsPanel, TheGearOpensTheCardAndTouchesOutsideItCloseIt) {
     SettingsPanel p;
     p.layout(780, 1688, Settings{}, false);

@@ -13,10 +13,16 @@ void LookAtCamera::Start() {
 }
 
 void LookAtCamera::Update() {
-    if (eng::Object* cam = _cam.get()) gameObject()->lookAt(cam->position(), eng::kUp);
+    eng::Object* cam = _cam.get();
+    if (!cam) return;
+    if (faceView)
+        gameObject()->lookAt(gameObject()->position() - cam->forward(), eng::kUp);
+    else
+        gameObject()->lookAt(cam->position(), eng::kUp);
 }
 
 void LookAtCamera::reflect(eng::FieldIO& io) {
+    if (io.reading() || faceView) io("faceView", faceView);
     if (!io.reading()) io("_cam", _cam);
 }
 

@@ -8,6 +8,10 @@ namespace mc {
 class LookAtCamera : public eng::Component {
     ENG_COMPONENT(LookAtCamera)
 public:
+    // The levels' choice: turned against the camera's view direction rather than towards its position, so a
+    // widget off the middle of the screen does not lean (the framed camera puts the cook well off it).
+    bool faceView = false;
+
     void Start() override;
     void Update() override;
     void reflect(eng::FieldIO& io) override;

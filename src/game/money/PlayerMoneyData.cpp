@@ -52,8 +52,32 @@ void PlayerMoneyData::spend(std::int64_t price, const std::function<void(SaveLoa
     SaveLoadSystem::Save();
 }
 
+std::string PlayerMoneyData::compactAmount(std::int64_t v) {
+    const bool negative = v < 0;
+    const std::uint64_t m = negative ? std::uint64_t(-(v + 1)) + 1 : std::uint64_t(v);
+    std::string out;
+    if (m <= 99999) {
+        out = std::to_string(m);
+    } else {
+        static const struct {
+            std::uint64_t unit;
+            char suffix;
+        } kUnits[] = {{1000000000000ull, 'T'}, {1000000000, 'B'}, {1000000, 'M'}, {1000, 'K'}};
+        for (const auto& u : kUnits) {
+            if (m < u.unit) continue;
+            const std::uint64_t tenths = m / (u.unit / 10);
+            out = std::to_string(tenths / 10);
+            if (tenths % 10) out += "." + std::to_string(tenths % 10);
+            out += u.suffix;
+            break;
+        }
+    }
+    return negative ? "-" + out : out;
+}
+
 void PlayerMoneyData::show() {
-    if (eng::Text* t = totalMoney.get()) t->text = std::to_string(_totalMoney);
+    if (eng::Text* t = totalMoney.get())
+        t->text = compactText ? compactAmount(_totalMoney) : std::to_string(_totalMoney);
 }
 
 void PlayerMoneyData::creditFlyingImages() {
@@ -88,6 +112,7 @@ void PlayerMoneyData::OnDestroy() { creditFlyingImages(); }
 
 void PlayerMoneyData::reflect(eng::FieldIO& io) {
     io("totalMoney", totalMoney);
+    if (io.reading() || compactText) io("compactText", compactText);
     if (!io.reading()) io("TotalMoney", _totalMoney);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/Component.h"
 #include "engine/Instance.h"
@@ -20,6 +21,13 @@ public:
     static constexpr int kImageValue = 20;
 
     eng::Ref<eng::Text> totalMoney;
+    // The levels' choice: beyond five digits the text takes the genre's short form (261.4K, 1.2M, 2.1B) so
+    // any balance fits the wallet; off, it shows every digit.
+    bool compactText = false;
+
+    // The balance as the text shows it: whole up to 99,999, then cut (never rounded up) to one decimal of
+    // thousands, millions or billions, a ".0" left out.
+    static std::string compactAmount(std::int64_t v);
 
     std::int32_t TotalMoney() const { return _totalMoney; }
     // Money that came into the wallet since this scene started (payments in never count against it).

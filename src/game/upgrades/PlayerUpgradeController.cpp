@@ -40,11 +40,32 @@ void PlayerUpgradeController::characterStackUpgradeChanged() {
     if (auto* stack = gameObject()->GetComponent<CharacterStackManager>()) stack->CheckUpgrade();
 }
 
-eng::Object* PlayerUpgradeController::createNotice(const std::string& text) {
+eng::Object* PlayerUpgradeController::showNotice(const std::string& text) {
     eng::Object* notice = world()->Instantiate(UpgradesOnPlayer, upgradeInstantiateCanvas.get());
     if (eng::Object* label = notice->childCount() > 0 ? notice->child(0) : nullptr)
         if (auto* t = label->GetComponent<eng::Text>()) t->text = text;
+    lastShown_ = eng::Time::time();
+    last_.reset(notice);
     return notice;
+}
+
+bool PlayerUpgradeController::turnIsOver() const {
+    return !last_ || eng::Time::time() - lastShown_ >= noticeGap;
+}
+
+void PlayerUpgradeController::createNotice(const std::string& text) {
+    if (noticeGap > 0 && (!queue_.empty() || !turnIsOver())) {
+        queue_.push_back(text);
+        return;
+    }
+    showNotice(text);
+}
+
+void PlayerUpgradeController::Update() {
+    if (queue_.empty() || !turnIsOver()) return;
+    std::string next = std::move(queue_.front());
+    queue_.erase(queue_.begin());
+    showNotice(next);
 }
 
 void PlayerUpgradeController::InstantiatePrefabsOnPlayer(int id) { createNotice(noticeText(id)); }
@@ -88,6 +109,7 @@ void PlayerUpgradeController::validate(std::vector<std::string>& problems) const
 void PlayerUpgradeController::reflect(eng::FieldIO& io) {
     io("upgradeInstantiateCanvas", upgradeInstantiateCanvas)("playerAI", playerAI)("UpgradesOnPlayer",
                                                                                    UpgradesOnPlayer);
+    if (io.reading() || noticeGap > 0) io("noticeGap", noticeGap, {0, 60});
 }
 
 }  // namespace mc

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Instance.h"
@@ -17,6 +18,9 @@ public:
     eng::ObjRef upgradeInstantiateCanvas;
     bool playerAI = false;
     eng::Prefab UpgradesOnPlayer;
+    // The levels' choice: notices wait their turn, each until the one before is gone or has shown this many
+    // seconds, so two never lie over each other. 0: each at once.
+    float noticeGap = 0;
 
     // The wording of notice `id`; "Null" outside the known ids.
     static std::string noticeText(int id);
@@ -26,13 +30,23 @@ public:
     void InstantiatePrefabsOnLine();
 
     void Awake() override;
+    void Update() override;
+    // Notices waiting for their turn.
+    size_t queuedNotices() const { return queue_.size(); }
     void reflect(eng::FieldIO& io) override;
     void validate(std::vector<std::string>& problems) const override;
     bool invoke(const std::string& method, const std::vector<float>& args) override;
 
 private:
     eng::Routine Delay();
-    eng::Object* createNotice(const std::string& text);
+    void createNotice(const std::string& text);
+    eng::Object* showNotice(const std::string& text);
+
+    bool turnIsOver() const;
+
+    std::vector<std::string> queue_;
+    eng::ObjRef last_;
+    float lastShown_ = -1e9f;
 };
 
 }  // namespace mc

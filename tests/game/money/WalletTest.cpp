@@ -158,3 +158,30 @@ TEST(Wallet, GoingToTheBackgroundCreditsImagesInFlightOnceAndTheyStillLand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Wallet, TheShortFormShowsFiveDigitsWholeAndCutsLongerBalancesToOneDecimalOfItsUnit) {
+    struct Case {
+        std::int64_t v;
+        const char* text;
+    } cases[] = {{0, "0"},           {99999, "99999"},     {100000, "100K"},
+                 {261400, "261.4K"}, {261499, "261.4K"},   {999999, "999.9K"},
+                 {1000000, "1M"},    {1234567, "1.2M"},    {2147483647, "2.1B"},
+                 {-5, "-5"},         {-123456, "-123.4K"}, {kMin, "-2.1B"}};
+    for (const Case& c : cases) EXPECT_EQ(PlayerMoneyData::compactAmount(c.v), c.text) << c.v;
+}
+
+TEST(Wallet, TheLevelsShortFormIsWhatTheTextShowsWhileTheRecordKeepsEveryDigit) {
+    json s = moneyScene();
+    component(s, "Registry", "PlayerMoneyData")["compactText"] = true;
+    GameFixture g(s, 0.1f);
+    g.step();
+    wallet(g)->setTotalMoney(261437);
+    EXPECT_EQ(shown(g), "261.4K");
+    EXPECT_EQ(moneyOnDisk(g.dataDir()), 261437);
+    wallet(g)->setTotalMoney(kMax);
+    EXPECT_EQ(shown(g), "2.1B");
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Camera.h"
 #include "engine/UI.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/support/GameFixture.h"
@@ -162,6 +163,120 @@ TEST(CameraFollow, ALookAtABotThatDoesNotExistChangesNothing) {
         expectPose(d.cam(), kOffset, d.cam()->rotation());
         EXPECT_TRUE(d.notices().empty());
     }
+}
+
+}  // namespace
+
+// ---- the levels' framing (frameCourt): what is in play, from as near as its depth allows
+
+namespace {
+
+// Four pieces at the corners of a court 24 wide and 20 deep, a hidden one further back, the player between
+// them, and a shop panel over the right of a wide screen.
+json framedScene() {
+    json s = json::parse(R"({"objects": [
+      {"name": "Main Camera", "position": [0, 20, -20], "rotation": [60, 0, 0],
+       "components": [{"type": "Camera", "fieldOfView": 40, "minHorizontalFieldOfView": 24}]},
+      {"name": "Player", "components": [{"type": "CameraFollow", "frameCourt": true, "frameTypes": ["BoxCollider"],
+        "frameMargin": 0, "frameHeight": 1, "frameInsets": [0, 0, 0, 240], "frameAvoid": ["Shop/Panel"]}]},
+      {"name": "Pieces", "children": [
+        {"name": "A", "position": [-12, 0, -10], "components": [{"type": "BoxCollider", "center": [0, 0.5, 0]}]},
+        {"name": "B", "position": [12, 0, -10], "components": [{"type": "BoxCollider", "center": [0, 0.5, 0]}]},
+        {"name": "C", "position": [-12, 0, 10], "components": [{"type": "BoxCollider", "center": [0, 0.5, 0]}]},
+        {"name": "D", "position": [12, 0, 10], "components": [{"type": "BoxCollider", "center": [0, 0.5, 0]}]},
+        {"name": "Far", "active": false, "position": [0, 0, 18], "components": [{"type": "BoxCollider", "center": [0, 0.5, 0]}]}]},
+      {"name": "Shop", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "active": false, "components": [{"type": "UIRect", "anchored": true, "anchor": [1, 0.5],
+          "pivot": [1, 0.5], "size": [900, 1000]}]}]}
+    ]})");
+    return s;
+}
+
+struct Framing : GameFixture {
+    Framing(int w, int h) : GameFixture(framedScene(), 1.0f / 60) {
+        world().setScreenSize(w, h);
+        step();
+    }
+    eng::Vec3 screen(eng::Vec3 p) { return world().mainCamera()->WorldToScreenPoint(p); }
+    // The screen rectangle of every shown piece, its height included.
+    std::pair<eng::Vec2, eng::Vec2> court() {
+        eng::Vec2 mn(1e9f), mx(-1e9f);
+        for (const char* n : {"A", "B", "C", "D", "Far"}) {
+            eng::Object* o = find(std::string("Pieces/") + n);
+            if (!o->activeInHierarchy()) continue;
+            for (int k = 0; k < 8; ++k) {
+                eng::Vec3 p =
+                    o->position() + eng::Vec3(k & 1 ? 0.5f : -0.5f, k & 2 ? 1 : 0, k & 4 ? 0.5f : -0.5f);
+                eng::Vec2 s(screen(p));
+                mn = glm::min(mn, s);
+                mx = glm::max(mx, s);
+            }
+        }
+        return {mn, mx};
+    }
+    float hudRow() { return 240.0f * float(std::min(world().screenWidth(), world().screenHeight())) / 1080; }
+};
+
+TEST(CameraFollowFraming, APhoneShowsTheWholeDepthBelowTheHudAndPansAcrossAfterThePlayerNeverPastTheCourt) {
+    Framing f(390, 844);
+    const float top = 844 - f.hudRow();
+    for (float x : {0.0f, 11.0f, -11.0f}) {
+        f.find("Player")->setPosition({x, 0, 0});
+        f.run(6);
+        auto [mn, mx] = f.court();
+        // No floor left over above or below: the depth fills the screen under the HUD's row.
+        EXPECT_NEAR(mn.y, 0, 1.5f) << "player at x " << x;
+        EXPECT_NEAR(mx.y, top, 1.5f) << "player at x " << x;
+        // Wider than a phone: the court's edges stay at or past the screen's.
+        EXPECT_LE(mn.x, 1) << "player at x " << x;
+        EXPECT_GE(mx.x, 389) << "player at x " << x;
+        eng::Vec3 p = f.screen(f.find("Player")->position());
+        EXPECT_GT(p.x, 0) << "player at x " << x;
+        EXPECT_LT(p.x, 390) << "player at x " << x;
+    }
+    // The rotation is the start one throughout.
+    EXPECT_NEAR(
+        glm::abs(glm::dot(f.find("Main Camera")->rotation(), eng::Quat(glm::radians(eng::Vec3(60, 0, 0))))),
+        1, 1e-5f);
+}
+
+TEST(CameraFollowFraming, AWideScreenShowsAllOfWhatIsShownAndEasesBackAsTheCourtGrows) {
+    Framing f(1280, 720);
+    f.run(1);
+    auto inside = [&](const char* when) {
+        auto [mn, mx] = f.court();
+        EXPECT_GE(mn.x, -1) << when;
+        EXPECT_LE(mx.x, 1281) << when;
+        EXPECT_NEAR(mn.y, 0, 1.5f) << when;
+        EXPECT_LE(mx.y, 721) << when;
+    };
+    inside("at the start");
+    const eng::Vec3 before = f.find("Main Camera")->position();
+    f.find("Pieces/Far")->SetActive(true);
+    f.step();
+    const eng::Vec3 next = f.find("Main Camera")->position();
+    f.run(8);
+    const eng::Vec3 settled = f.find("Main Camera")->position();
+    // Eased: one frame takes a small part of the way.
+    EXPECT_GT(glm::distance(before, settled), 1);
+    EXPECT_LT(glm::distance(before, next), 0.2f * glm::distance(before, settled));
+    inside("once the far piece shows");
+    EXPECT_LT(glm::dot(settled - before, f.find("Main Camera")->forward()), -1) << "further back";
+}
+
+TEST(CameraFollowFraming, AShownShopPanelMovesThePlayerIntoTheRoomItLeaves) {
+    Framing f(1280, 720);
+    f.find("Player")->setPosition({6, 0, -6});
+    f.run(3);
+    EXPECT_GT(f.screen(f.find("Player")->position()).x, 640) << "right of the middle before the panel";
+    f.find("Shop/Panel")->SetActive(true);
+    f.run(4);
+    auto* panel = f.get<eng::UIRect>("Shop/Panel");
+    const float room = panel->screenMin().x;
+    EXPECT_NEAR(f.screen(f.find("Player")->position()).x, room * 2 / 3, 2) << "a third of the room from it";
+    f.find("Shop/Panel")->SetActive(false);
+    f.run(4);
+    EXPECT_GT(f.screen(f.find("Player")->position()).x, 640) << "back once the panel is gone";
 }
 
 }  // namespace

@@ -373,7 +373,7 @@ TEST(HandFull, TheNoticeReadsOverTheCookForAtLeastOneAndAHalfSeconds) {
 TEST(VipCall, TheFirstShowingSaysWhatTheButtonDoesForTheScenesOwnDuration) {
     Level l("level-1", {{}, 0, 0});
     auto* joker = l.get<mc::CallVIPJoker>("VIPCanvas");
-    const std::string tip = "VIPCanvas/Button/Tip";
+    const std::string tip = "VIPCanvas/Tip";
     EXPECT_EQ(l.text(tip), "VIP guests pay more for " + std::to_string(int(joker->ActivateTimer)) + " s");
     EXPECT_EQ(joker->ActivateTimer, 15);
     joker->timerForActivate = 0;

@@ -119,3 +119,42 @@ TEST(UpgradeNotices, SceneButtonsReachTheOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// The levels' queue: a notice waits until the one before is gone (the template fades out in 2 s), or has
+// shown noticeGap seconds, whichever comes first; the order of the calls is kept.
+TEST(UpgradeNotices, WithAGapNoticesWaitTheirTurnInOrderUntilTheOneBeforeIsGone) {
+    struct Case {
+        float gap;
+        float secondAt;  // when the second notice shows, in steps of 1/8 s
+    } cases[] = {{0, 0}, {1, 1}, {5, 2.25f}};
+    for (const Case& c : cases) {
+        json s = noticeScene();
+        component(s, "Player", "PlayerUpgradeController")["noticeGap"] = c.gap;
+        GameFixture g(s, 0.125f, kitchenTemplates());
+        g.step();
+        auto* notices = mc::PlayerUpgradeController::instance.get();
+        notices->InstantiatePrefabsOnPlayer(0);
+        notices->InstantiatePrefabsOnPlayer(1);
+        notices->InstantiatePrefabsOnPlayer(2);
+        std::vector<std::string> seen;
+        float secondAt = -1;
+        for (float t = 0; t <= 8; t += 0.125f) {
+            for (const std::string& n : noticeTexts(g))
+                if (std::find(seen.begin(), seen.end(), n) == seen.end()) {
+                    seen.push_back(n);
+                    if (seen.size() == 2) secondAt = t;
+                }
+            if (c.gap >= 2) EXPECT_LE(noticeTexts(g).size(), 1u) << "gap " << c.gap << " at " << t;
+            g.step();
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"Your Capacity +1", "Your Charge Speed + 10%",
+                                                  "Customer Eat Speed +10%"}))
+            << "gap " << c.gap;
+        EXPECT_NEAR(secondAt, c.secondAt, 1e-4f) << "gap " << c.gap;
+        EXPECT_EQ(notices->queuedNotices(), 0u);
+    }
+}
+
+}  // namespace
