@@ -414,8 +414,10 @@ void World::pressButtons() {
 }
 
 void World::runStarts() {
-    // Starts may instantiate objects whose starts then also run before the first update.
-    constexpr int kRounds = 16;
+    // Starts may instantiate objects whose starts then also run before the first update. A level's court
+    // is a chain, each bought spot showing the next one's group: a returning player's twenty tables and the
+    // exit all start in the first frame.
+    constexpr int kRounds = 48;
     for (int round = 0; round < kRounds && !pendingStart_.empty(); ++round) {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);
