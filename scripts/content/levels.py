@@ -164,6 +164,7 @@ def plan_1():
     # A menu board over each meal's station, leaning out from the wall towards the camera, which sees the
     # wall itself at a slant.
     p.menus = [(COLUMNS[c], 4.6, BACK_Z - 1.0) for c in range(4)]
+    p.menu_scale = 0.013
     p.sign = (0, 7.0, BACK_Z - 1.0)
     p.band = {"position": [0, 0.9, BACK_Z - 0.52], "scale": [90, 1.8, 0.04]}
     p.tables = [table_at(t) for t in range(20)]
@@ -225,8 +226,9 @@ def plan_2():
     hot = p.pad_of("HotDogStation")
     # Beside the hot-dog counter, facing it.
     p.start, p.start_yaw = (hot[0] + 0.95, hot[1]), -90
-    # The boards hang over the counters facing the camera, as level 1's do.
-    p.menus = [(L2_KITCHEN_X - 0.2, 5.0, L2_ROWS[c] + 0.9) for c in range(4)]
+    # No boards over the counters: they stand one behind the other here, and a board would cover the next
+    # one's name. Each counter's name carries its meal's picture instead.
+    p.menus = None
     p.sign = (-0.5, 7.0, BACK_Z - 1.0)
     p.band = {"position": [-L2_WALL_X + 0.52, 0.9, 0], "scale": [0.04, 1.8, 60]}
     p.tables = [(L2_TABLE_X[t % 5], L2_ROWS[t // 5]) for t in range(20)]
@@ -309,10 +311,10 @@ LEVELS = [
 ]
 
 # The rest of each level's look, with the colours above: the street, the sign's face and letters, the side
-# walls, and how high the left wall stands (level 2's kitchen stands against it).
+# walls, and how high the left wall stands (level 2's kitchen stands against it, below the counters' names).
 LOOKS = {
     "level-1": {"street": "#c3cbd1", "signFace": "#3a2a22", "signText": "#ffcf3f"},
-    "level-2": {"street": "#b7c9cf", "signFace": "#113a4a", "signText": "#8fe6ff", "side": "#86c4b8", "leftWall": 3.2},
+    "level-2": {"street": "#b7c9cf", "signFace": "#113a4a", "signText": "#8fe6ff", "side": "#86c4b8", "leftWall": 1.6},
 }
 
 def look(lv):
@@ -358,19 +360,31 @@ def shell(lv, P):
 def menu(c, P):
     # A menu board over a meal's station: what is cooked where reads from across the court.
     _, _, _, icon, _, color = KINDS[c]
-    return {"name": f"Menu{c}", "position": list(P.menus[c]), "rotation": [-50, 180, 0], "scale": 0.013,
+    return {"name": f"Menu{c}", "position": list(P.menus[c]), "rotation": [-50, 180, 0], "scale": P.menu_scale,
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
             "children": [{"name": "Face", "rotation": [0, 180, 0],
                           "components": [{"type": "UIRect", "size": [170, 170]}, {"type": "Image", "color": color, "sprite": "rounded"}],
                           "children": [{"name": "Icon", "components": [{"type": "UIRect", "size": [130, 130]}, {"type": "Image", "sprite": f"icon:{icon}"}]}]}]}
 
+def pictured(counter, icon):
+    # The counter's name with its meal's picture before it.
+    face = next(ch for ch in counter["children"] if ch["name"] == "Label")["children"][0]
+    w, h = face["components"][0]["size"]
+    face["components"][0]["size"] = [w + h, h]
+    text = face["children"][0]
+    text["position"] = [h / 2, 0, 0]
+    face["children"].insert(0, {"name": "Icon", "position": [-w / 2, 0, 0], "components": [
+        {"type": "UIRect", "size": [h - 10, h - 10]}, {"type": "Image", "sprite": f"icon:{icon}"}]})
+
 def facing_camera(obj, yaw):
-    # A counter turned by `yaw` turns its labels back, so they still face the camera.
+    # A counter turned by `yaw` turns its labels back, so they still face the camera, and moves them a little
+    # off the wall behind it, which would hide their ends.
     if yaw:
         obj["rotation"] = [0, yaw, 0]
         for child in obj["children"]:
             if child["name"] == "Label":
                 child["rotation"][1] -= yaw
+                child["position"][2] -= 0.4
     return obj
 
 def container(name, x, z):
@@ -488,9 +502,13 @@ def build(lv):
             cname = CONTAINER_OF[meal]
             with_it.append(facing_camera(container(cname, *P.kitchen[cname]), yaw))
             extra = {"_supplyBoxContainer": cname, "perBoxMealCount": 3}
-        with_it.append(facing_camera(station(sname, *P.kitchen[sname], mesh, meal, tmpl, label, color, COOK_PLACES, extra,
-                                             **KIND_LABEL), yaw))
-        with_it.append(menu(c, P))
+        counter = facing_camera(station(sname, *P.kitchen[sname], mesh, meal, tmpl, label, color, COOK_PLACES, extra,
+                                        **KIND_LABEL), yaw)
+        with_it.append(counter)
+        if P.menus:
+            with_it.append(menu(c, P))
+        else:
+            pictured(counter, tmpl)
 
     # ------------------------------------------------------------ trucks
     paths = []
