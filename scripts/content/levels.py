@@ -4,24 +4,25 @@ shift of level 1 (tests/game/fixtures/level-1-play.jsonl). Each level has a floo
 `plan_2`) built from the same pieces:
 
     level 1                                               level 2
-    back wall  [hot dogs] [boxes] [burgers] [pizza         back wall        [burger truck]   [pizza truck]
+    back wall  [hot dogs] [boxes] [burgers] [pizza         back wall        [hot-dog truck]  [pizza truck]
                boxes] [pizza] [chicken]                    left wall        a row of five tables a meal kind,
-    truck bay  four columns of five tables, one   truck    [hot dogs]       each at its station's height,
-    with its   column a meal kind, a money pile   bay      [boxes]          a money pile between the two tables
+    hot-dog    four columns of five tables, one   burger   [hot dogs]       each at its station's height,
+    truck bay  column a meal kind, a money pile   truck    [boxes]          a money pile between the two tables
     line       between each pair of tables                 [burgers] ...    of each pair          aisle, door
     front wall [exit]      [UPGRADES]   door   [STAFF]     front wall  [UPGRADES] [STAFF]  [exit]
 
 Table t of a level is of meal kind t // 5 and is numbered SceneIndex * 20 + t. Table 0 is open from the
 start; each further table stands behind an unlock spot that shows only once the table before it is bought,
 so the court grows one table at a time, at prices that rise through the level. A meal's station (with its
-menu board, and a boxed meal's container) comes with the first table of its kind, and a truck with the
-table that brings its meal's station, so nothing in the court cooks what no one orders. Bot c serves the
-tables of kind c from its station, and the staff station's hires open at tables 5, 10 and 19: the first
-burger table, the first pizza table and the last table. The exit is a last unlock spot by the front wall,
+menu board in level 1, and a boxed meal's container) comes with the first table of its kind, and a truck
+with the table that brings its meal's station, so nothing in the court cooks what no one orders. Bot c
+serves the tables of kind c from its station, and the staff station's hires open at tables 5, 10 and 19:
+the first burger table, the first pizza table and the last table. The exit is a last unlock spot by the front wall,
 shown with the last table.
 
-Run it after changing courtkit or upgradekit; it checks the bots' points against the walkable grid and the
-scripted walk against the volumes it must reach, and prints the economy's estimate."""
+Run it after changing courtkit or upgradekit; it checks the bots' points against the walkable grid, the
+customers' paths against the counters, trucks and walls, the cook's start, and the scripted walk against the
+volumes it must reach, and prints when each step of the walk is done."""
 import json, math, os
 
 import courtkit
@@ -75,8 +76,8 @@ class Plan:
     """Where everything of a level stands. `kitchen` maps each station and container to its place; the
     kitchen's counters face `kitchen_yaw` (0: their pads towards the front, -90: towards +x); `tables[t]`
     is table t's middle; `piles` maps a pile's name to the middle of its volume and the table it comes
-    with, `pile_of[t]` names table t's pile; `trucks` gives a truck's place, its line's places, its paths and
-    its pile's middle by its side (-1 the first, 1 the second)."""
+    with, `pile_of[t]` names table t's pile; `truck(side, places)` gives a truck's place, its line's places,
+    its paths and its pile's middle by its side (-1 the first, 1 the second)."""
 
     def out(self, d):
         # A point `d` out from a counter's middle, along the way its pad faces.
@@ -137,7 +138,6 @@ EXIT_GATE = (EXIT_SPOT[0], EXIT_SPOT[1] - EXIT_BACK)
 # and the cook cooks. Further than the tutorial's reach from its first arrow, which would pass by itself.
 START = (COLUMNS[0], 9.5)
 START_YAW = 0
-MIDDLE_Z, HOLD_Z = KITCHEN_Z - MIDDLE_OUT, KITCHEN_Z - HOLD_OUT
 
 def table_at(t):
     return COLUMNS[t // 5], ROWS[t % 5]
