@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/Application.h"
@@ -96,6 +97,25 @@ TEST(Levels, AReturningPlayersTablesBringTheirStationsAtTheStart) {
     EXPECT_TRUE(l.shown("Bot1/Body"));
     for (const auto& c : l.scenes->world().cues())
         EXPECT_STRNE(c.name, "reveal") << "what a returning player had is laid out, not revealed";
+}
+
+// The second level is a place of its own, its kitchen along a side wall: its cook starts beside the hot-dog
+// counter and faces it there too, and its court too shows only what its tables order.
+TEST(Levels, TheSecondLevelStartsFacingItsHotDogCounterWithOnlyWhatItsFirstTableOrders) {
+    Level l("level-2", {}, 0);
+    eng::World& w = l.scenes->world();
+    EXPECT_TRUE(l.shown("HotDogStation"));
+    EXPECT_TRUE(l.shown("HotDogTruck")) << "a returning player's line is there from the start";
+    for (const char* s :
+         {"Open25/BurgerStation", "Open30/PizzaStation", "Open30/SupplyStation", "Open30/PizzaBoxes",
+          "Open35/ChickenStation", "Open35/ChickenBoxes", "Open30/PizzaTruck", "Open39/ExitUnlock"})
+        EXPECT_FALSE(l.shown(s)) << s;
+    eng::Object* cook = w.find("Player");
+    eng::Vec3 toCounter = w.find("HotDogStation")->position() - cook->position();
+    toCounter.y = 0;
+    EXPECT_LT(glm::length(toCounter), 2.2f);
+    EXPECT_GT(glm::dot(cook->rotation() * eng::Vec3(0, 0, 1), glm::normalize(toCounter)), 0.99f);
+    EXPECT_LT(std::abs(toCounter.z), 0.01f) << "the counters face into the court from the left wall";
 }
 
 // Twenty spots deep, the court's chain of starts once ran past the rounds of one frame.
