@@ -46,18 +46,31 @@ def pile(name, x, z, active=True):
 def path(name, points):
     return {"name": name, "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(points)]}
 
-def boxes(objs, want, at=(0, 0), layer=0):
-    # The xz rectangles of the colliders `want` picks, in the world; obstacles are never turned but by half turns.
+def turned(v, yaw):
+    # (x, z) turned by a yaw in degrees, as the engine turns it: +z towards +x.
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    return v[0] * c + v[1] * s, -v[0] * s + v[1] * c
+
+def boxes(objs, want, at=(0, 0), layer=0, yaw=0):
+    # The xz rectangles of the colliders `want` picks, in the world. Obstacles are turned only about the
+    # vertical, by quarter turns: the sizes swap on a quarter turn.
     out = []
     for o in objs:
-        x, z = at[0] + o.get("position", [0, 0, 0])[0], at[1] + o.get("position", [0, 0, 0])[2]
+        p = o.get("position", [0, 0, 0])
+        dx, dz = turned((p[0], p[2]), yaw)
+        x, z = at[0] + dx, at[1] + dz
         lay = o.get("layer", layer)
+        rot = o.get("rotation", [0, 0, 0])
+        own = yaw + rot[1] if rot[0] == 0 and rot[2] == 0 else yaw
+        quarter = round(own / 90) % 2 == 1
         for c in o.get("components", []):
             if c["type"] == "BoxCollider" and want(o, c, lay):
-                cx, cz = c.get("center", [0, 0, 0])[0], c.get("center", [0, 0, 0])[2]
+                cx, cz = turned((c.get("center", [0, 0, 0])[0], c.get("center", [0, 0, 0])[2]), own)
                 sx, sz = c["size"][0], c["size"][2]
+                if quarter:
+                    sx, sz = sz, sx
                 out.append((o["name"], x + cx - sx / 2, x + cx + sx / 2, z + cz - sz / 2, z + cz + sz / 2))
-        out += boxes(o.get("children", []), want, (x, z), lay)
+        out += boxes(o.get("children", []), want, (x, z), lay, own)
     return out
 
 DT = 1 / 60  # the runner's frame time

@@ -27,7 +27,8 @@ def stage_script(lv, objects, player, tables, hires, staff_levels):
     aside. Returns the events and when the standing starts."""
     speed = next(c["moveSpeed"] for c in player["components"] if c["type"] == "CharacterMover")
     obstacles = boxes(objects, lambda o, c, lay: lay == 8 and not c.get("isTrigger"))
-    events, pos, t = [], levels.START, 0.5
+    plan = levels.plan_of(lv)
+    events, pos, t = [], plan.start, 0.5
     money = sum(lv["tables"][:tables - 1]) + sum(lv["staff"]["HireStuffCosts"][:hires]) + \
         sum(lv["staff"]["MaxCapacityCost"][:staff_levels]) + sum(lv["staff"]["StuffMoveSpeedCost"][:staff_levels])
     for k in range(math.ceil(money / 1000) + 1):
@@ -42,16 +43,16 @@ def stage_script(lv, objects, player, tables, hires, staff_levels):
         t += stay
 
     for k in range(1, tables):
-        go(levels.table_at(k), payment_seconds(lv["tables"][k - 1]))
+        go(plan.tables[k], payment_seconds(lv["tables"][k - 1]))
     if hires:
-        go((0.0, -11.0), 0)
-        pad = levels.STAFF_PAD
+        pad = plan.staff_pad
+        go((pad[0], pad[1] + 1.6), 0)
         go((pad[0] - 0.3, pad[1] + 0.3), 0.5)
         presses = ["R0"] * hires + ["R1", "R2"] * staff_levels
         for i, row in enumerate(presses):
             events.append({"t": round(t + 0.2 * i, 3), "press": f"StaffUpgradeCanvas/Panel/{row}/Buy"})
         t += 0.2 * len(presses) + 0.5
-    go((0.0, -12.5), 0)   # by the door, on no pile or pad
+    go(plan.door_spot, 0)   # by the door, on no pile or pad
     events.sort(key=lambda e: e["t"])
     return events, t
 

@@ -80,7 +80,7 @@ void Juice::takeCues(const eng::World& w) {
         if (!c.placed) continue;
         if (is(c.name, cue::Money))
             addMoney(c.pos, c.value);
-        else if (is(c.name, cue::Unlock))
+        else if (is(c.name, cue::Unlock) || is(c.name, cue::Reveal))
             addBurst(c.pos, BurstKind::Unlock);
         else if (is(c.name, cue::Upgrade))
             addBurst(c.pos, BurstKind::Upgrade);

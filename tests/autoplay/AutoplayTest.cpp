@@ -266,6 +266,9 @@ TEST(Autoplay, FetchesNoMoreBoxesThanTheContainersTake) {
     mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
     rec.CurrentTutorialStage = mc::Tutorial::kStages;
     rec.upgrades2[0] = 5;  // the most a player carries
+    // The first pizza table bought: it brings the pizza station, the boxes' station and the container.
+    if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
+    for (int t = 1; t <= 10; ++t) rec.TableUnlock[size_t(t)] = 1;
     mc::SaveLoadSystem::Save();
     mc::SaveLoadSystem::waitForWrites();
     int most = 0, capacity = 0, room = 0;
@@ -302,7 +305,8 @@ TEST(Autoplay, TakesBoxesOnlyWhenItCameForThem) {
     rec.CurrentTutorialStage = mc::Tutorial::kStages;
     rec.upgrades2[0] = 5;
     if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
-    for (int t = 1; t < 10; ++t) rec.TableUnlock[size_t(t)] = 1;  // hot dogs and burgers, either side of it
+    // Hot dogs and burgers either side of it, and the first pizza table, which brings the boxes' station.
+    for (int t = 1; t <= 10; ++t) rec.TableUnlock[size_t(t)] = 1;
     mc::SaveLoadSystem::Save();
     mc::SaveLoadSystem::waitForWrites();
     int before = 0, unasked = 0, fetched = 0;

@@ -1,4 +1,3 @@
-#include "game/presentation/Cues.h"
 #include "game/money/TableUnlock.h"
 
 #include "engine/Application.h"
@@ -7,8 +6,12 @@
 #include "engine/World.h"
 #include "game/core/SceneReferences.h"
 #include "game/core/SceneRules.h"
+#include "game/customers/HotDogQueuManager.h"
+#include "game/food/HotDogCreator.h"
+#include "game/food/SupplyBoxContainer.h"
 #include "game/money/MoneyController.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/presentation/Cues.h"
 #include "game/save/SaveLoadSystem.h"
 
 ENG_ENUM_NAMES(mc::TableUnlock::MoneyState, "Idle", "MoneyRequesting");
@@ -78,6 +81,22 @@ void TableUnlock::writePaid(SaveLoadSystem& r, bool unlocked) const {
 
 void TableUnlock::moneyReached() { account(moneyValue, nullptr); }
 
+namespace {
+// A table's group may bring the station its meal needs, or a truck: each gets a flourish where it stands,
+// so the eye finds what just joined the court away from the spot.
+void cueReveals(eng::World& w, const eng::Object& o) {
+    for (int i = 0; i < o.childCount(); ++i) {
+        const eng::Object* c = o.child(i);
+        if (!c || !c->activeInHierarchy()) continue;
+        if (c->GetComponent<HotDogCreator>() || c->GetComponent<SupplyBoxContainer>() ||
+            c->GetComponent<HotDogQueuManager>())
+            w.cue(cue::Reveal, c->position());
+        else
+            cueReveals(w, *c);
+    }
+}
+}  // namespace
+
 // A step is whole or not at all: the record is read before anything moves, the spot's total (and paid
 // flag) and the wallet change in one save, and only then does the scene show it.
 void TableUnlock::account(int amount, PlayerMoneyData* wallet) {
@@ -96,6 +115,7 @@ void TableUnlock::account(int amount, PlayerMoneyData* wallet) {
             t->SetActive(true);
             // What a spot shows may be a group placed at the origin; the spot stands where it appears.
             world()->cue(cue::Unlock, gameObject()->position());
+            cueReveals(*world(), *t);
         }
         if (eng::Object* ui = MoneyNeedUI.get()) ui->SetActive(false);
     }

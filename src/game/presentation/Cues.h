@@ -10,6 +10,7 @@ inline constexpr const char* Bill = "bill";          // a bill came to rest on a
 inline constexpr const char* Money = "money";        // a bill collected from a pile; value: its amount
 inline constexpr const char* Pay = "pay";            // money paid into an unlock spot; value: the step
 inline constexpr const char* Unlock = "unlock";      // what a spot unlocks appeared
+inline constexpr const char* Reveal = "reveal";      // a station or truck came with it (no sound of its own)
 inline constexpr const char* Upgrade = "upgrade";    // an upgrade level bought
 inline constexpr const char* NoMoney = "nomoney";    // a purchase refused for want of money
 inline constexpr const char* Hire = "hire";          // a waiter bot hired

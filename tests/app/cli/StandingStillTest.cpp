@@ -3,9 +3,10 @@
 // however the player got there, and standing on the restaurant station's pad opens its canvas.
 //   level-1-counter-slide.jsonl: up the left end of the hot-dog counter, onto its pad (stepping in there),
 //     then along the counter to the pad's middle, more than 1 unit on, and stand.
-//   level-1-counter-push.jsonl: up to the middle of the hot-dog counter and keep pushing the stick into it.
-//   level-1-restaurant-pad.jsonl: down onto the restaurant station's pad at its edge, on to its middle,
-//     stand, and tap the free carry level.
+//   level-1-counter-push.jsonl: from where the cook starts, below the middle of the hot-dog counter, up
+//     and keep pushing the stick into it.
+//   level-1-restaurant-pad.jsonl: aside, down onto the restaurant station's pad at its edge, on to its
+//     middle, stand, and tap the free carry level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +80,8 @@ TEST(StandingStill, PushingTheStickIntoTheHotDogCounterFillsTheStack) {
     testsupport::TempDir tmp("standing-push");
     json early = standingRun(tmp, "level-1-counter-push", "4.5");
     json end = standingRun(tmp, "level-1-counter-push", "8");
-    // The counter holds the player where it stood at 4.5 s, facing it, the stick still pushed.
+    // The counter holds the player where it stood at 4.5 s, facing it, the stick still pushed: the cook
+    // starts straight below it, so the first push a newcomer makes is the right one.
     EXPECT_EQ(glm::distance(positionOf(early, "Player"), positionOf(end, "Player")), 0.0f);
     const json& mover = fieldsIn(end, "Player", "CharacterMover");
     EXPECT_TRUE(mover["_isMoving"]);
@@ -91,9 +93,9 @@ TEST(StandingStill, PushingTheStickIntoTheHotDogCounterFillsTheStack) {
 TEST(StandingStill, StandingOnTheMiddleOfTheRestaurantPadOpensItsCanvasForTaps) {
     testsupport::TempDir tmp("standing-restaurant");
     // Just past the middle of the pad, still walking: more than 1 from the edge where it stepped on.
-    json walking = standingRun(tmp, "level-1-restaurant-pad", "8.45");
+    json walking = standingRun(tmp, "level-1-restaurant-pad", "9.3");
     EXPECT_FALSE((*find(walking["objects"], "RestaurantUpgradeCanvas"))["active"]);
-    json end = standingRun(tmp, "level-1-restaurant-pad", "10");
+    json end = standingRun(tmp, "level-1-restaurant-pad", "10.85");
     EXPECT_TRUE((*find(end["objects"], "RestaurantUpgradeCanvas"))["active"]);
     EXPECT_LT(glm::distance(positionOf(end, "Player"), positionOf(end, "RestaurantUpgrade")), 0.1f);
     // The tap bought the free carry level; the player stepped onto the pad once.

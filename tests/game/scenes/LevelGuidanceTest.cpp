@@ -263,7 +263,7 @@ TEST(LevelGoal, NamesTheExitOnceEveryTableIsOpenAndStaysAwayDuringTheTutorial) {
     {
         Level l("level-1", {all, 0, 0, 7});
         EXPECT_EQ(l.text("GoalCanvas/Goal/Text"),
-                  "Next: exit — " + mc::LevelGoal::money(l.get<mc::TableUnlock>("ExitUnlock")->moneyToUnlock));
+                  "Next: exit — " + mc::LevelGoal::money(l.get<mc::TableUnlock>("Open19/ExitUnlock")->moneyToUnlock));
         EXPECT_EQ(l.text("GoalCanvas/Goal/Count"), "20/20");
     }
     {
@@ -287,7 +287,7 @@ TEST(LevelGoal, BuyingTheExitShowsTheCardAndTheLoadingWaitsForItToGo) {
     l.run(2);
     l.wallet().addMoney(1500);  // money earned here
     EXPECT_FALSE(l.shown("GoalCanvas/Card"));
-    ASSERT_TRUE(l.standOn("ExitUnlock", [&] { return l.shown("GoalCanvas/Card"); }));
+    ASSERT_TRUE(l.standOn("Open19/ExitUnlock", [&] { return l.shown("GoalCanvas/Card"); }));
     EXPECT_EQ(l.text("GoalCanvas/Card/Tables"), "Tables 20/20");
     EXPECT_EQ(l.text("GoalCanvas/Card/Earned"), "Earned $1,500");
     // Two seconds before the spot, and ten steps of $100 a second on it.
@@ -306,7 +306,12 @@ TEST(LevelGoal, BuyingTheExitShowsTheCardAndTheLoadingWaitsForItToGo) {
 }
 
 TEST(CarryHint, APickUpNoShownTableOrLineTakesSaysSoOnceAndAWantedOneSaysNothing) {
-    Level l("level-1", {{}, 0, 0, 0});
+    // The first burger table bought brings the burger station and its truck; with the table and the truck
+    // hidden again, the station cooks for no one.
+    Level l("level-1", {{1, 2, 3, 4, 5}, 0, 0});
+    l.world().find("Open5/Table5")->SetActive(false);
+    l.world().find("Open5/BurgerTruck")->SetActive(false);
+    l.step();
     auto* hint = l.get<mc::CarryHint>("Player");
     // Hot dogs: table 0 orders them. Nothing is said.
     ASSERT_TRUE(l.standOn("HotDogStation",
@@ -315,9 +320,9 @@ TEST(CarryHint, APickUpNoShownTableOrLineTakesSaysSoOnceAndAWantedOneSaysNothing
     EXPECT_EQ(hint->hintsShown(), 0);
     EXPECT_EQ(l.childrenNamed("MoneyCanvas", "CarryHint"), 0);
 
-    // Burgers: no burger table is open yet.
+    // Burgers: no burger table or line is shown.
     mc::CharacterStackManager* stack = l.get<mc::CharacterStackManager>("Player");
-    ASSERT_TRUE(l.standOn("BurgerStation", [&] {
+    ASSERT_TRUE(l.standOn("Open5/BurgerStation", [&] {
         for (auto& m : stack->stackMeals)
             if (m && m->_mealType == mc::MoveAbleMeal::MealType::Hamburger) return true;
         return false;
@@ -334,13 +339,12 @@ TEST(CarryHint, APickUpNoShownTableOrLineTakesSaysSoOnceAndAWantedOneSaysNothing
     l.run(2);
     EXPECT_EQ(hint->hintsShown(), 1);
 
-    // Supply boxes: wanted while a shown station cooks from them.
-    EXPECT_TRUE(mc::CarryHint::wanted(l.world(), int(mc::MoveAbleMeal::MealType::SupplyBox)));
-    l.world().find("PizzaStation")->SetActive(false);
+    // Supply boxes: wanted only while a shown station cooks from them (pizza comes with table 10).
     EXPECT_FALSE(mc::CarryHint::wanted(l.world(), int(mc::MoveAbleMeal::MealType::SupplyBox)));
     EXPECT_EQ(hint->lineFor(int(mc::MoveAbleMeal::MealType::SupplyBox)), "No station needs boxes yet");
-    // A truck line wants its meal: the chicken truck stands from the start.
-    EXPECT_TRUE(mc::CarryHint::wanted(l.world(), int(mc::MoveAbleMeal::MealType::KFC)));
+    // A truck line wants its meal.
+    l.world().find("Open5/BurgerTruck")->SetActive(true);
+    EXPECT_TRUE(mc::CarryHint::wanted(l.world(), int(mc::MoveAbleMeal::MealType::Hamburger)));
 }
 
 TEST(HandFull, TheNoticeReadsOverTheCookForAtLeastOneAndAHalfSeconds) {
