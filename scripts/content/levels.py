@@ -229,7 +229,8 @@ def plan_2():
     # No boards over the counters: they stand one behind the other here, and a board would cover the next
     # one's name. Each counter's name carries its meal's picture instead.
     p.menus = None
-    p.sign = (-0.5, 7.0, BACK_Z - 1.0)
+    # Over the left of the back wall, which a phone sees from the start (the court is wider than it).
+    p.sign = (-9.0, 7.0, BACK_Z - 1.0)
     p.band = {"position": [-L2_WALL_X + 0.52, 0.9, 0], "scale": [0.04, 1.8, 60]}
     p.tables = [(L2_TABLE_X[t % 5], L2_ROWS[t // 5]) for t in range(20)]
     p.pile_of = [f"Pile{t // 5}{L2_PILE_OF[t % 5]}" for t in range(20)]
