@@ -36,7 +36,7 @@ void PlayerMoneyData::Update() {
 void PlayerMoneyData::setTotalMoney(std::int64_t v) {
     const std::int32_t before = _totalMoney;
     _totalMoney = saturate(v);
-    if (_totalMoney > before) earned_ += _totalMoney - before;
+    if (_totalMoney > before) earned_ += std::int64_t(_totalMoney) - before;
     show();
     if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
     SaveLoadSystem::instance->TotalMoney = _totalMoney;
