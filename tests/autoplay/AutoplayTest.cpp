@@ -85,6 +85,23 @@ struct AutoRun {
     }
 };
 
+// The record the run starts from, as a returning player left it: `edit` changes a fresh one, which is
+// then saved into the run's folder.
+void startFrom(AutoRun& r, const std::function<void(mc::SaveLoadSystem&)>& edit) {
+    eng::Application::setPersistentDataPath(r.data);
+    mc::SaveLoadSystem::instance.reset();
+    mc::SaveLoadSystem::Load();
+    edit(*mc::SaveLoadSystem::instance);
+    mc::SaveLoadSystem::Save();
+    mc::SaveLoadSystem::waitForWrites();
+}
+
+// Tables [from, to] of the record bought.
+void open(mc::SaveLoadSystem& rec, int from, int to) {
+    if (rec.TableUnlock.size() < size_t(to) + 1) rec.TableUnlock.resize(size_t(to) + 1, -1);
+    for (int t = from; t <= to; ++t) rec.TableUnlock[size_t(t)] = 1;
+}
+
 TEST(Autoplay, ShortSoakOfTheFirstLevelHoldsEveryCheck) {
     AutoRun r;
     ASSERT_EQ(r.run("level-1", 240), "");
@@ -173,12 +190,7 @@ TEST(AutoplayChecks, CoinsAThrowerThrowsAreIncomeLikeBills) {
 // back) do not overflow, and the check counts what was turned away rather than calling it lost.
 TEST(AutoplayChecks, AFullWalletTurnsMoneyAwayWithoutBreakingTheRun) {
     AutoRun r;
-    eng::Application::setPersistentDataPath(r.data);
-    mc::SaveLoadSystem::instance.reset();
-    mc::SaveLoadSystem::Load();
-    mc::SaveLoadSystem::instance->TotalMoney = std::numeric_limits<std::int32_t>::max();
-    mc::SaveLoadSystem::Save();
-    mc::SaveLoadSystem::waitForWrites();
+    startFrom(r, [](mc::SaveLoadSystem& rec) { rec.TotalMoney = std::numeric_limits<std::int32_t>::max(); });
     ASSERT_EQ(r.run("level-1", 60), "");
     EXPECT_GT(r.session.turnedAwayByAFullWallet(), 0);
 
@@ -223,15 +235,10 @@ TEST(AutoplayChecks, AReturningPlayersTablesAreNotNewMoney) {
     AutoRun r;
     // A player who has bought every table of the first level: the paid spots come back group after group
     // as the court shows them, over more than the first frame.
-    eng::Application::setPersistentDataPath(r.data);
-    mc::SaveLoadSystem::instance.reset();
-    mc::SaveLoadSystem::Load();
-    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
-    rec.CurrentTutorialStage = mc::Tutorial::kStages;
-    if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
-    for (int t = 1; t < 20; ++t) rec.TableUnlock[size_t(t)] = 1;
-    mc::SaveLoadSystem::Save();
-    mc::SaveLoadSystem::waitForWrites();
+    startFrom(r, [](mc::SaveLoadSystem& rec) {
+        rec.CurrentTutorialStage = mc::Tutorial::kStages;
+        open(rec, 1, 19);
+    });
     EXPECT_EQ(r.run("level-1", 10), "");
     EXPECT_EQ(r.count(Milestone::Kind::Unlock, "level-1"), 0) << "a table bought before is not bought again";
 }
@@ -240,16 +247,11 @@ TEST(AutoplayChecks, AReturningPlayersTablesAreNotNewMoney) {
 // but does not walk through it back to the first level.
 TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
     AutoRun r;
-    eng::Application::setPersistentDataPath(r.data);
-    mc::SaveLoadSystem::instance.reset();
-    mc::SaveLoadSystem::Load();
-    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
-    rec.CurrentTutorialStage = mc::Tutorial::kStages;
-    if (rec.TableUnlock.size() < 42) rec.TableUnlock.resize(42, -1);
-    for (int t = 21; t < 40; ++t) rec.TableUnlock[size_t(t)] = 1;
-    rec.TotalMoney = 400000;  // the whole level's upgrades and its exit
-    mc::SaveLoadSystem::Save();
-    mc::SaveLoadSystem::waitForWrites();
+    startFrom(r, [](mc::SaveLoadSystem& rec) {
+        rec.CurrentTutorialStage = mc::Tutorial::kStages;
+        open(rec, 21, 39);
+        rec.TotalMoney = 400000;  // the whole level's upgrades and its exit
+    });
     ASSERT_EQ(r.run("level-2", 150, 1.0 / 30), "");
     EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-2"), 1) << "the exit bought";
     EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-1"), 0) << "and not walked through";
@@ -260,17 +262,11 @@ TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
 // no one else to take the station's pizzas the container never empties. It fetches only what fits.
 TEST(Autoplay, FetchesNoMoreBoxesThanTheContainersTake) {
     AutoRun r;
-    eng::Application::setPersistentDataPath(r.data);
-    mc::SaveLoadSystem::instance.reset();
-    mc::SaveLoadSystem::Load();
-    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
-    rec.CurrentTutorialStage = mc::Tutorial::kStages;
-    rec.upgrades2[0] = 5;  // the most a player carries
-    // The first pizza table bought: it brings the pizza station, the boxes' station and the container.
-    if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
-    for (int t = 1; t <= 10; ++t) rec.TableUnlock[size_t(t)] = 1;
-    mc::SaveLoadSystem::Save();
-    mc::SaveLoadSystem::waitForWrites();
+    startFrom(r, [](mc::SaveLoadSystem& rec) {
+        rec.CurrentTutorialStage = mc::Tutorial::kStages;
+        rec.upgrades2[0] = 5;  // the most a player carries
+        open(rec, 1, 10);      // the first pizza table: the pizza station, the boxes' station, the container
+    });
     int most = 0, capacity = 0, room = 0;
     ASSERT_EQ(r.run("level-1", 40, 1.0 / 30,
                     [&](eng::World& w, double) {
@@ -298,17 +294,12 @@ TEST(Autoplay, FetchesNoMoreBoxesThanTheContainersTake) {
 // player walks round it, and picks boxes up only when it came for them.
 TEST(Autoplay, TakesBoxesOnlyWhenItCameForThem) {
     AutoRun r;
-    eng::Application::setPersistentDataPath(r.data);
-    mc::SaveLoadSystem::instance.reset();
-    mc::SaveLoadSystem::Load();
-    mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
-    rec.CurrentTutorialStage = mc::Tutorial::kStages;
-    rec.upgrades2[0] = 5;
-    if (rec.TableUnlock.size() < 20) rec.TableUnlock.resize(20, -1);
-    // Hot dogs and burgers either side of it, and the first pizza table, which brings the boxes' station.
-    for (int t = 1; t <= 10; ++t) rec.TableUnlock[size_t(t)] = 1;
-    mc::SaveLoadSystem::Save();
-    mc::SaveLoadSystem::waitForWrites();
+    startFrom(r, [](mc::SaveLoadSystem& rec) {
+        rec.CurrentTutorialStage = mc::Tutorial::kStages;
+        rec.upgrades2[0] = 5;
+        // Hot dogs and burgers either side of it, and the first pizza table, which brings the boxes' station.
+        open(rec, 1, 10);
+    });
     int before = 0, unasked = 0, fetched = 0;
     ASSERT_EQ(r.run("level-1", 180, 1.0 / 30,
                     [&](eng::World& w, double) {
