@@ -350,7 +350,9 @@ void FrameBuilder::addMoveHint(eng::World& w, Frame& f, Object* player, float dt
     const float W = float(f.width), H = float(f.height);
     const float px = std::clamp(0.045f * std::min(W, H), 15.0f, 30.0f);
     const float tw = measureText("Drag to move", px);
-    const Vec2 mid(0.5f * W, 0.085f * H);
+    // Above the joystick's resting place, over the open floor: at the screen's foot it covered the front
+    // pads' names, which the framed court brings down there.
+    const Vec2 mid(0.5f * W, 0.3f * H);
     Vec2 mn(mid.x - 0.5f * tw - 0.7f * px, mid.y - 0.8f * px),
         mx(mid.x + 0.5f * tw + 0.7f * px, mid.y + 0.8f * px);
     quad(f.screenUI, mn, mx, Vec4(0.08f, 0.07f, 0.1f, 0.92f * a), ShapeId::Rounded, 0.8f * px);
