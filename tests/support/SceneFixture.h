@@ -7,14 +7,32 @@
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Debug.h"
+#include "engine/UI.h"
+#include "engine/World.h"
 
 namespace mctest {
+
+// What the tests ask of a world by an object's path: its component, whether it shows, its text.
+template <class T>
+T* componentAt(eng::World& w, const std::string& path) {
+    eng::Object* o = w.find(path);
+    return o ? o->GetComponent<T>() : nullptr;
+}
+inline bool shownAt(eng::World& w, const std::string& path) {
+    eng::Object* o = w.find(path);
+    return o && o->activeInHierarchy();
+}
+inline std::string textAt(eng::World& w, const std::string& path) {
+    eng::Text* t = componentAt<eng::Text>(w, path);
+    return t ? t->text : "<no text at " + path + ">";
+}
 
 // Loads a scene of the game's content in a fresh world with a private data folder and steps it at a
 // fixed frame time.
 class SceneFixture {
 public:
-    explicit SceneFixture(const std::string& scene, float dt = 1.0f / 60.0f) : dt_(dt), scenes_(eng::Content::shared()) {
+    explicit SceneFixture(const std::string& scene, float dt = 1.0f / 60.0f)
+        : dt_(dt), scenes_(eng::Content::shared()) {
         static int counter = 0;
         dataDir_ = std::filesystem::temp_directory_path() /
                    ("mc-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -35,8 +53,7 @@ public:
     eng::Object* find(const std::string& path) { return world().find(path); }
     template <class T>
     T* get(const std::string& path) {
-        eng::Object* o = find(path);
-        return o ? o->GetComponent<T>() : nullptr;
+        return componentAt<T>(world(), path);
     }
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) scenes_.frame(dt_);

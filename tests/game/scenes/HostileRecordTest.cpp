@@ -26,6 +26,7 @@
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "game/upgrades/UpgradeController2.h"
+#include "support/SceneFixture.h"
 
 namespace fs = std::filesystem;
 using mc::SaveLoadSystem;
@@ -74,17 +75,10 @@ struct Court {
     }
     template <class T>
     T* get(const std::string& path) {
-        eng::Object* o = world().find(path);
-        return o ? o->GetComponent<T>() : nullptr;
+        return mctest::componentAt<T>(world(), path);
     }
-    bool shown(const std::string& path) {
-        eng::Object* o = world().find(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) {
-        eng::Text* t = get<eng::Text>(path);
-        return t ? t->text : "<no text at " + path + ">";
-    }
+    bool shown(const std::string& path) { return mctest::shownAt(world(), path); }
+    std::string text(const std::string& path) { return mctest::textAt(world(), path); }
     int wallet() { return get<mc::PlayerMoneyData>("SceneRegistry")->TotalMoney(); }
     int stage() { return get<mc::Tutorial>("Player/Tutorial")->stage(); }
     // Every price label the stations show, row by row.

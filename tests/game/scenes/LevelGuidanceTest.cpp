@@ -33,6 +33,7 @@
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
 #include "game/upgrades/UpgradeRows.h"
+#include "support/SceneFixture.h"
 
 namespace fs = std::filesystem;
 using Look = mc::ShopRowLook::Look;
@@ -86,17 +87,10 @@ struct Level {
     void run(float seconds) { step(int(seconds / kDt + 0.5f)); }
     template <class T>
     T* get(const std::string& path) {
-        eng::Object* o = world().find(path);
-        return o ? o->GetComponent<T>() : nullptr;
+        return mctest::componentAt<T>(world(), path);
     }
-    bool shown(const std::string& path) {
-        eng::Object* o = world().find(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) {
-        eng::Text* t = get<eng::Text>(path);
-        return t ? t->text : "<no text at " + path + ">";
-    }
+    bool shown(const std::string& path) { return mctest::shownAt(world(), path); }
+    std::string text(const std::string& path) { return mctest::textAt(world(), path); }
     mc::PlayerMoneyData& wallet() { return *get<mc::PlayerMoneyData>("SceneRegistry"); }
     // The player stands on `path`'s volume (a spot, a pad, a station) and stays until `done` or the time is
     // up.
@@ -151,7 +145,8 @@ TEST(LevelShops, EachRowShowsWhetherTheWalletCanPayWhatItWaitsForAndWhenItIsDone
     const Row rows[] = {
         {kStaff + "R0", "LOCKED", Look::Blocked, "Open table 6"},
         {kStaff + "R1", mc::upgraderows::priceLabel(staff->MaxCapacityCost[0]), Look::CannotPay, "Lv 1"},
-        {kShop + "R1", mc::upgraderows::priceLabel(shop->CollectChargeSpeedIncreaseMoney[0]), Look::Buy, "Lv 1"},
+        {kShop + "R1", mc::upgraderows::priceLabel(shop->CollectChargeSpeedIncreaseMoney[0]), Look::Buy,
+         "Lv 1"},
         {kShop + "R2", "MAX", Look::Max, "Lv 5"},
         {kShop + "R3", mc::upgraderows::priceLabel(shop->VIPtipsMoney[0]), Look::CannotPay, "Lv 1"},
     };
@@ -222,7 +217,8 @@ TEST(LevelShops, TheBotsRowsSayNoWaiterYetUntilTheFirstHireAndStillSell) {
     l.get<eng::Button>(kStaff + "R1/Buy")->press();
     l.step();
     EXPECT_EQ(mc::SaveLoadSystem::instance->upgrades[1], 1) << "bought before any hire, as ever";
-    EXPECT_EQ(l.wallet().TotalMoney(), 5000 - l.get<mc::UpgradeController>("StaffUpgrade")->MaxCapacityCost[0]);
+    EXPECT_EQ(l.wallet().TotalMoney(),
+              5000 - l.get<mc::UpgradeController>("StaffUpgrade")->MaxCapacityCost[0]);
     EXPECT_EQ(l.text(kStaff + "R1/Level"), "No waiter yet");
     l.get<eng::Button>(kStaff + "R0/Buy")->press();
     l.step();
@@ -263,7 +259,8 @@ TEST(LevelGoal, NamesTheExitOnceEveryTableIsOpenAndStaysAwayDuringTheTutorial) {
     {
         Level l("level-1", {all, 0, 0, 7});
         EXPECT_EQ(l.text("GoalCanvas/Goal/Text"),
-                  "Next: exit — " + mc::LevelGoal::money(l.get<mc::TableUnlock>("Open19/ExitUnlock")->moneyToUnlock));
+                  "Next: exit — " +
+                      mc::LevelGoal::money(l.get<mc::TableUnlock>("Open19/ExitUnlock")->moneyToUnlock));
         EXPECT_EQ(l.text("GoalCanvas/Goal/Count"), "20/20");
     }
     {
@@ -274,8 +271,9 @@ TEST(LevelGoal, NamesTheExitOnceEveryTableIsOpenAndStaysAwayDuringTheTutorial) {
     {
         // The second level has no tutorial: the line shows from the start, numbered in the level.
         Level l("level-2", {{}, 0, 0, 0});
-        EXPECT_EQ(l.text("GoalCanvas/Goal/Text"),
-                  "Next: table 2 — " + mc::LevelGoal::money(l.get<mc::TableUnlock>("Unlock21")->moneyToUnlock));
+        EXPECT_EQ(
+            l.text("GoalCanvas/Goal/Text"),
+            "Next: table 2 — " + mc::LevelGoal::money(l.get<mc::TableUnlock>("Unlock21")->moneyToUnlock));
         EXPECT_EQ(l.text("GoalCanvas/Goal/Count"), "1/20");
     }
 }

@@ -15,6 +15,7 @@
 #include "engine/World.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "support/SceneFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -51,15 +52,8 @@ struct Level {
         std::error_code ec;
         fs::remove_all(data, ec);
     }
-    bool shown(const std::string& path) {
-        eng::Object* o = scenes->world().find(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) {
-        eng::Object* o = scenes->world().find(path);
-        eng::Text* t = o ? o->GetComponent<eng::Text>() : nullptr;
-        return t ? t->text : "<no text at " + path + ">";
-    }
+    bool shown(const std::string& path) { return mctest::shownAt(scenes->world(), path); }
+    std::string text(const std::string& path) { return mctest::textAt(scenes->world(), path); }
 };
 
 TEST(Levels, TheFirstLevelShowsWhatWasBoughtAndTheNextSpotOnly) {
