@@ -287,6 +287,10 @@ await check('staff demo: the court loads with its bots waiting, and a finger on 
   await staff.waitForFunction(() => window.mealcourt.dump().objects.find((o) => o.path === 'RestaurantUpgradeCanvas').active,
                               null, { timeout: 10000 });
   await staff.mouse.up();
+  // The cook walks on until the finger's lift reaches the page, and walking closes the panel; standing
+  // still inside the pad opens it again. On a loaded machine that takes some frames.
+  const panelOpen = () => window.mealcourt.dump().objects.find((o) => o.path === 'RestaurantUpgradeCanvas').active;
+  await staff.waitForFunction(panelOpen, null, { timeout: 5000 }).catch(() => {});
   // A finger on the FREE button buys the first carry level: the row then shows its next price.
   const row = () => staff.evaluate(() => window.mealcourt.dump().staff.stations.find((s) => s.path === 'RestaurantUpgrade').rows[0]);
   assert.equal((await row()).label, 'FREE');
