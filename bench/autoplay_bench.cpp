@@ -28,7 +28,7 @@
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "game/staff/PlayerAIMove.h"
-#include "platform/InputScript.h"
+#include "runner/InputScript.h"
 #ifdef MC_HAVE_RENDER_CORE
 #include "render/DrawList.h"
 #endif

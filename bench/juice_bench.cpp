@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchContent.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 #include "render/DrawList.h"
 
 namespace {

@@ -31,8 +31,7 @@ target_link_libraries(save_fuzz_corpus PRIVATE nlohmann_json::nlohmann_json)
 
 # The scene loader's fuzzer: the whole engine and game (and the model file reader), compiled with coverage,
 # so that a fuzzed scene can be loaded and run for a few frames.
-add_executable(scene_loader_fuzz fuzz/scene_loader_fuzz.cpp ${MC_ENGINE_SOURCES} ${MC_GAME_SOURCES}
-                                 src/render/ModelFile.cpp)
+add_executable(scene_loader_fuzz fuzz/scene_loader_fuzz.cpp ${MC_ENGINE_SOURCES} ${MC_GAME_SOURCES})
 target_include_directories(scene_loader_fuzz PRIVATE src ${GLM_INCLUDE_DIR})
 target_compile_definitions(scene_loader_fuzz PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
                                                      MC_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -46,6 +45,6 @@ mc_precompile(scene_loader_fuzz)
 if(MC_UNITY)
   # The engine and the game in batches, as in the other builds; the fuzzer's own files stay apart.
   set_target_properties(scene_loader_fuzz PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
-  set_source_files_properties(fuzz/scene_loader_fuzz.cpp src/render/ModelFile.cpp
+  set_source_files_properties(fuzz/scene_loader_fuzz.cpp src/engine/ModelFile.cpp
                               TARGET_DIRECTORY scene_loader_fuzz PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()

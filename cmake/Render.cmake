@@ -11,16 +11,16 @@ endif()
 # Everything from the world to a draw list: no GL, so tests can run it headless.
 add_library(mc_render_core OBJECT
   src/render/Mesh.cpp src/render/Pose.cpp src/render/Font.cpp src/render/Icons.cpp src/render/DrawList.cpp src/render/Juice.cpp
-  src/platform/FloatingJoystick.cpp src/platform/Settings.cpp src/platform/SettingsPanel.cpp
-  src/platform/SaveTransfer.cpp)
-target_link_libraries(mc_render_core PUBLIC mc_engine mc_model mc_game)
+  src/ui/FloatingJoystick.cpp src/ui/Settings.cpp src/ui/SettingsPanel.cpp
+  src/ui/SaveTransfer.cpp)
+target_link_libraries(mc_render_core PUBLIC mc_engine mc_game)
 mc_precompile(mc_render_core)
 if(MC_UNITY)
   set_target_properties(mc_render_core PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
 endif()
 target_include_directories(mc_render_core PUBLIC ${MC_STB_DIR})
 
-set(MC_RENDER_GL_SOURCES src/render/GLRenderer.cpp src/platform/GameLoop.cpp)
+set(MC_RENDER_GL_SOURCES src/platform/GLRenderer.cpp src/platform/GameLoop.cpp)
 
 function(_mc_render_tests)
   if(TARGET mc_tests)
@@ -38,7 +38,7 @@ if(EMSCRIPTEN)
   add_library(mc_render OBJECT ${MC_RENDER_GL_SOURCES} src/platform/Web.cpp)
   target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_autoplay mc_audio)
   add_executable(mealcourt src/app/web_main.cpp)
-  target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_model mc_engine mc_render_core mc_render)
+  target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_engine mc_render_core mc_render)
   target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)
   set(MC_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "Font shipped with the web build")
   set(MC_WEB_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content" CACHE PATH "Content folder packed into the web build")
@@ -102,5 +102,5 @@ target_link_libraries(mc_render PUBLIC mc_render_core mc_game mc_script mc_autop
 target_include_directories(mc_render PUBLIC ${MC_GLES_INCLUDE})
 
 add_executable(mealcourt src/app/main.cpp)
-target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_model mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB})
+target_link_libraries(mealcourt PRIVATE mc_cli mc_autoplay mc_script mc_game mc_engine mc_render_core mc_render glfw ${MC_GLES_LIB} ${MC_EGL_LIB})
 target_compile_definitions(mealcourt PRIVATE MC_WITH_RENDER)

@@ -19,7 +19,7 @@
 #include "engine/Debug.h"
 #include "engine/JsonFile.h"
 #include "engine/Limits.h"
-#include "render/ModelFile.h"
+#include "engine/ModelFile.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "audio/Audio.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 
 namespace mc::audio {
 

@@ -25,11 +25,11 @@
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
 #include "platform/SafeArea.h"
-#include "platform/InputRecorder.h"
-#include "platform/InputScript.h"
+#include "runner/InputRecorder.h"
+#include "runner/InputScript.h"
 #include "platform/Offscreen.h"
-#include "platform/Settings.h"
-#include "platform/SettingsPanel.h"
+#include "ui/Settings.h"
+#include "ui/SettingsPanel.h"
 #include "stb_image_write.h"
 
 namespace mc {

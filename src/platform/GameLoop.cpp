@@ -12,7 +12,7 @@
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/SafeArea.h"
-#include "platform/SaveTransfer.h"
+#include "ui/SaveTransfer.h"
 
 namespace mc::platform {
 

@@ -10,11 +10,11 @@
 #include "engine/Content.h"
 #include "engine/Notices.h"
 #include "engine/SaveStatus.h"
-#include "platform/FloatingJoystick.h"
-#include "platform/Settings.h"
-#include "platform/SettingsPanel.h"
+#include "ui/FloatingJoystick.h"
+#include "ui/Settings.h"
+#include "ui/SettingsPanel.h"
 #include "render/DrawList.h"
-#include "render/GLRenderer.h"
+#include "platform/GLRenderer.h"
 
 namespace mc::platform {
 

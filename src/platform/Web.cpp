@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cli/Replay.h"
+#include "runner/Replay.h"
 #include "audio/Audio.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -24,7 +24,7 @@
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
-#include "platform/InputRecorder.h"
+#include "runner/InputRecorder.h"
 
 namespace {
 

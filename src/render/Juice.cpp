@@ -13,7 +13,7 @@
 #include "game/money/MoneyCollectPlaces.h"
 #include "game/money/TableUnlock.h"
 #include "game/player/CharacterStackManager.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 #include "game/presentation/Tutorial.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"

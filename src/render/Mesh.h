@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "render/ModelFile.h"
+#include "engine/ModelFile.h"
 
 namespace mc::render {
 

@@ -29,7 +29,7 @@
 #include "game/player/MoveAbleMeal.h"
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
-#include "platform/InputScript.h"
+#include "runner/InputScript.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "game/upgrades/CallVIPJoker.h"
 #include "game/upgrades/PlayerUpgradeController.h"
 #include "platform/SafeArea.h"
-#include "platform/SettingsPanel.h"
+#include "ui/SettingsPanel.h"
 #include "render/DrawList.h"
 #include "render/Font.h"
 #include "support/SceneFixture.h"

@@ -19,7 +19,7 @@
 #include "game/player/CharacterMover.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
-#include "render/ModelFile.h"
+#include "engine/ModelFile.h"
 
 namespace mc {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Profile.h"
-#include "platform/InputScript.h"
+#include "runner/InputScript.h"
 
 namespace mc {
 

@@ -4,7 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
-#include "game/player/Interfaces.h"
+#include "game/core/Interfaces.h"
 
 namespace mc {
 

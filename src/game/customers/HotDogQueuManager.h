@@ -7,7 +7,7 @@
 #include "engine/Reflect.h"
 #include "game/food/HotDogCreator.h"
 #include "game/money/MoneyCollectPlaces.h"
-#include "game/player/Interfaces.h"
+#include "game/core/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
 
 namespace mc {

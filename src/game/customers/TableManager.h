@@ -5,7 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Reflect.h"
 #include "game/money/MoneyCollectPlaces.h"
-#include "game/player/Interfaces.h"
+#include "game/core/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
 
 namespace mc {

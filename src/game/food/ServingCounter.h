@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Reflect.h"
-#include "game/player/Interfaces.h"
+#include "game/core/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
 
 namespace mc {

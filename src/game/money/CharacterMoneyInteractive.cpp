@@ -1,7 +1,7 @@
 #include "game/money/CharacterMoneyInteractive.h"
 
 #include "engine/Physics.h"
-#include "game/player/Interfaces.h"
+#include "game/core/Interfaces.h"
 
 namespace mc {
 

@@ -11,7 +11,7 @@
 #include "game/core/SceneRules.h"
 #include "game/money/MoneyMoveOnScreen.h"
 #include "game/money/MoneyStackable.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 #include "game/save/SavedPiles.h"
 
 ENG_ENUM_NAMES(mc::MoneyCollectPlaces::MoneyStack, "Idle", "GivingMoney");

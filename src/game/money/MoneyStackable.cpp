@@ -2,7 +2,7 @@
 
 #include "engine/World.h"
 #include "game/money/MoneyCollectPlaces.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 
 ENG_ENUM_NAMES(mc::MoneyStackable::MoneyStackEvents, "Idle", "Move");
 

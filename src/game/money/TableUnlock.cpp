@@ -11,7 +11,7 @@
 #include "game/food/SupplyBoxContainer.h"
 #include "game/money/MoneyController.h"
 #include "game/money/PlayerMoneyData.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 #include "game/save/SaveLoadSystem.h"
 
 ENG_ENUM_NAMES(mc::TableUnlock::MoneyState, "Idle", "MoneyRequesting");

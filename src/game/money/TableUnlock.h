@@ -5,7 +5,7 @@
 #include "engine/Instance.h"
 #include "engine/Reflect.h"
 #include "engine/UI.h"
-#include "game/player/Interfaces.h"
+#include "game/core/Interfaces.h"
 
 namespace mc {
 

@@ -5,7 +5,7 @@
 #include "engine/Debug.h"
 #include "engine/Physics.h"
 #include "game/player/AnimationController.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 
 namespace mc {
 

@@ -13,7 +13,7 @@
 #include "game/core/SceneRules.h"
 #include "game/core/Tables.h"
 #include "game/player/CharacterMover.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 #include "game/save/SaveLoadSystem.h"
 #include "game/staff/PlayerAIdatabase.h"
 #include "game/upgrades/UpgradeController2.h"

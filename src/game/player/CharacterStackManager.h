@@ -6,7 +6,7 @@
 #include "engine/Reflect.h"
 #include "engine/UI.h"
 #include "game/food/SupplyBoxContainer.h"
-#include "game/player/Interfaces.h"
+#include "game/core/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
 
 namespace mc {

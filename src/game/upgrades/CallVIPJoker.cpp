@@ -4,7 +4,7 @@
 
 #include "engine/World.h"
 #include "game/customers/AIcreator.h"
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 
 namespace mc {
 

@@ -1,4 +1,4 @@
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 #include "game/upgrades/UpgradeController2.h"
 
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "game/presentation/Cues.h"
+#include "game/core/Cues.h"
 #include "game/upgrades/UpgradeRows.h"
 
 #include "engine/Object.h"

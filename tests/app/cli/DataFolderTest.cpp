@@ -28,7 +28,7 @@
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
-#include "platform/Settings.h"
+#include "ui/Settings.h"
 #include "support/TempDir.h"
 
 namespace {

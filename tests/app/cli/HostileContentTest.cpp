@@ -17,7 +17,7 @@
 #include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/Limits.h"
-#include "render/ModelFile.h"
+#include "engine/ModelFile.h"
 
 namespace fs = std::filesystem;
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/cli/Replay.h"
+#include "runner/Replay.h"
 #include "app/cli/Sim.h"
-#include "platform/InputRecorder.h"
-#include "platform/InputScript.h"
+#include "runner/InputRecorder.h"
+#include "runner/InputScript.h"
 #include "support/TempDir.h"
 
 namespace {

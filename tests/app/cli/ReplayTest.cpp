@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/cli/Replay.h"
+#include "runner/Replay.h"
 #include "engine/Debug.h"
 
 namespace fs = std::filesystem;

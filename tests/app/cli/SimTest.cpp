@@ -173,7 +173,7 @@ TEST(Sim, HashIsTheFnv1aOfTheDumpTextItWouldWrite) {
 
 // Every option the parser knows (its table in InputScript.cpp) is in `sim --help`.
 TEST(Sim, HelpListsEveryFlag) {
-    std::string source = readText(std::string(MC_SOURCE_DIR) + "/src/platform/InputScript.cpp");
+    std::string source = readText(std::string(MC_SOURCE_DIR) + "/src/runner/InputScript.cpp");
     std::string table = source.substr(source.find("const Flag kFlags[]"));
     table = table.substr(0, table.find("\n};"));
     std::string out;
@@ -187,7 +187,7 @@ TEST(Sim, HelpListsEveryFlag) {
             << out;
     }
     EXPECT_GE(flags, 9) << "the flag table moved: this test reads it from "
-                        << "src/platform/InputScript.cpp";
+                        << "src/runner/InputScript.cpp";
     EXPECT_NE(out.find("  --help "), std::string::npos) << out;
 }
 

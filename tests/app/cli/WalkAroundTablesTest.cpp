@@ -26,7 +26,7 @@
 #include "game/save/SaveLoadSystem.h"
 #include "game/staff/PlayerAIMove.h"
 #include "game/staff/PlayerAISendTable.h"
-#include "platform/InputScript.h"
+#include "runner/InputScript.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/SettingsPanel.h"
+#include "ui/SettingsPanel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/FloatingJoystick.h"
+#include "ui/FloatingJoystick.h"
 
 #include <algorithm>
 

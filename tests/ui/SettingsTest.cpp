@@ -6,7 +6,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
-#include "platform/Settings.h"
+#include "ui/Settings.h"
 #include "support/TempDir.h"
 
 using mc::platform::Settings;

@@ -8,7 +8,7 @@
 #include "game/money/PlayerMoneyData.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
-#include "platform/SaveTransfer.h"
+#include "ui/SaveTransfer.h"
 #include "support/SceneFixture.h"
 
 using mc::SaveLoadSystem;

@@ -1,7 +1,7 @@
 #ifdef MC_HAVE_RENDER_CORE
 #include <gtest/gtest.h>
 
-#include "platform/SettingsPanel.h"
+#include "ui/SettingsPanel.h"
 #include "render/DrawList.h"
 
 using mc::platform::Settings;

@@ -1,4 +1,4 @@
-#include "platform/InputRecorder.h"
+#include "runner/InputRecorder.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/GLRenderer.h"
+#include "platform/GLRenderer.h"
 
 #include <GLES3/gl3.h>
 

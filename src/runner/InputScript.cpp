@@ -1,4 +1,4 @@
-#include "platform/InputScript.h"
+#include "runner/InputScript.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +13,7 @@
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/UI.h"
-#include "platform/InputRecorder.h"
+#include "runner/InputRecorder.h"
 
 namespace mc {
 

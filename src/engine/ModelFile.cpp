@@ -1,4 +1,4 @@
-#include "render/ModelFile.h"
+#include "engine/ModelFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/SaveTransfer.h"
+#include "ui/SaveTransfer.h"
 
 #include <memory>
 

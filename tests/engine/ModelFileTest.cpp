@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "render/ModelFile.h"
+#include "engine/ModelFile.h"
 
 using namespace mc::render;
 using eng::Vec3;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "platform/Settings.h"
+#include "ui/Settings.h"
 
 namespace mc::render {
 class FrameBuilder;

@@ -1,4 +1,4 @@
-#include "app/cli/Replay.h"
+#include "runner/Replay.h"
 
 #include <iostream>
 #include <memory>

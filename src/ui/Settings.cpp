@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "ui/Settings.h"
 
 #include <nlohmann/json.hpp>
 

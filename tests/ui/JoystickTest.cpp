@@ -1,7 +1,7 @@
 #ifdef MC_HAVE_RENDER_CORE
 #include <gtest/gtest.h>
 
-#include "platform/FloatingJoystick.h"
+#include "ui/FloatingJoystick.h"
 
 using mc::platform::FloatingJoystick;
 
