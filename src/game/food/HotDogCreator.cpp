@@ -73,7 +73,6 @@ void HotDogCreator::giveOnetoPlayer(CharacterStackManager* _characterStackManage
         if (!meal) return;  // its item is gone; the place is free again
         _characterStackManager->mealTaken(currentStack, meal);
         meal->StartMove(target, MoveAbleMeal::moveEvent::ToPlayer, false, nullptr);
-        _characterStackManager->currentStack += 1;
         return;
     }
 }

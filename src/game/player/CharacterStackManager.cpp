@@ -49,6 +49,8 @@ void CharacterStackManager::CheckUpgrade() {
 }
 
 void CharacterStackManager::mealTaken(int index, MoveAbleMeal* _moveAbleMeal) {
+    // Counted whatever the index: the item flies to the carrier all the same.
+    currentStack += 1;
     if (index < 0) return;
     if (size_t(index) >= stackMeals.size()) stackMeals.resize(size_t(index) + 1);
     stackMeals[size_t(index)].reset(_moveAbleMeal);

@@ -45,6 +45,7 @@ public:
     void TotalStack(int v) { totalStack = v; }
     StackEvent stackEvent() const { return _stackEvent; }
 
+    // Takes a station's item into slot `index` and counts it; the station only hands it over.
     void mealTaken(int index, MoveAbleMeal* _moveAbleMeal);
     void mealGiven(eng::Object* mealTarget, MoveAbleMeal::MealType _mealType, IDropable* _dropable);
     void CheckUpgrade();
