@@ -17,8 +17,7 @@ void SceneData::Awake() { instance.claim(this); }
 void SceneData::Start() { CheckUpgrades(); }
 
 void SceneData::CheckUpgrades() {
-    SaveLoadSystem::Load();
-    const auto& slots = SaveLoadSystem::instance->upgrades2;
+    const auto& slots = SaveLoadSystem::current().upgrades2;
     int eatLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kEatSpeedRow));
     int moveLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kMoveSpeedRow));
     int vipLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kVipTipsRow));

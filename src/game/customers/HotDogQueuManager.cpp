@@ -22,9 +22,8 @@ eng::Instance<HotDogQueuManager> HotDogQueuManager::instance;
 void HotDogQueuManager::Awake() { instance.claim(this); }
 
 void HotDogQueuManager::Start() {
-    SaveLoadSystem::Load();
-    int level =
-        upgradeLevel(SaveLoadSystem::instance->upgrades2, UpgradeController2::sceneSlot(kLineCapacitySlot));
+    const auto& slots = SaveLoadSystem::current().upgrades2;
+    int level = upgradeLevel(slots, UpgradeController2::sceneSlot(kLineCapacitySlot));
     MaxQueu = atLevel(MaxQueuPerUpgrade, level, MaxQueu);
     queuPlaces.clear();
     if (eng::Object* holder = queuPlaceHolder.get())

@@ -10,8 +10,7 @@ namespace mc {
 ENG_REGISTER_COMPONENT(MoneyCreateForTutorial);
 
 void MoneyCreateForTutorial::Start() {
-    SaveLoadSystem::Load();
-    if (SaveLoadSystem::instance->TotalMoney > 0) gameObject()->SetActive(false);
+    if (SaveLoadSystem::current().TotalMoney > 0) gameObject()->SetActive(false);
 }
 
 void MoneyCreateForTutorial::EnableMoney() {
@@ -35,8 +34,7 @@ eng::Routine MoneyCreateForTutorial::wait() {
         eng::Object* o = world()->Instantiate(moneyStackable, at, eng::Quat(1, 0, 0, 0));
         if (auto* bill = o->GetComponent<MoneyStackable>()) bill->StartMove(pile);
     }
-    SaveLoadSystem::Load();
-    SaveLoadSystem::instance->MoneyCreateForTutorialBool = true;
+    SaveLoadSystem::current().MoneyCreateForTutorialBool = true;
     SaveLoadSystem::Save();
 }
 

@@ -24,8 +24,7 @@ std::int32_t PlayerMoneyData::saturate(std::int64_t v) {
 void PlayerMoneyData::Awake() { instance.claim(this); }
 
 void PlayerMoneyData::Start() {
-    SaveLoadSystem::Load();
-    _totalMoney = SaveLoadSystem::instance->TotalMoney;
+    _totalMoney = SaveLoadSystem::current().TotalMoney;
     show();
 }
 
@@ -38,17 +37,16 @@ void PlayerMoneyData::setTotalMoney(std::int64_t v) {
     _totalMoney = saturate(v);
     if (_totalMoney > before) earned_ += std::int64_t(_totalMoney) - before;
     show();
-    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
-    SaveLoadSystem::instance->TotalMoney = _totalMoney;
+    SaveLoadSystem::held().TotalMoney = _totalMoney;
     SaveLoadSystem::Save();
 }
 
 void PlayerMoneyData::spend(std::int64_t price, const std::function<void(SaveLoadSystem&)>& alsoWrite) {
     _totalMoney = saturate(std::int64_t(_totalMoney) - price);
     show();
-    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
-    SaveLoadSystem::instance->TotalMoney = _totalMoney;
-    if (alsoWrite) alsoWrite(*SaveLoadSystem::instance);
+    SaveLoadSystem& record = SaveLoadSystem::held();
+    record.TotalMoney = _totalMoney;
+    if (alsoWrite) alsoWrite(record);
     SaveLoadSystem::Save();
 }
 
@@ -93,15 +91,14 @@ void PlayerMoneyData::credit(std::int64_t amount) {
         wallet->addMoney(amount);
         return;
     }
-    SaveLoadSystem::Load();
-    SaveLoadSystem::instance->TotalMoney =
-        saturate(std::int64_t(SaveLoadSystem::instance->TotalMoney) + amount);
+    SaveLoadSystem& record = SaveLoadSystem::current();
+    record.TotalMoney = saturate(std::int64_t(record.TotalMoney) + amount);
     SaveLoadSystem::Save();
 }
 
 void PlayerMoneyData::OnApplicationQuit() {
     creditFlyingImages();
-    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
+    SaveLoadSystem::held();  // Save wants a record
     SaveLoadSystem::Save();
 }
 

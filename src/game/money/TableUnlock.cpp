@@ -22,10 +22,9 @@ ENG_REGISTER_COMPONENT(TableUnlock);
 MC_READS_SCENE_REGISTRY(TableUnlock);
 
 void TableUnlock::Start() {
-    SaveLoadSystem::Load();
+    SaveLoadSystem& r = SaveLoadSystem::current();
     _moneyController.reset(MoneyController::instance.get());
     _playerMoneyData.reset(PlayerMoneyData::instance.get());
-    SaveLoadSystem& r = *SaveLoadSystem::instance;
     auto at = [&](const std::vector<std::int32_t>& a) {
         return size_t(tableID) < a.size() ? a[size_t(tableID)] : -1;
     };
@@ -67,9 +66,8 @@ void TableUnlock::startMoneyDrop() {
 void TableUnlock::stopMoneyDrop() {
     _moneyState = MoneyState::Idle;
     showRemaining();
-    SaveLoadSystem::Load();
-    if (size_t(tableID) < SaveLoadSystem::instance->TableUnlockRemainMoney.size())
-        SaveLoadSystem::instance->TableUnlockRemainMoney[size_t(tableID)] = currentMoneyTaken;
+    auto& remaining = SaveLoadSystem::current().TableUnlockRemainMoney;
+    if (size_t(tableID) < remaining.size()) remaining[size_t(tableID)] = currentMoneyTaken;
     SaveLoadSystem::Save();
 }
 
@@ -100,13 +98,13 @@ void cueReveals(eng::World& w, const eng::Object& o) {
 // A step is whole or not at all: the record is read before anything moves, the spot's total (and paid
 // flag) and the wallet change in one save, and only then does the scene show it.
 void TableUnlock::account(int amount, PlayerMoneyData* wallet) {
-    SaveLoadSystem::Load();
+    SaveLoadSystem& record = SaveLoadSystem::current();
     currentMoneyTaken += amount;
     bool unlocked = currentMoneyTaken >= moneyToUnlock;
     if (wallet) {
         wallet->spend(amount, [&](SaveLoadSystem& r) { writePaid(r, unlocked); });
     } else {
-        writePaid(*SaveLoadSystem::instance, unlocked);
+        writePaid(record, unlocked);
         SaveLoadSystem::Save();
     }
     showRemaining();

@@ -40,8 +40,7 @@ void CharacterStackManager::Start() {
 }
 
 void CharacterStackManager::CheckUpgrade() {
-    SaveLoadSystem::Load();
-    const auto& slots = SaveLoadSystem::instance->upgrades2;
+    const auto& slots = SaveLoadSystem::current().upgrades2;
     if (RealPlayer)
         totalStack = atLevel(carryCapacityPerUpgrade, upgradeLevel(slots, kCarryCapacitySlot), totalStack);
     defaultHotDogTime =

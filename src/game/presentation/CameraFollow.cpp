@@ -190,8 +190,7 @@ bool CameraFollow::startBotLook(int index) {
 }
 
 void CameraFollow::LookAtStuff() {
-    SaveLoadSystem::Load();
-    startBotLook(SaveLoadSystem::instance->HireStaffUpgrades - 1);
+    startBotLook(SaveLoadSystem::current().HireStaffUpgrades - 1);
 }
 
 void CameraFollow::LookAtStuff(int _id) {

@@ -15,9 +15,8 @@ static_assert(Tutorial::kStages == SaveLoadSystem::kTutorialStages,
               "the record bounds the stage by the tutorial's");
 
 void Tutorial::Start() {
-    SaveLoadSystem::Load();
     // A damaged record can hold any number: below the first stage is a new game.
-    currentStage = std::max(0, SaveLoadSystem::instance->CurrentTutorialStage);
+    currentStage = std::max(0, SaveLoadSystem::current().CurrentTutorialStage);
     SetForCurrentStage(currentStage);
     if (PlayerUpgradeController* p = PlayerUpgradeController::instance.get())
         _characterStackManager = p->gameObject()->GetComponent<CharacterStackManager>();
@@ -53,8 +52,7 @@ void Tutorial::NextStage() {
     if (currentStage >= kStages) return;
     currentStage += 1;
     SetForCurrentStage(currentStage);
-    SaveLoadSystem::Load();
-    SaveLoadSystem::instance->CurrentTutorialStage = currentStage;
+    SaveLoadSystem::current().CurrentTutorialStage = currentStage;
     SaveLoadSystem::Save();
 }
 

@@ -594,4 +594,15 @@ void SaveLoadSystem::Load() {
                     ") and started a fresh record");
 }
 
+SaveLoadSystem& SaveLoadSystem::current() {
+    Load();
+    if (!instance) throw std::logic_error("SaveLoadSystem::Load left no record");
+    return *instance;
+}
+
+SaveLoadSystem& SaveLoadSystem::held() {
+    if (!instance) return current();
+    return *instance;
+}
+
 }  // namespace mc

@@ -1,7 +1,7 @@
 #pragma once
 // The save record: everything the player owns, in one object written to "<data folder>/save.dat" as an
-// MS-NRBF stream after every change. Read it with Load() right before using the record and write it with
-// Save() right after changing it.
+// MS-NRBF stream after every change. Reach it through current() (which loads it first) right before using
+// the record and write it with Save() right after changing it.
 //
 // Save only encodes the record and hands it to a background writer (savefile::replaceInBackground); the
 // record saved last is the truth, in memory until the writer has put it in the file, and Load gives it
@@ -41,6 +41,14 @@ public:
     // While a save is waiting for the writer or being written, and after one failed, Load restores
     // the record saved last, not the older file.
     static void Load();
+    // The current record, read with Load first: the way to the record for a step about to use it.
+    // Throws std::logic_error should Load leave no record (it leaves a stand-in when the file cannot be
+    // read), so that nothing reads or writes through nothing.
+    static SaveLoadSystem& current();
+    // The record in memory, loaded only when there is none yet: for the steps taken often (each bill into
+    // the wallet, each redraw of a station's rows), which write or show what this process holds without
+    // looking at the file.
+    static SaveLoadSystem& held();
     // Hands the current record to the writer, which replaces the file atomically; a record waiting to
     // be written is replaced by this newer one. Throws std::logic_error before any Load. A failure to
     // write (the old file then stays as it was) is reported to eng::SaveStatus and logged once per

@@ -9,8 +9,7 @@ namespace mc {
 ENG_REGISTER_COMPONENT(SaveTest);
 
 void SaveTest::Start() {
-    SaveLoadSystem::Load();
-    eng::Debug::Log("Current Upgrade: " + std::to_string(SaveLoadSystem::instance->CharacterCarryCapacity));
+    eng::Debug::Log("Current Upgrade: " + std::to_string(SaveLoadSystem::current().CharacterCarryCapacity));
 }
 
 void SaveTest::Update() {
@@ -18,14 +17,13 @@ void SaveTest::Update() {
     const bool seats = in.GetKeyDown("S"), carry = in.GetKeyDown("C");
     if (!seats && !carry) return;
     // The start hook's Load may have raised and left no record; a key must not write through nothing.
-    SaveLoadSystem::Load();
-    if (!SaveLoadSystem::instance) return;
+    SaveLoadSystem& record = SaveLoadSystem::current();
     if (seats) {
-        SaveLoadSystem::instance->setTableSeatAmount(3);
+        record.setTableSeatAmount(3);
         SaveLoadSystem::Save();
     }
     if (carry) {
-        SaveLoadSystem::instance->CharacterCarryCapacity = 2;
+        record.CharacterCarryCapacity = 2;
         SaveLoadSystem::Save();
     }
 }

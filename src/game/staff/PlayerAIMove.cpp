@@ -49,11 +49,11 @@ void PlayerAIMove::EnableAI() {
 }
 
 void PlayerAIMove::CheckUpgrades() {
-    SaveLoadSystem::Load();
+    const SaveLoadSystem& record = SaveLoadSystem::current();
     // A scene without the registry or the station's scene number has no staff levels to read.
     SceneData* data = SceneData::instance;
     if (!data || !UpgradeController2::instance) return;
-    const auto& slots = SaveLoadSystem::instance->upgrades;
+    const auto& slots = record.upgrades;
     int s = UpgradeController2::currentSceneIndex();
     int speedLevel = upgradeLevel(slots, s * 10 + UpgradeController::kSpeedRow);
     int capacityLevel = upgradeLevel(slots, s * 10 + UpgradeController::kCapacityRow);

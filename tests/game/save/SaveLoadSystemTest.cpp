@@ -424,6 +424,36 @@ TEST_F(SaveLoadSystemTest, LoadReadsTheFileOnlyWhenItChanged) {
     EXPECT_EQ(SaveLoadSystem::instance->TableUnlock.size(), 70u);
 }
 
+// The two ways to the record: current() reads the file first, as Load does; held() keeps what this
+// process holds and reads the file only when there is no record yet.
+TEST_F(SaveLoadSystemTest, CurrentReadsTheFileFirstAndHeldOnlyWhenThereIsNoRecord) {
+    SaveLoadSystem r;
+    r.TotalMoney = 5;
+    write(r.encode());
+    SaveLoadSystem& first = SaveLoadSystem::held();
+    ASSERT_TRUE(SaveLoadSystem::instance);
+    EXPECT_EQ(&first, SaveLoadSystem::instance.get());
+    EXPECT_EQ(first.TotalMoney, 5);
+
+    SaveLoadSystem::instance->TotalMoney = 9;
+    const auto reads = savefile::readsForTesting();
+    EXPECT_EQ(SaveLoadSystem::held().TotalMoney, 9) << "the record held, unsaved change and all";
+    r.TotalMoney = 6;
+    savefile::replaceAtomically(file(), r.encode(), savefile::Durability::Now);
+    EXPECT_EQ(SaveLoadSystem::held().TotalMoney, 9) << "another writer's file is not looked at";
+    EXPECT_EQ(savefile::readsForTesting(), reads);
+
+    SaveLoadSystem& now = SaveLoadSystem::current();
+    EXPECT_EQ(&now, SaveLoadSystem::instance.get());
+    EXPECT_EQ(now.TotalMoney, 6);
+    EXPECT_EQ(savefile::readsForTesting() - reads, 1u);
+    now.TotalMoney = 7;
+    EXPECT_EQ(SaveLoadSystem::current().TotalMoney, 6) << "unsaved changes revert, as with Load";
+
+    SaveLoadSystem::instance.reset();
+    EXPECT_EQ(SaveLoadSystem::current().TotalMoney, 6) << "with no record, current() loads one";
+}
+
 // The file vanishing during play does not take the player's progress with it.
 TEST_F(SaveLoadSystemTest, AFileRemovedDuringPlayIsWrittenAgainFromMemory) {
     SaveLoadSystem::Load();
