@@ -189,9 +189,7 @@ bool CameraFollow::startBotLook(int index) {
     return true;
 }
 
-void CameraFollow::LookAtStuff() {
-    startBotLook(SaveLoadSystem::current().HireStaffUpgrades - 1);
-}
+void CameraFollow::LookAtStuff() { startBotLook(SaveLoadSystem::current().HireStaffUpgrades - 1); }
 
 void CameraFollow::LookAtStuff(int _id) {
     SaveLoadSystem::Load();

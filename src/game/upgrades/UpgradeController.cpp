@@ -15,6 +15,7 @@
 #include "game/staff/PlayerAIdatabase.h"
 #include "game/upgrades/UpgradeController2.h"
 #include "game/upgrades/UpgradeRows.h"
+#include "game/upgrades/UpgradeStation.h"
 
 namespace mc {
 
@@ -27,19 +28,22 @@ PlayerAIMove* botAt(int i) {
     if (!db || i < 0 || size_t(i) >= db->AllPlayerAIlist.size()) return nullptr;
     return db->AllPlayerAIlist[size_t(i)].get();
 }
+
+upgradestation::Station staffStationOf(UpgradeController& c) {
+    return {*c.world(), c.notEnoughMoneyText, c.UpgradeCanvas.get(), true, [&c] { c.UpdateText(); }};
+}
 }  // namespace
 
 bool UpgradeController::gateOpen(int hired) const {
     if (hired <= 0) return true;
     if (hired > int(kHireGateTables.size())) return false;
-    const auto& unlocked = SaveLoadSystem::instance->TableUnlock;
+    const auto& unlocked = SaveLoadSystem::held().TableUnlock;
     int table = SceneIndex * kTablesPerScene + kHireGateTables[size_t(hired - 1)];
     return size_t(table) < unlocked.size() && unlocked[size_t(table)] != -1;
 }
 
 void UpgradeController::UpdateText() {
-    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
-    const auto& slots = SaveLoadSystem::instance->upgrades;
+    const auto& slots = SaveLoadSystem::held().upgrades;
     std::array<std::string, kRows> labels;
     int hired = upgraderows::levelIn(slots, slot(kHireRow));
     if (size_t(hired) >= HireStuffCosts.size() || hired >= kMaxBots) {
@@ -53,18 +57,13 @@ void UpgradeController::UpdateText() {
         pressable_[0] = false;
     }
     auto row = [&](int k, const std::vector<int>& prices) {
-        int level = upgraderows::levelIn(slots, slot(k));
-        if (size_t(level) < prices.size()) {
-            labels[size_t(k)] = upgraderows::priceLabel(prices[size_t(level)]);
-        } else {
-            labels[size_t(k)] = "MAX";
-            pressable_[size_t(k)] = true;
-        }
+        upgradestation::RowLabel label = upgradestation::rowLabel(slots, slot(k), prices);
+        labels[size_t(k)] = label.text;
+        if (label.atMax) pressable_[size_t(k)] = true;
     };
     row(kCapacityRow, MaxCapacityCost);
     row(kSpeedRow, StuffMoveSpeedCost);
-    for (int k = 0; k < kRows && size_t(k) < allUpgrades.size(); ++k)
-        upgraderows::showRow(allUpgrades[size_t(k)].get(), labels[size_t(k)], pressable_[size_t(k)]);
+    upgradestation::showRows(allUpgrades, labels, pressable_);
 }
 
 void UpgradeController::createDontEnoghMoneyText() {
@@ -72,49 +71,29 @@ void UpgradeController::createDontEnoghMoneyText() {
 }
 
 void UpgradeController::EnableHotDogAI() {
-    if (pressable_[kHireRow]) {
-        eng::Button::declinePress();
-        return;
-    }
-    SaveLoadSystem::Load();
-    int hired = upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow));
+    const upgradestation::Station at = staffStationOf(*this);
+    int hired = upgradestation::levelOnSale(at, pressable_[kHireRow], slot(kHireRow), HireStuffCosts);
+    if (hired < 0) return;
     PlayerAIMove* bot = botAt(hired);
-    if (size_t(hired) >= HireStuffCosts.size() || hired >= kMaxBots || !bot) {
+    if (hired >= kMaxBots || !bot) {
         // Nothing to hire (content checks report a list shorter than the hires): take no money for it.
         UpdateText();
         eng::Button::declinePress();
         return;
     }
-    int price = HireStuffCosts[size_t(hired)];
-    PlayerMoneyData* wallet = PlayerMoneyData::instance;
-    if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, UpgradeCanvas.get())) return;
     // The bot starts work only once its hire is paid for and in the record.
-    if (!upgraderows::buyLevel(*wallet, price, true, slot(kHireRow))) return;
-    eng::Haptics::MediumImpact();
-    world()->cue(cue::Hire, bot->gameObject()->position());
+    if (!upgradestation::pay(at, HireStuffCosts[size_t(hired)], slot(kHireRow))) return;
+    upgradestation::cheer(*world(), cue::Hire, bot->gameObject()->position());
     bot->EnableAI();
     UpdateText();
 }
 
 void UpgradeController::raise(int k, const std::vector<int>& prices) {
-    if (pressable_[size_t(k)]) {
-        eng::Button::declinePress();
-        return;
-    }
-    SaveLoadSystem::Load();
-    int level = upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(k));
-    if (size_t(level) >= prices.size()) {
-        UpdateText();
-        eng::Button::declinePress();
-        return;
-    }
-    int price = prices[size_t(level)];
-    PlayerMoneyData* wallet = PlayerMoneyData::instance;
-    if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, UpgradeCanvas.get())) return;
-    if (!upgraderows::buyLevel(*wallet, price, true, slot(k))) return;
+    const upgradestation::Station at = staffStationOf(*this);
+    int level = upgradestation::levelOnSale(at, pressable_[size_t(k)], slot(k), prices);
+    if (level < 0 || !upgradestation::pay(at, prices[size_t(level)], slot(k))) return;
     if (SceneData* data = SceneData::instance) data->CheckUpgrades();
-    eng::Haptics::MediumImpact();
-    world()->cue(cue::Upgrade, gameObject()->position());
+    upgradestation::cheer(*world(), cue::Upgrade, gameObject()->position());
     UpdateText();
     SaveLoadSystem::Load();
     // Bots not hired yet too, so a bot hired later starts with what was bought.
@@ -126,14 +105,12 @@ void UpgradeController::raise(int k, const std::vector<int>& prices) {
 void UpgradeController::IncreaseMaxCapacity() { raise(kCapacityRow, MaxCapacityCost); }
 void UpgradeController::IncreaseMoveSpeed() { raise(kSpeedRow, StuffMoveSpeedCost); }
 
-void UpgradeController::CloseCanvas() {
-    if (eng::Object* c = UpgradeCanvas.get()) c->SetActive(false);
-}
+void UpgradeController::CloseCanvas() { upgradestation::showCanvas(UpgradeCanvas.get(), false); }
 
 void UpgradeController::CheckUpgrades() {
-    SaveLoadSystem::Load();
     // A damaged record may say any number: no more than the bots there are, four at most.
-    int hired = std::min(upgraderows::levelIn(SaveLoadSystem::instance->upgrades, slot(kHireRow)), int(kMaxBots));
+    int hired =
+        std::min(upgraderows::levelIn(SaveLoadSystem::current().upgrades, slot(kHireRow)), int(kMaxBots));
     for (int i = 0; i < hired; ++i)
         if (PlayerAIMove* bot = botAt(i)) bot->EnableAI();
 }
@@ -142,20 +119,20 @@ void UpgradeController::Start() {
     SceneIndex = UpgradeController2::currentSceneIndex();
     UpdateText();
     CheckUpgrades();
-    const auto& unlocked = SaveLoadSystem::instance->TableUnlock;
+    const auto& unlocked = SaveLoadSystem::held().TableUnlock;
     for (int i = 0; i < kLoggedTables; ++i)
         eng::Debug::Log("Table ID:" + std::to_string(i) + " " +
                         (size_t(i) < unlocked.size() ? std::to_string(unlocked[size_t(i)]) : "-1"));
 }
 
 void UpgradeController::OnTriggerEnter(eng::Collider* other) {
-    if (other->gameObject()->tag != "Player") return;
-    if (eng::Object* c = UpgradeCanvas.get()) c->SetActive(true);
+    if (!upgradestation::playerOf(other)) return;
+    upgradestation::showCanvas(UpgradeCanvas.get(), true);
     UpdateText();
 }
 
 void UpgradeController::OnTriggerExit(eng::Collider* other) {
-    if (other->gameObject()->tag == "Player") CloseCanvas();
+    if (upgradestation::playerOf(other)) CloseCanvas();
 }
 
 bool UpgradeController::invoke(const std::string& method, const std::vector<float>&) {
@@ -167,12 +144,7 @@ bool UpgradeController::invoke(const std::string& method, const std::vector<floa
         {"CloseCanvas", &UpgradeController::CloseCanvas},
         {"UpdateText", &UpgradeController::UpdateText},
     };
-    for (const auto& [name, op] : ops)
-        if (method == name) {
-            (this->*op)();
-            return true;
-        }
-    return false;
+    return upgradestation::runNamed(*this, method, ops);
 }
 
 void UpgradeController::reflect(eng::FieldIO& io) {
@@ -184,20 +156,14 @@ void UpgradeController::reflect(eng::FieldIO& io) {
     io("HireStuffCosts", HireStuffCosts, money)("MaxCapacityCost", MaxCapacityCost, money)(
         "StuffMoveSpeedCost", StuffMoveSpeedCost, money);
     if (!io.reading()) {
-        std::vector<std::string> labels;
-        for (auto& t : allUpgrades) labels.push_back(t ? t->text : std::string());
+        std::vector<std::string> labels = upgradestation::labelTexts(allUpgrades);
         io("labels", labels)("SceneIndex", SceneIndex);
     }
 }
 
 void UpgradeController::validate(std::vector<std::string>& problems) const {
-    if (allUpgrades.size() != size_t(kRows))
-        problems.push_back("allUpgrades needs one label per row (3: hire, capacity, speed), has " +
-                           std::to_string(allUpgrades.size()));
-    if (!notEnoughMoneyText)
-        problems.push_back("notEnoughMoneyText names no template: a purchase the wallet cannot pay would "
-                           "show nothing");
-    if (!UpgradeCanvas) problems.push_back("UpgradeCanvas names no object: the rows could not be shown");
+    upgradestation::checkParts(problems, allUpgrades, kRows, "3: hire, capacity, speed", notEnoughMoneyText,
+                               "UpgradeCanvas", UpgradeCanvas);
     upgraderows::checkPrices(problems, "HireStuffCosts", HireStuffCosts);
     upgraderows::checkPrices(problems, "MaxCapacityCost", MaxCapacityCost);
     upgraderows::checkPrices(problems, "StuffMoveSpeedCost", StuffMoveSpeedCost);

@@ -16,6 +16,7 @@
 #include "game/save/SaveLoadSystem.h"
 #include "game/upgrades/PlayerUpgradeController.h"
 #include "game/upgrades/UpgradeRows.h"
+#include "game/upgrades/UpgradeStation.h"
 
 namespace mc {
 
@@ -53,19 +54,13 @@ int UpgradeController2::highestLevelOfRow(int row) const {
 }
 
 void UpgradeController2::CheckMaxOrNot() {
-    if (!SaveLoadSystem::instance) SaveLoadSystem::Load();
-    const auto& slots = SaveLoadSystem::instance->upgrades2;
+    const auto& slots = SaveLoadSystem::held().upgrades2;
     pressable_.fill(false);
     std::array<std::string, kRows> labels;
     for (int k = 0; k < kRows; ++k) {
-        const auto& prices = priceTable(k);
-        int level = upgraderows::levelIn(slots, slotOfRow(k));
-        if (size_t(level) < prices.size()) {
-            labels[size_t(k)] = upgraderows::priceLabel(prices[size_t(level)]);
-        } else {
-            labels[size_t(k)] = "MAX";
-            pressable_[size_t(k)] = true;
-        }
+        upgradestation::RowLabel label = upgradestation::rowLabel(slots, slotOfRow(k), priceTable(k));
+        labels[size_t(k)] = label.text;
+        pressable_[size_t(k)] = label.atMax;
     }
     bool firstBought = upgraderows::levelIn(slots, slotOfRow(kCarryCapacityRow)) != 0;
     if (!firstBought) {
@@ -75,35 +70,26 @@ void UpgradeController2::CheckMaxOrNot() {
     }
     if (eng::Object* hint = clickImage.get())
         if (hint->activeSelf() == firstBought) hint->SetActive(!firstBought);
-    for (int k = 0; k < kRows && size_t(k) < allUpgrades.size(); ++k)
-        upgraderows::showRow(allUpgrades[size_t(k)].get(), labels[size_t(k)], pressable_[size_t(k)]);
+    upgradestation::showRows(allUpgrades, labels, pressable_);
 }
 
 void UpgradeController2::createDontEnoghMoneyText() {
     upgraderows::notEnoughMoney(*world(), notEnoughMoneyText, upgradeCanvas.get());
 }
 
+namespace {
+upgradestation::Station restaurantStationOf(UpgradeController2& c) {
+    return {*c.world(), c.notEnoughMoneyText, c.upgradeCanvas.get(), false, [&c] { c.CheckMaxOrNot(); }};
+}
+}  // namespace
+
 bool UpgradeController2::purchase(int k) {
-    if (pressable_[size_t(k)]) {
-        eng::Button::declinePress();
-        return false;
-    }
-    SaveLoadSystem::Load();
+    const upgradestation::Station at = restaurantStationOf(*this);
     const auto& prices = priceTable(k);
     int slot = slotOfRow(k);
-    int level = upgraderows::levelIn(SaveLoadSystem::instance->upgrades2, slot);
-    if (size_t(level) >= prices.size()) {
-        // The record moved on since the labels were drawn: show it as it is.
-        CheckMaxOrNot();
-        eng::Button::declinePress();
-        return false;
-    }
-    int price = prices[size_t(level)];
-    PlayerMoneyData* wallet = PlayerMoneyData::instance;
-    if (!upgraderows::canPay(wallet, price, *world(), notEnoughMoneyText, upgradeCanvas.get())) return false;
-    if (!upgraderows::buyLevel(*wallet, price, false, slot)) return false;
-    eng::Haptics::MediumImpact();
-    world()->cue(cue::Upgrade, gameObject()->position());
+    int level = upgradestation::levelOnSale(at, pressable_[size_t(k)], slot, prices);
+    if (level < 0 || !upgradestation::pay(at, prices[size_t(level)], slot)) return false;
+    upgradestation::cheer(*world(), cue::Upgrade, gameObject()->position());
     notify(k);
     SaveLoadSystem::Load();
     CheckMaxOrNot();
@@ -138,9 +124,7 @@ void UpgradeController2::PizzaTruckDecorationUpgrade() { eng::Button::declinePre
 void UpgradeController2::CustomerEatSpeedIncrease() { purchase(kEatSpeedRow); }
 void UpgradeController2::CustomerMoveSpeedIncrease() { purchase(kMoveSpeedRow); }
 
-void UpgradeController2::CloseCanvas() {
-    if (eng::Object* c = upgradeCanvas.get()) c->SetActive(false);
-}
+void UpgradeController2::CloseCanvas() { upgradestation::showCanvas(upgradeCanvas.get(), false); }
 
 void UpgradeController2::Start() {
     SaveLoadSystem::Load();
@@ -149,22 +133,22 @@ void UpgradeController2::Start() {
 }
 
 void UpgradeController2::OnTriggerEnter(eng::Collider* other) {
-    eng::Object* o = other->gameObject();
-    if (o->tag != "Player") return;
+    eng::Object* o = upgradestation::playerOf(other);
+    if (!o) return;
     playerInside_.reset(o);
     openFor(o);
     eng::Debug::Log("PlayerCame");
 }
 
 void UpgradeController2::openFor(eng::Object* o) {
-    if (eng::Object* c = upgradeCanvas.get()) c->SetActive(true);
+    upgradestation::showCanvas(upgradeCanvas.get(), true);
     player.reset(o);
     LastIntersactionPos = o->position();
 }
 
 void UpgradeController2::OnTriggerExit(eng::Collider* other) {
-    eng::Object* o = other->gameObject();
-    if (o->tag != "Player") return;
+    eng::Object* o = upgradestation::playerOf(other);
+    if (!o) return;
     if (playerInside_.get() == o) playerInside_.reset();
     CloseCanvas();
 }
@@ -202,12 +186,7 @@ bool UpgradeController2::invoke(const std::string& method, const std::vector<flo
         {"CloseCanvas", &UpgradeController2::CloseCanvas},
         {"CheckMaxOrNot", &UpgradeController2::CheckMaxOrNot},
     };
-    for (const auto& [name, op] : ops)
-        if (method == name) {
-            (this->*op)();
-            return true;
-        }
-    return false;
+    return upgradestation::runNamed(*this, method, ops);
 }
 
 // Slots are SceneIndex × 10 + row in the save record's upgrade arrays.
@@ -230,8 +209,7 @@ void UpgradeController2::reflect(eng::FieldIO& io) {
     io("CustomerEatSpeedIncreaseMoney", CustomerEatSpeedIncreaseMoney, money);
     io("CustomerMoveSpeedIncreaseMoney", CustomerMoveSpeedIncreaseMoney, money);
     if (!io.reading()) {
-        std::vector<std::string> labels;
-        for (auto& t : allUpgrades) labels.push_back(t ? t->text : std::string());
+        std::vector<std::string> labels = upgradestation::labelTexts(allUpgrades);
         io("labels", labels)("player", player)("LastIntersactionPos", LastIntersactionPos);
     }
 }
@@ -255,13 +233,8 @@ void UpgradeController2::validate(std::vector<std::string>& problems) const {
         problems.push_back(
             "characterCarryCapacityMoney must start with 0: its first level reads FREE, and until it is "
             "bought every other row stays blocked");
-    if (allUpgrades.size() != size_t(kRows))
-        problems.push_back("allUpgrades needs one label per row (" + std::to_string(kRows) + "), has " +
-                           std::to_string(allUpgrades.size()));
-    if (!notEnoughMoneyText)
-        problems.push_back("notEnoughMoneyText names no template: a purchase the wallet cannot pay would "
-                           "show nothing");
-    if (!upgradeCanvas) problems.push_back("upgradeCanvas names no object: the rows could not be shown");
+    upgradestation::checkParts(problems, allUpgrades, kRows, std::to_string(kRows), notEnoughMoneyText,
+                               "upgradeCanvas", upgradeCanvas);
 }
 
 }  // namespace mc

@@ -155,6 +155,25 @@ TEST(RestaurantStation, TheLastLevelOfARowReadsMaxAndIgnoresPresses) {
     EXPECT_EQ(s.get<mc::CharacterStackManager>("Player")->TotalStack(), 6);
 }
 
+// The record moved past a row's last price after its label was drawn (another part of the game bought it):
+// the press takes nothing and the rows are drawn as the record stands.
+TEST(RestaurantStation, APressOnARowTheRecordHasSinceMaxedTakesNothingAndShowsMax) {
+    Shop s;
+    s.press(0);
+    s.setWallet(1000);
+    ASSERT_EQ(s.label(1), "$50");
+    mc::SaveLoadSystem::current().upgrades2[1] = 50;
+    mc::SaveLoadSystem::Save();
+    std::uint64_t saves = savesSoFar(), pulses = eng::Haptics::pulses();
+    s.press(1);
+    EXPECT_EQ(s.label(1), "MAX");
+    EXPECT_TRUE(s.greyed(1));
+    EXPECT_EQ(s.wallet(), 1000);
+    EXPECT_EQ(s.level(1), 50);
+    EXPECT_EQ(savesSoFar(), saves);
+    EXPECT_EQ(eng::Haptics::pulses(), pulses);
+}
+
 TEST(RestaurantStation, RowsFourToSevenNeverChangeMoneyOrLevels) {
     Shop s;
     s.press(0);
@@ -313,6 +332,16 @@ TEST(RestaurantStation, ContentThatWouldBlockTheStationIsRefused) {
         {"a staff level for nothing",
          [](json& s) { component(s, "Staff", "UpgradeController")["MaxCapacityCost"] = {0}; },
          "MaxCapacityCost[0] is 0"},
+        // The parts both stations check alike, at the staff station.
+        {"two labels for the staff station's three rows",
+         [](json& s) { component(s, "Staff", "UpgradeController")["allUpgrades"].erase(2); },
+         "allUpgrades needs one label per row (3: hire, capacity, speed), has 2"},
+        {"a staff station without its canvas",
+         [](json& s) { component(s, "Staff", "UpgradeController")["UpgradeCanvas"] = nullptr; },
+         "UpgradeCanvas names no object: the rows could not be shown"},
+        {"a restaurant station without its notice",
+         [](json& s) { component(s, "Upgrades", "UpgradeController2")["notEnoughMoneyText"] = nullptr; },
+         "notEnoughMoneyText names no template: a purchase the wallet cannot pay would show nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -112,6 +112,28 @@ TEST(StaffStation, CapacityAndSpeedReachEveryBotHiredOrNot) {
     EXPECT_EQ(s.get<mc::CharacterStackManager>("Bot0")->TotalStack(), 4);
 }
 
+// The record moved past a row's last price after its label was drawn (another part of the game bought it):
+// the press takes nothing and the rows are drawn as the record stands.
+TEST(StaffStation, APressOnARowTheRecordHasSinceMaxedTakesNothingAndShowsMax) {
+    for (int row : {0, 1}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        StaffShop s;
+        mc::PlayerMoneyData::instance->setTotalMoney(1000);
+        s.enter();
+        ASSERT_NE(s.label(row), "MAX");
+        mc::SaveLoadSystem::current().upgrades[size_t(row)] = 50;
+        mc::SaveLoadSystem::Save();
+        std::uint64_t saves = savesSoFar(), pulses = eng::Haptics::pulses();
+        s.press(row);
+        EXPECT_EQ(s.label(row), "MAX");
+        EXPECT_EQ(mc::PlayerMoneyData::instance->TotalMoney(), 1000);
+        EXPECT_EQ(s.level(row), 50);
+        EXPECT_FALSE(s.bot(0)->hired());
+        EXPECT_EQ(savesSoFar(), saves);
+        EXPECT_EQ(eng::Haptics::pulses(), pulses);
+    }
+}
+
 TEST(StaffStation, AShortWalletShowsOneNoticePerPressAndHiresNobody) {
     StaffShop s;
     mc::PlayerMoneyData::instance->setTotalMoney(49);
