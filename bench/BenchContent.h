@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Debug.h"
+#include "engine/SceneManager.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 

@@ -20,6 +20,7 @@
 #include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/SaveStatus.h"
+#include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "game/customers/TableManager.h"
 #include "game/money/MoneyMoveOnScreen.h"

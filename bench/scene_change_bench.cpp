@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "BenchContent.h"
+#include "engine/SceneBuild.h"
+#include "engine/SceneManager.h"
 #include "engine/World.h"
 
 namespace {

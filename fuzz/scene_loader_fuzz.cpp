@@ -20,6 +20,7 @@
 #include "engine/JsonFile.h"
 #include "engine/Limits.h"
 #include "engine/ModelFile.h"
+#include "engine/SceneManager.h"
 
 namespace fs = std::filesystem;
 

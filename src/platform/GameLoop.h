@@ -10,6 +10,7 @@
 #include "engine/Content.h"
 #include "engine/Notices.h"
 #include "engine/SaveStatus.h"
+#include "engine/SceneManager.h"
 #include "ui/FloatingJoystick.h"
 #include "ui/Settings.h"
 #include "ui/SettingsPanel.h"

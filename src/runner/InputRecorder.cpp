@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Content.h"
+#include "engine/Reflect.h"
 
 namespace mc {
 

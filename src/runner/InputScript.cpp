@@ -12,6 +12,8 @@
 
 #include "engine/Application.h"
 #include "engine/Content.h"
+#include "engine/SceneBuild.h"
+#include "engine/SceneManager.h"
 #include "engine/UI.h"
 #include "runner/InputRecorder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Content.h"
+#include "engine/SceneManager.h"
 
 // Scripted input for a headless run, shared by the runner and the front-ends' screenshot command.
 namespace mc {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Content.h"
+#include "engine/SceneManager.h"
 
 namespace mc::platform {
 

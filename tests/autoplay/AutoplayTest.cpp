@@ -20,6 +20,7 @@
 #include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/SaveStatus.h"
+#include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "game/food/SupplyBoxContainer.h"
 #include "game/money/MoneyDrop.h"

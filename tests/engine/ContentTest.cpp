@@ -3,6 +3,7 @@
 #include "engine/Recorder.h"
 #include "engine/Reflect.h"
 #include "engine/SceneCheck.h"
+#include "engine/SceneManager.h"
 
 using enginetest::Recorder;
 using enginetest::takeLog;

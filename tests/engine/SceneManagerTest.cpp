@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 #include "engine/Recorder.h"
 #include "engine/SceneCheck.h"
+#include "engine/SceneManager.h"
 
 using enginetest::Recorder;
 using enginetest::takeLog;

@@ -1,9 +1,9 @@
 #include "game/presentation/SceneLoad.h"
 
-#include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/Notices.h"
 #include "engine/Physics.h"
+#include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "game/presentation/LoadingScreen.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Content.h"
+#include "engine/SceneManager.h"
 
 namespace mc {
 

@@ -18,6 +18,7 @@
 #include "engine/Debug.h"
 #include "engine/Limits.h"
 #include "engine/ModelFile.h"
+#include "engine/SceneManager.h"
 
 namespace fs = std::filesystem;
 

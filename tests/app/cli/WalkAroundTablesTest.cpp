@@ -19,6 +19,7 @@
 #include "engine/Nav.h"
 #include "engine/Physics.h"
 #include "engine/SaveStatus.h"
+#include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "game/customers/AIcontroller.h"
 #include "game/customers/SeatData.h"

@@ -15,6 +15,7 @@
 #include "engine/Notices.h"
 #include "engine/Physics.h"
 #include "engine/SaveStatus.h"
+#include "engine/SceneManager.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/core/SceneData.h"

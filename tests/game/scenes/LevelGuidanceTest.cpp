@@ -13,6 +13,7 @@
 #include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/Physics.h"
+#include "engine/SceneManager.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/core/CommonFunctions.h"

@@ -11,6 +11,7 @@
 #include "engine/Content.h"
 #include "engine/Debug.h"
 #include "engine/Math.h"
+#include "engine/SceneManager.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/save/SaveFile.h"

@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/Debug.h"
+#include "engine/SceneManager.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/money/MoneyCollectPlaces.h"
