@@ -1,13 +1,8 @@
-# Sound: cues and music synthesized at start and mixed through OpenAL (Emscripten's own over WebAudio
+# src/audio: cues and music synthesized at start and mixed through OpenAL (Emscripten's own over WebAudio
 # in the browser). Without OpenAL the library still builds, silent, so headless builds keep their tests.
-file(GLOB MC_AUDIO_SOURCES CONFIGURE_DEPENDS src/audio/*.cpp)
-add_library(mc_audio STATIC ${MC_AUDIO_SOURCES})
-if(MC_UNITY)
-  set_target_properties(mc_audio PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
-endif()
-target_include_directories(mc_audio PUBLIC src)
+mc_folder_library(mc_audio audio)
 # Cues come from the engine's world; their names from the game's list (a header).
-target_link_libraries(mc_audio PUBLIC mc_engine)
+target_link_libraries(mc_audio PUBLIC mc_game)
 
 if(EMSCRIPTEN)
   target_compile_definitions(mc_audio PRIVATE MC_HAVE_OPENAL=1)
@@ -22,12 +17,3 @@ else()
     message(STATUS "Audio: OpenAL missing; the game builds silent")
   endif()
 endif()
-
-function(_mc_audio_link)
-  foreach(target mc_tests mc_bench)
-    if(TARGET ${target})
-      target_link_libraries(${target} PRIVATE mc_audio)
-    endif()
-  endforeach()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _mc_audio_link)

@@ -13,7 +13,7 @@ using eng::Vec4;
 namespace {
 
 // A shape as a signed distance (in icon units, 0..1 across the cell) with its colour.
-struct Shape {
+struct IconShape {
     std::function<float(Vec2)> sdf;
     Vec4 color;
 };
@@ -22,17 +22,17 @@ Vec4 hex(unsigned c, float a = 1) {
     return Vec4(float((c >> 16) & 255) / 255.f, float((c >> 8) & 255) / 255.f, float(c & 255) / 255.f, a);
 }
 
-Shape circle(Vec2 c, float r, unsigned col) {
+IconShape circle(Vec2 c, float r, unsigned col) {
     return {[=](Vec2 p) { return glm::length(p - c) - r; }, hex(col)};
 }
-Shape ellipse(Vec2 c, Vec2 r, unsigned col) {
+IconShape ellipse(Vec2 c, Vec2 r, unsigned col) {
     return {[=](Vec2 p) {
                 Vec2 q = (p - c) / r;
                 return (glm::length(q) - 1) * std::min(r.x, r.y);
             },
             hex(col)};
 }
-Shape box(Vec2 c, Vec2 half, float radius, float angleDeg, unsigned col) {
+IconShape box(Vec2 c, Vec2 half, float radius, float angleDeg, unsigned col) {
     return {[=](Vec2 p) {
                 float a = -angleDeg * eng::kDeg2Rad;
                 Vec2 d = p - c;
@@ -42,7 +42,7 @@ Shape box(Vec2 c, Vec2 half, float radius, float angleDeg, unsigned col) {
             },
             hex(col)};
 }
-Shape capsule(Vec2 a, Vec2 b, float r, unsigned col) {
+IconShape capsule(Vec2 a, Vec2 b, float r, unsigned col) {
     return {[=](Vec2 p) {
                 Vec2 pa = p - a, ba = b - a;
                 float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
@@ -51,7 +51,7 @@ Shape capsule(Vec2 a, Vec2 b, float r, unsigned col) {
             hex(col)};
 }
 // Convex polygon, either winding.
-Shape poly(std::vector<Vec2> pts, unsigned col) {
+IconShape poly(std::vector<Vec2> pts, unsigned col) {
     float area = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
         Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
@@ -71,7 +71,7 @@ Shape poly(std::vector<Vec2> pts, unsigned col) {
             hex(col)};
 }
 
-using Icon = std::vector<Shape>;
+using Icon = std::vector<IconShape>;
 
 std::map<std::string, Icon> icons() {
     std::map<std::string, Icon> m;

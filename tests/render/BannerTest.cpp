@@ -1,3 +1,4 @@
+#ifdef MC_HAVE_RENDER_CORE
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,3 +92,4 @@ TEST(Banner, ALongNoticeStaysOnItsBackingAndASecondRowSitsBelow) {
 }
 
 }  // namespace
+#endif

@@ -192,7 +192,12 @@ std::vector<Hazard> hazards() {
             EXPECT_EQ(moneyIn(f.in("save.dat")), money) << "the progress, and the save made since";
         };
     };
-    for (Where w : {Where::Save, Where::Level, Where::Settings}) {
+#ifdef MC_HAVE_RENDER_CORE
+    const std::vector<Where> files = {Where::Save, Where::Level, Where::Settings};
+#else  // the settings live with the front-ends' controls, built where the renderer is
+    const std::vector<Where> files = {Where::Save, Where::Level};
+#endif
+    for (Where w : files) {
         const std::string file = fileOf(w);
         // The player's progress, once the start has saved 5 more.
         auto progress = w == Where::Save ? std::function<void(const Folders&)>([](const Folders&) {})
@@ -362,9 +367,11 @@ TEST(DataFolder, NothingInTheFoldersHangsAStartLosesProgressOrIsWrittenThrough) 
                 SaveLoadSystem::waitForWrites();
                 (void)CurrentLevel::read(eng::Content::shared());
                 CurrentLevel::write("level-1");
+#ifdef MC_HAVE_RENDER_CORE
                 Settings s = Settings::load(&problem);
                 s.music = true;
                 (void)s.save();
+#endif
                 released = release.fired();
             }
             EXPECT_FALSE(released) << "the start waited on a pipe";

@@ -1,0 +1,30 @@
+# src/platform: the GL front-ends, drawing the renderer's draw lists: natively the desktop window and the
+# screenshot command (GLFW, GLES 3, EGL, OpenAL; MC_RENDER=OFF leaves them out), under Emscripten the page.
+# Needs the renderer, so stb too.
+if(NOT TARGET mc_ui)
+  return()
+endif()
+
+set(MC_PLATFORM_WEB_ONLY Web.cpp)
+set(MC_PLATFORM_DESKTOP_ONLY Desktop.cpp Offscreen.cpp)
+
+if(EMSCRIPTEN)
+  mc_folder_library(mc_platform platform EXCLUDE ${MC_PLATFORM_DESKTOP_ONLY})
+else()
+  if(NOT MC_RENDER)
+    return()
+  endif()
+  find_package(glfw3 QUIET)
+  find_library(MC_GLES_LIB GLESv2)
+  find_library(MC_EGL_LIB EGL)
+  find_path(MC_GLES_INCLUDE GLES3/gl3.h)
+  find_package(OpenAL QUIET)
+  if(NOT glfw3_FOUND OR NOT MC_GLES_LIB OR NOT MC_EGL_LIB OR NOT MC_GLES_INCLUDE OR NOT OPENAL_FOUND)
+    message(STATUS "Renderer: GLFW, GLES 3, EGL or OpenAL missing; the window and `shot` are left out")
+    return()
+  endif()
+  mc_folder_library(mc_platform platform EXCLUDE ${MC_PLATFORM_WEB_ONLY})
+  target_include_directories(mc_platform PUBLIC ${MC_GLES_INCLUDE})
+  target_link_libraries(mc_platform PUBLIC glfw ${MC_GLES_LIB} ${MC_EGL_LIB})
+endif()
+target_link_libraries(mc_platform PUBLIC mc_runner mc_ui mc_audio)
