@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "runner/Replay.h"
 #include "engine/Debug.h"
+#include "runner/Replay.h"
 
 namespace fs = std::filesystem;
 
