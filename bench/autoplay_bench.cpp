@@ -30,6 +30,7 @@
 #include "game/save/SaveLoadSystem.h"
 #include "game/staff/PlayerAIMove.h"
 #include "runner/InputScript.h"
+#include "runner/Sim.h"
 #ifdef MC_HAVE_RENDER_CORE
 #include "render/DrawList.h"
 #endif

@@ -6,7 +6,7 @@ if(NOT TARGET mc_ui)
 endif()
 
 set(MC_PLATFORM_WEB_ONLY Web.cpp)
-set(MC_PLATFORM_DESKTOP_ONLY Desktop.cpp Offscreen.cpp)
+set(MC_PLATFORM_DESKTOP_ONLY Desktop.cpp Offscreen.cpp Shot.cpp)
 
 if(EMSCRIPTEN)
   mc_folder_library(mc_platform platform EXCLUDE ${MC_PLATFORM_DESKTOP_ONLY})

@@ -26,7 +26,7 @@ for PIN in "$ROOT"/tests/replay/*.pin; do
     echo "ok - the pinned replay $(basename "$PIN") has its hash under node ($got, ${took}s)"
   else
     echo "not ok - the pinned replay $PIN changed under node: expected hash $want, got $got"
-    echo "  The pin is updated only on purpose, with the reason in the commit message (tests/app/cli/ReplayTest.cpp"
+    echo "  The pin is updated only on purpose, with the reason in the commit message (tests/runner/ReplayTest.cpp"
     echo "  says how). If the native test passes, the WebAssembly build computes differently: dump both and diff."
     failed=1
   fi

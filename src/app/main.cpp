@@ -3,34 +3,17 @@
 #include <iostream>
 #include <string>
 
-#include "app/cli/Sim.h"
+#include "runner/CheckContentCommand.h"
+#include "runner/Options.h"
+#include "runner/SaveCommand.h"
+#include "runner/SimCommand.h"
+#include "runner/Usage.h"
 
-#if __has_include("app/cli/SaveCommand.h")
-#include "app/cli/SaveCommand.h"
-#define MC_HAVE_SAVE_COMMAND 1
-#endif
 #if __has_include("platform/Desktop.h") && defined(MC_WITH_RENDER)
 #include "platform/Desktop.h"
+#include "platform/Shot.h"
 #define MC_HAVE_DESKTOP 1
 #endif
-
-static const char* kUsage =
-    "usage: mealcourt [play] [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]\n"
-    "                        [--input FILE | --autoplay] [--record FILE]\n"
-    "                                      play in a window (no scene: the player's level)\n"
-    "       mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--record FILE] [--seed N]\n"
-    "                     [--data-dir DIR] [--size WxH] [--dump FILE | --hash] [--profile]\n"
-    "                     [--autoplay [--report FILE.html]]\n"
-    "                                      run a scene without a window and dump the world\n"
-    "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S]\n"
-    "                      [--seed N] [--data-dir DIR] [--sound F.wav] [--settings]\n"
-    "                                      run a scene without a window and draw its last frame\n"
-    "       mealcourt save show FILE | save new FILE\n"
-    "                                      print a save file as JSON, or write a new one\n"
-    "       mealcourt check-content        check every scene, template and model of the content\n"
-    "       mealcourt --help               this list; each command takes --help for its own\n"
-    "in the window: WASD or the arrows walk, a drag is the joystick, Esc the settings, P pauses,\n"
-    "F11 full screen\n";
 
 namespace {
 
@@ -38,11 +21,9 @@ int runCommand(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "play";
     if (cmd == "sim") return mc::runSimCommand(argc - 1, argv + 1);
     if (cmd == "check-content") return mc::runCheckContentCommand(argc - 1, argv + 1);
-#ifdef MC_HAVE_SAVE_COMMAND
     if (cmd == "save") return mc::runSaveCommand(argc - 1, argv + 1);
-#endif
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-        std::cout << kUsage;
+        std::cout << mc::mealcourtUsage();
         return 0;
     }
 #ifdef MC_HAVE_DESKTOP
@@ -62,7 +43,7 @@ int runCommand(int argc, char** argv) {
         return 1;
     }
 #endif
-    std::cerr << "mealcourt: unknown command \"" << cmd << "\"\n" << kUsage;
+    std::cerr << "mealcourt: unknown command \"" << cmd << "\"\n" << mc::mealcourtUsage();
     return 2;
 }
 

@@ -5,10 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/cli/Sim.h"
 #include "engine/Application.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "runner/SimCommand.h"
 
 namespace mc {
 

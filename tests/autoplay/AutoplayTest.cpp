@@ -13,7 +13,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/cli/Sim.h"
 #include "autoplay/Report.h"
 #include "autoplay/Session.h"
 #include "engine/Application.h"
@@ -31,6 +30,7 @@
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
 #include "runner/InputScript.h"
+#include "runner/Sim.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -158,7 +158,7 @@ await check('the profile hook gives every phase of the frames so far', async () 
 });
 
 await check('every pinned replay has its hash inside the page, beside the game, which goes on', async () => {
-  // The pins' format and how to re-pin: tests/replay/*.pin and tests/app/cli/ReplayTest.cpp.
+  // The pins' format and how to re-pin: tests/replay/*.pin and tests/runner/ReplayTest.cpp.
   const pinDir = new URL('../replay/', import.meta.url);
   const pins = readdirSync(pinDir).filter((f) => f.endsWith('.pin')).sort();
   assert.ok(pins.length >= 2, 'the kitchen demo\'s shift and the first level\'s');
@@ -177,7 +177,7 @@ await check('every pinned replay has its hash inside the page, beside the game, 
     results.replayMs[name] = Math.round(r.ms);
     assert.equal(r.exitCode, 0, r.errors);
     assert.equal(r.hash, want, `the pinned replay ${name} changed in the browser: expected hash ${want}, got ${r.hash}. ` +
-      'The pin is updated only on purpose, with the reason in the commit message (tests/app/cli/ReplayTest.cpp says how).');
+      'The pin is updated only on purpose, with the reason in the commit message (tests/runner/ReplayTest.cpp says how).');
   }
   // The game goes on where it was, with its own log and counters.
   const frames = await page.evaluate(() => window.mealcourt.frames());

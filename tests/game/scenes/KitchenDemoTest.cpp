@@ -5,12 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/cli/Sim.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "game/player/CharacterStackManager.h"
 #include "game/save/SaveFile.h"
+#include "runner/InputScript.h"
+#include "runner/Sim.h"
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,15 @@
 #include <fstream>
 #include <functional>
 
-#include "app/cli/SaveCommand.h"
-#include "app/cli/Sim.h"
 #include "engine/Debug.h"
+#include "engine/SceneManager.h"
 #include "engine/Recorder.h"
+#include "runner/CheckContentCommand.h"
+#include "runner/InputScript.h"
+#include "runner/Options.h"
+#include "runner/SaveCommand.h"
+#include "runner/Sim.h"
+#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -92,12 +97,10 @@ TEST(SimMalformed, FlagsOutOfBoundsOrNotPlainNumbersAreRefusedWithTheirRange) {
 
 TEST(SimMalformed, TheLongestAllowedRunAndTheLargestSeedAreAccepted) {
     mc::SimOptions o;
-    EXPECT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "36000", "--seed", "9223372036854775807"}, o,
-                                  nullptr),
-              "");
+    EXPECT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "36000", "--seed", "9223372036854775807"}, o), "");
     EXPECT_EQ(mc::simFrames(o), mc::kMaxFrames);
     EXPECT_EQ(o.seed, 9223372036854775807ull);
-    EXPECT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "2.5e-1", "--dt", "0.05"}, o, nullptr), "");
+    EXPECT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "2.5e-1", "--dt", "0.05"}, o), "");
     EXPECT_EQ(mc::simFrames(o), 5u);
 }
 

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/cli/DemoRun.h"
-#include "app/cli/Sim.h"
 #include "engine/Debug.h"
 #include "engine/Math.h"
+#include "runner/DemoRun.h"
+#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
-#include "ui/Settings.h"
 #include "support/TempDir.h"
+#include "ui/Settings.h"
 
 namespace {
 

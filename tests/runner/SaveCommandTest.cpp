@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/cli/SaveCommand.h"
 #include "game/save/SaveLoadSystem.h"
+#include "runner/SaveCommand.h"
 
 namespace mc {
 namespace {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "runner/Replay.h"
 #include "engine/Debug.h"
+#include "runner/Replay.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +60,7 @@ TEST(Replay, EveryPinnedShiftHasItsHash) {
             << "the pinned replay " << file.string() << " changed: expected hash " << pin.hash << ", got "
             << r.hash
             << ". The pin is updated only on purpose, with the reason in the commit message; "
-               "tests/app/cli/ReplayTest.cpp says how.";
+               "tests/runner/ReplayTest.cpp says how.";
     }
 }
 

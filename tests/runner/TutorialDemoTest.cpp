@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/cli/DemoRun.h"
-#include "app/cli/SaveCommand.h"
-#include "app/cli/Sim.h"
 #include "engine/Debug.h"
+#include "runner/DemoRun.h"
+#include "runner/SaveCommand.h"
+#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace {

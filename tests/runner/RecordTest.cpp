@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "runner/Replay.h"
-#include "app/cli/Sim.h"
 #include "runner/InputRecorder.h"
 #include "runner/InputScript.h"
+#include "runner/Options.h"
+#include "runner/Replay.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -184,7 +184,7 @@ TEST(Record, TheReplayCommandRunsTheRecordedLength) {
     EXPECT_EQ(mc::replayCommand("level-1", 60, 320, 180, "my run's.jsonl"),
               "mealcourt sim --scene level-1 --seconds 1.000 --size 320x180 --input 'my run'\\''s.jsonl'");
     mc::SimOptions o;
-    ASSERT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "12.383"}, o, nullptr), "");
+    ASSERT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "12.383"}, o), "");
     EXPECT_EQ(mc::simFrames(o), 743u);
 }
 

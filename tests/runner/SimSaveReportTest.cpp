@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/cli/Sim.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "runner/SimCommand.h"
 
 namespace fs = std::filesystem;
 

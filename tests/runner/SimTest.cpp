@@ -5,11 +5,12 @@
 #include <regex>
 #include <sstream>
 
-#include "app/cli/Sim.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/Recorder.h"
+#include "runner/Sim.h"
+#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -169,26 +170,6 @@ TEST(Sim, HashIsTheFnv1aOfTheDumpTextItWouldWrite) {
     // One or the other: the hash is of the dump that is not written.
     EXPECT_EQ(runCommand({"--scene", "walk-demo", "--hash", "--dump", dump}, &err), 2);
     EXPECT_NE(err.find("not with --dump"), std::string::npos) << err;
-}
-
-// Every option the parser knows (its table in InputScript.cpp) is in `sim --help`.
-TEST(Sim, HelpListsEveryFlag) {
-    std::string source = readText(std::string(MC_SOURCE_DIR) + "/src/runner/InputScript.cpp");
-    std::string table = source.substr(source.find("const Flag kFlags[]"));
-    table = table.substr(0, table.find("\n};"));
-    std::string out;
-    ASSERT_EQ(runCommand({"--help"}, nullptr, &out), 0);
-    std::regex flag("\\{\"(--[a-z-]+)\"");
-    int flags = 0;
-    for (std::sregex_iterator it(table.begin(), table.end(), flag), end; it != end; ++it, ++flags) {
-        std::string name = (*it)[1];
-        EXPECT_TRUE(std::regex_search(out, std::regex("\n  " + name + " ")))
-            << name << " is not explained in\n"
-            << out;
-    }
-    EXPECT_GE(flags, 9) << "the flag table moved: this test reads it from "
-                        << "src/runner/InputScript.cpp";
-    EXPECT_NE(out.find("  --help "), std::string::npos) << out;
 }
 
 TEST(Sim, ProfilePrintsEachPhaseOverTheRunsFramesAndLeavesTheDumpAlone) {

@@ -1,4 +1,4 @@
-#include "app/cli/SaveCommand.h"
+#include "runner/SaveCommand.h"
 
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,17 +8,14 @@
 #include "game/save/Nrbf.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "runner/Usage.h"
 
 namespace mc {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: mealcourt save show FILE   print a save file as JSON\n"
-    "       mealcourt save new FILE    write a fresh save record to FILE\n";
-
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "save: " << problem << "\n";
-    std::cerr << kUsage;
+    std::cerr << saveUsage();
     return 2;
 }
 
@@ -57,7 +54,7 @@ int create(const std::string& file) {
 
 int runSaveCommand(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") && argc == 2) {
-        std::cout << kUsage;
+        std::cout << saveUsage();
         return 0;
     }
     if (argc < 2) return usage("missing subcommand");

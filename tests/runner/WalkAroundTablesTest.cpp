@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/Sim.h"
 #include "autoplay/Session.h"
 #include "engine/Application.h"
 #include "engine/Content.h"
@@ -28,6 +27,7 @@
 #include "game/staff/PlayerAIMove.h"
 #include "game/staff/PlayerAISendTable.h"
 #include "runner/InputScript.h"
+#include "runner/Sim.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/cli/Sim.h"
+#include "runner/SimCommand.h"
 
 #include <chrono>
 #include <cmath>
@@ -19,7 +19,8 @@
 #include "game/player/CharacterMover.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
-#include "engine/ModelFile.h"
+#include "runner/Sim.h"
+#include "runner/Usage.h"
 
 namespace mc {
 
@@ -69,7 +70,7 @@ int runSimCommand(int argc, char** argv) {
         return 0;
     }
     SimOptions o;
-    std::string err = parseSimOptions(args, o, nullptr);
+    std::string err = parseSimOptions(args, o);
     if (!err.empty()) {
         std::cerr << "mealcourt sim: " << err << "\n" << simUsage();
         return 2;
@@ -171,28 +172,6 @@ int runSimCommand(int argc, char** argv) {
         }
     }
     return 0;
-}
-
-int runCheckContentCommand(int argc, char** argv) {
-    const char* usage = "usage: mealcourt check-content   check every scene, template and model file\n";
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::cout << usage;
-        return 0;
-    }
-    if (argc > 1) {
-        std::cerr << "mealcourt check-content: unknown option \"" << argv[1] << "\"\n" << usage;
-        return 2;
-    }
-    std::vector<std::string> warnings;
-    auto problems = eng::Content::shared().check(&warnings);
-    for (auto& p : render::checkModels(eng::Content::shared().dir())) problems.push_back(p);
-    for (auto& p : problems) std::cerr << p << "\n";
-    for (auto& w : warnings) std::cerr << "warning: " << w << "\n";
-    if (problems.empty()) {
-        std::cout << "content OK: " << eng::Content::shared().dir() << "\n";
-        return 0;
-    }
-    return 1;
 }
 
 }  // namespace mc

@@ -10,8 +10,9 @@
 #include <set>
 
 #define STB_IMAGE_IMPLEMENTATION
-#include "app/cli/Sim.h"
 #include "engine/Camera.h"
+#include "runner/InputScript.h"
+#include "runner/Sim.h"
 #include "stb_image.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/cli/DemoRun.h"
-#include "app/cli/SaveCommand.h"
-#include "app/cli/Sim.h"
 #include "engine/Dump.h"
 #include "game/save/SaveFile.h"
+#include "runner/DemoRun.h"
+#include "runner/SaveCommand.h"
+#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/cli/Sim.h"
 #include "engine/Recorder.h"
 #include "game/save/CurrentLevel.h"
+#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/DemoRun.h"
-#include "app/cli/SaveCommand.h"
-#include "app/cli/Sim.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "game/save/SaveFile.h"
+#include "runner/DemoRun.h"
+#include "runner/SaveCommand.h"
+#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,0 +1,153 @@
+#include "runner/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace mc {
+
+bool wantsHelp(const std::vector<std::string>& args) {
+    for (auto& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+bool parseDecimal(const std::string& s, double& v) {
+    // As from_chars in general format, which Emscripten's libc++ has only for integers: an optional '-',
+    // digits with a point, an exponent. Only these characters reach strtod, so no leading space, '+',
+    // hex, "inf" or "nan" does; strtod rounds correctly in glibc and in musl alike.
+    if (s.empty() || s[0] == '+') return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool sign = (c == '-' || c == '+') && (i == 0 || s[i - 1] == 'e' || s[i - 1] == 'E');
+        if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && !sign) return false;
+    }
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v) {
+    if (s.empty() || s.size() > 20) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && p == end && v <= max;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find_first_of("xX");
+    std::uint64_t a = 0, b = 0;
+    if (x == std::string::npos || !parseWhole(s.substr(0, x), 8192, a) ||
+        !parseWhole(s.substr(x + 1), 8192, b))
+        return false;
+    if (a < 16 || b < 16) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+namespace {
+
+constexpr std::uint64_t kMaxSeed = 9223372036854775807ull;
+constexpr unsigned kSim = unsigned(RunCommand::Sim), kShot = unsigned(RunCommand::Shot);
+// What shot says of sim's flags: it draws a frame, it neither dumps, times, records nor plays by itself.
+constexpr const char* kSimsOwn = "--hash, --profile and --record belong to sim";
+constexpr const char* kSimsRun = "--dump, --autoplay and --report belong to sim";
+
+bool optionText(const std::string& v, std::string& out) {
+    out = v;
+    return !v.empty();
+}
+
+const RunFlag kRunFlags[] = {
+    {"--scene", kSim | kShot, "--scene needs a scene name",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.scene); }},
+    {"--seconds", kSim | kShot, "--seconds needs a time from 0 to 36000",
+     [](const std::string& v, SimOptions& o) {
+         return parseDecimal(v, o.seconds) && o.seconds >= 0 && o.seconds <= kMaxSeconds;
+     }},
+    {"--dt", kSim | kShot, "--dt needs a frame time from 0.000001 to 1",
+     [](const std::string& v, SimOptions& o) {
+         return parseDecimal(v, o.dt) && o.dt >= kMinDt && o.dt <= 1;
+     }},
+    {"--input", kSim | kShot, "--input needs a file",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.inputFile); }},
+    {"--record", kSim, "--record needs a file",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.recordFile); }, true, kSimsOwn},
+    {"--size", kSim | kShot, "--size needs WxH, each 16 to 8192",
+     [](const std::string& v, SimOptions& o) { return parseSize(v, o.width, o.height); }},
+    {"--seed", kSim | kShot, "--seed needs a whole number from 0 to 9223372036854775807",
+     [](const std::string& v, SimOptions& o) { return parseWhole(v, kMaxSeed, o.seed); }},
+    {"--data-dir", kSim | kShot, "--data-dir needs a folder",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.dataDir); }},
+    {"--dump", kSim, "--dump needs a file",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.dumpFile); }, true, kSimsRun},
+    {"--hash", kSim, "", [](const std::string&, SimOptions& o) { return o.hash = true; }, false, kSimsOwn},
+    {"--profile", kSim, "", [](const std::string&, SimOptions& o) { return o.profile = true; }, false,
+     kSimsOwn},
+    {"--autoplay", kSim, "", [](const std::string&, SimOptions& o) { return o.autoplay = true; }, false,
+     kSimsRun},
+    {"--report", kSim, "--report needs a file",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.reportFile); }, true, kSimsRun},
+    {"--out", kShot, "--out needs a file",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.outFile); }},
+    {"--sound", kShot, "--sound needs a file",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.soundFile); }},
+    {"--settings", kShot, "", [](const std::string&, SimOptions& o) { return o.settingsCard = true; }, false},
+};
+
+const RunFlag* findRunFlag(const std::string& name) {
+    for (const RunFlag& f : kRunFlags)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+// What no single flag can say: the flags that exclude each other, and what a run needs in all.
+std::string checkRunOptions(RunCommand command, const SimOptions& o) {
+    if (o.scene.empty()) return "--scene is required";
+    if (o.hash && !o.dumpFile.empty())
+        return "--hash prints the dump's hash instead of writing it: not with --dump";
+    if (o.autoplay && !o.inputFile.empty()) return "--autoplay plays by itself: not with --input";
+    if (!o.reportFile.empty() && !o.autoplay)
+        return "--report writes what an autoplayed run did: it needs --autoplay";
+    if (!o.recordFile.empty() && !o.inputFile.empty()) {
+        std::error_code ec;
+        if (o.recordFile == o.inputFile || std::filesystem::equivalent(o.recordFile, o.inputFile, ec))
+            return "--record would write over the --input script " + o.inputFile + ": record to another file";
+    }
+    if (simFrames(o) > kMaxFrames)
+        return "--seconds / --dt is " + std::to_string(simFrames(o)) + " frames; a run is at most " +
+               std::to_string(kMaxFrames) + " frames (10 hours at 1/60 s)";
+    if (command == RunCommand::Shot && o.outFile.empty()) return "--out is required";
+    return {};
+}
+
+}  // namespace
+
+std::span<const RunFlag> runFlags() { return kRunFlags; }
+
+std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, SimOptions& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const RunFlag* flag = findRunFlag(a);
+        if (flag && !flag->takenBy(command) && flag->elsewhere) return flag->elsewhere;
+        if (!flag || !flag->takenBy(command)) return "unknown option \"" + a + "\"";
+        if (!flag->takesValue) {
+            if (!flag->set("", o)) return flag->problem;
+        } else if (i + 1 >= args.size() || !flag->set(args[++i], o)) {
+            return flag->problem;
+        }
+    }
+    return checkRunOptions(command, o);
+}
+
+std::uint64_t simFrames(const SimOptions& o) {
+    double f = std::round(o.seconds / o.dt);
+    if (!(f >= 0)) return 0;
+    return f >= 1.8e19 ? ~std::uint64_t(0) : std::uint64_t(f);
+}
+
+}  // namespace mc

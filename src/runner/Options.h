@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The options of the headless runs, `sim` and `shot`: one table of flags both commands parse through.
+namespace mc {
+
+constexpr double kMaxSeconds = 36000;
+constexpr double kMinDt = 1e-6;
+// Ten hours of game time at 1/60 s: a long soak, not a run that never ends.
+constexpr std::uint64_t kMaxFrames = 2'160'000;
+
+struct SimOptions {
+    std::string scene;
+    double seconds = 1;
+    double dt = 1.0 / 60.0;
+    std::string inputFile;
+    std::string recordFile;  // where the run's input is written as a script, for replaying it
+    std::uint64_t seed = 1;
+    std::string dataDir;
+    std::string dumpFile;
+    bool hash = false;       // print the dump's FNV-1a hash instead of the dump
+    bool profile = false;    // print the per-phase profile table to stderr
+    bool autoplay = false;   // the built-in player plays instead of a script
+    std::string reportFile;  // the autoplayed run's economy report page
+    int width = 1280, height = 720;
+    // shot's own: the picture, the sound track, and the settings card drawn open.
+    std::string outFile, soundFile;
+    bool settingsCard = false;
+};
+
+// The commands that read the table; a flag names those that take it.
+enum class RunCommand : unsigned { Sim = 1, Shot = 2 };
+
+// One option of the table. `set` reads the value and returns false when it is not acceptable, and `problem`
+// then says what the option needs. A switch takes no value and is set with "". A command that does not take
+// the flag answers `elsewhere` when given (it belongs to the other command), or that it is an unknown option.
+struct RunFlag {
+    const char* name;
+    unsigned commands;  // RunCommand bits
+    const char* problem;
+    bool (*set)(const std::string& value, SimOptions& o);
+    bool takesValue = true;
+    const char* elsewhere = nullptr;
+
+    bool takenBy(RunCommand c) const { return (commands & unsigned(c)) != 0; }
+};
+std::span<const RunFlag> runFlags();
+
+// Parses the options of `sim` or `shot` (help aside); returns an error message, empty when fine.
+std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, SimOptions& o);
+inline std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o) {
+    return parseRunOptions(RunCommand::Sim, args, o);
+}
+inline std::string parseShotOptions(const std::vector<std::string>& args, SimOptions& o) {
+    return parseRunOptions(RunCommand::Shot, args, o);
+}
+
+// Frames a run takes: seconds / dt, rounded.
+std::uint64_t simFrames(const SimOptions& o);
+
+// True when the arguments ask for help (--help or -h anywhere).
+bool wantsHelp(const std::vector<std::string>& args);
+
+// Strict numbers for flags: plain decimal, the whole text, finite; no sign, space, hex or exponent games.
+bool parseDecimal(const std::string& s, double& v);
+bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v);
+// WxH, each side plain digits from 16 to 8192.
+bool parseSize(const std::string& s, int& w, int& h);
+
+}  // namespace mc

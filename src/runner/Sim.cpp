@@ -1,0 +1,91 @@
+#include "runner/Sim.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/UI.h"
+#include "runner/InputRecorder.h"
+
+namespace mc {
+
+void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+            eng::ProfileTotals* profile, const RunHooks* hooks) {
+    std::uint64_t frames = simFrames(o);
+    if (frames > kMaxFrames)
+        throw ScriptError("a run of " + std::to_string(frames) + " frames is longer than the " +
+                          std::to_string(kMaxFrames) + " allowed");
+    if (!o.dataDir.empty()) eng::Application::setPersistentDataPath(o.dataDir);
+    // Phases are timed only for a caller that keeps the totals: the clock reads can cost more than a frame.
+    scenes.onNewWorld = [&o, profile](eng::World& w) {
+        w.setScreenSize(o.width, o.height);
+        w.profiling = profile != nullptr;
+    };
+    scenes.onWorldEnd = nullptr;
+    scenes.loadScene(o.scene);
+    scenes.world().random().setSeed(o.seed);
+    // A scene change replaces the world, and its profile totals with it: keep each ending world's part.
+    auto addTotals = [profile](const eng::World& w) {
+        const eng::ProfileTotals& t = w.profileTotals();
+        profile->sum.add(t.sum);
+        profile->max.keepMax(t.max);
+        profile->frames += t.frames;
+    };
+    if (profile) scenes.onWorldEnd = addTotals;
+    // A press of a button no scene of the run can have would only log at its time; say so before running
+    // at all. A name the first scene lacks may belong to a later one of the build, reached by an exit.
+    auto hasButton = [](const eng::World& w, const std::string& path) {
+        eng::Object* ob = w.find(path);
+        return ob && ob->GetComponent<eng::Button>();
+    };
+    std::vector<const ScriptEvent*> unfound;
+    for (const ScriptEvent& e : script)
+        if (e.kind == ScriptEvent::Kind::Press && !hasButton(scenes.world(), e.name)) unfound.push_back(&e);
+    for (const std::string& name : scenes.content().buildScenes()) {
+        if (unfound.empty()) break;
+        if (name == scenes.world().sceneName) continue;
+        eng::World scratch;
+        eng::SceneBuild b(scenes.content(), scratch, name);
+        try {
+            while (!b.step(eng::BuildSlice::whole())) {
+            }
+        } catch (const eng::ContentError&) {
+            continue;  // loading it during the run reports it
+        }
+        std::erase_if(unfound, [&](const ScriptEvent* e) { return hasButton(scratch, e->name); });
+    }
+    scenes.world().makeCurrent();
+    if (!unfound.empty())
+        throw ScriptError(o.inputFile + ":" + std::to_string(unfound.front()->line) + ": no button at \"" +
+                          unfound.front()->name + "\" in scene " + o.scene +
+                          " or the other scenes of the build");
+    // Opened once nothing else can refuse the run, so a refused one leaves an older recording as it was.
+    InputRecorder recorder;
+    if (!o.recordFile.empty()) {
+        std::string err = recorder.open(o.recordFile);
+        if (!err.empty()) throw ScriptError(err);
+    }
+    size_t next = 0;
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        // Events at or before the start of this frame's time are fed to it. Counting frames keeps a long
+        // run's clock from drifting away from the script's.
+        double t = double(f) * o.dt;
+        feedScript(script, next, t, scenes.world(), o.inputFile,
+                   [&](float h, float v) { scenes.world().input().setJoystick(h, v); });
+        if (hooks && hooks->beforeFrame) hooks->beforeFrame(scenes.world(), t);
+        float jh = scenes.world().input().horizontal(), jv = scenes.world().input().vertical();
+        eng::World* before = &scenes.world();
+        // Last before the frame: whatever drove the run, the recording holds what the frame took.
+        recorder.record(t, scenes.world().input());
+        scenes.frame(float(o.dt));
+        if (&scenes.world() != before) scenes.world().input().setJoystick(jh, jv);
+        if (hooks && hooks->afterFrame) hooks->afterFrame(scenes.world(), double(f + 1) * o.dt);
+    }
+    if (profile) {
+        addTotals(scenes.world());
+        scenes.onWorldEnd = nullptr;
+    }
+    if (!recorder.finish(double(frames) * o.dt)) throw ScriptError(recorder.error());
+}
+
+}  // namespace mc

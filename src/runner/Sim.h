@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/Content.h"
+#include "engine/SceneManager.h"
+#include "engine/Profile.h"
+#include "runner/InputScript.h"
+#include "runner/Options.h"
+
+// The headless run under `sim` and `shot`: a scene stepped at a fixed frame time, fed by an input script.
+namespace mc {
+
+// Runs a scene headless with scripted input. The world is left in `scenes` for the caller to dump or draw.
+// Throws ScriptError when the script presses a button the loaded scene does not have. With `profile`, the
+// worlds time their phases and the frames' totals are added to it, across every world the run made (a
+// scene change makes one); without, the phases go untimed (World::profiling).
+// `beforeFrame` runs after the script's events are fed and before each frame, with the run time of the frame;
+// `afterFrame` after it, with the run time the frame reached. Either may be empty.
+struct RunHooks {
+    std::function<void(eng::World&, double)> beforeFrame, afterFrame;
+};
+void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+            eng::ProfileTotals* profile = nullptr, const RunHooks* hooks = nullptr);
+
+}  // namespace mc
