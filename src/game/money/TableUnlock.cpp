@@ -6,7 +6,7 @@
 #include "engine/World.h"
 #include "game/core/SceneReferences.h"
 #include "game/core/SceneRules.h"
-#include "game/customers/HotDogQueuManager.h"
+#include "game/core/Interfaces.h"
 #include "game/food/HotDogCreator.h"
 #include "game/food/SupplyBoxContainer.h"
 #include "game/money/MoneyController.h"
@@ -84,12 +84,18 @@ void TableUnlock::moneyReached() { account(moneyValue, nullptr); }
 namespace {
 // A table's group may bring the station its meal needs, or a truck: each gets a flourish where it stands,
 // so the eye finds what just joined the court away from the spot.
+bool holdsTruckLine(const eng::Object& o) {
+    for (ICreatableAI* source : o.GetComponents<ICreatableAI>())
+        if (source->sendMeHotDogQueuManagerData()) return true;
+    return false;
+}
+
 void cueReveals(eng::World& w, const eng::Object& o) {
     for (int i = 0; i < o.childCount(); ++i) {
         const eng::Object* c = o.child(i);
         if (!c || !c->activeInHierarchy()) continue;
         if (c->GetComponent<HotDogCreator>() || c->GetComponent<SupplyBoxContainer>() ||
-            c->GetComponent<HotDogQueuManager>())
+            holdsTruckLine(*c))
             w.cue(cue::Reveal, c->position());
         else
             cueReveals(w, *c);

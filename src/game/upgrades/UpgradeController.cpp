@@ -139,7 +139,7 @@ void UpgradeController::CheckUpgrades() {
 }
 
 void UpgradeController::Start() {
-    SceneIndex = UpgradeController2::currentSceneIndex();
+    SceneIndex = UpgradeSlots::currentSceneIndex();
     UpdateText();
     CheckUpgrades();
     const auto& unlocked = SaveLoadSystem::instance->TableUnlock;
