@@ -82,14 +82,15 @@ void TableUnlock::writePaid(SaveLoadSystem& r, bool unlocked) const {
 void TableUnlock::moneyReached() { account(moneyValue, nullptr); }
 
 namespace {
-// A table's group may bring the station its meal needs, or a truck: each gets a flourish where it stands,
-// so the eye finds what just joined the court away from the spot.
+// A truck's line is the customer source that is its own line (a seat is not).
 bool holdsTruckLine(const eng::Object& o) {
     for (ICreatableAI* source : o.GetComponents<ICreatableAI>())
         if (source->sendMeHotDogQueuManagerData()) return true;
     return false;
 }
 
+// A table's group may bring the station its meal needs, or a truck: each gets a flourish where it stands,
+// so the eye finds what just joined the court away from the spot.
 void cueReveals(eng::World& w, const eng::Object& o) {
     for (int i = 0; i < o.childCount(); ++i) {
         const eng::Object* c = o.child(i);

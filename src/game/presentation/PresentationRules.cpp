@@ -29,7 +29,7 @@ void cameraNeedsCamera(const eng::World& w, std::vector<std::string>& problems) 
 }
 
 // The tutorial and the scene change lean on parts elsewhere in the scene.
-void sceneFlow(const eng::World& w, std::vector<std::string>& problems) {
+void presentationFlow(const eng::World& w, std::vector<std::string>& problems) {
     auto [exit, exits] = census<SceneLoad>(w);
     if (exits > 0 && census<LoadingScreen>(w).second == 0)
         problems.push_back("object " + quotedPath(exit->gameObject()) +
@@ -58,6 +58,6 @@ void sceneFlow(const eng::World& w, std::vector<std::string>& problems) {
 // After the staff's rules, and the singletons before the upgrades'.
 MC_SCENE_RULE(Singletons, 1, presentationSingletons, presentationSingletons);
 MC_SCENE_RULE(LevelSystems, 1, cameraNeedsCamera, cameraNeedsCamera);
-MC_SCENE_RULE(SceneFlow, 0, sceneFlow, sceneFlow);
+MC_SCENE_RULE(SceneFlow, 0, presentationFlow, presentationFlow);
 
 }  // namespace mc

@@ -5,7 +5,6 @@
 
 #include "engine/Nav.h"
 #include "engine/Physics.h"
-#include "engine/SceneCheck.h"
 #include "engine/World.h"
 #include "game/core/SceneRules.h"
 #include "game/staff/BotWalk.h"
