@@ -18,11 +18,14 @@ template <class T>
 class Instance {
 public:
     // The latest claim in a world wins, as a plain `instance = this` would.
-    void claim(T* self) {
-        World* w = self->world();
+    void claim(T* self) { claim(self, self); }
+    // For a contract (an interface, or a field) that the component `owner` provides: read back as `as`,
+    // for as long as the owner's object lives.
+    void claim(Component* owner, T* as) {
+        World* w = owner->world();
         std::erase_if(claims_,
                       [&](const Claim& c) { return c.world == w->serial() || !World::alive(c.world); });
-        claims_.push_back({w->serial(), self->gameObject()->id(), self});
+        claims_.push_back({w->serial(), owner->gameObject()->id(), as});
     }
 
     T* get() const {

@@ -1,10 +1,10 @@
 #include "game/core/SceneData.h"
 
 #include "engine/World.h"
+#include "game/core/SceneRules.h"
 #include "game/core/Tables.h"
 #include "game/save/SaveLoadSystem.h"
-#include "game/upgrades/UpgradeController.h"
-#include "game/upgrades/UpgradeController2.h"
+#include "game/save/UpgradeSlots.h"
 
 namespace mc {
 
@@ -18,9 +18,9 @@ void SceneData::Start() { CheckUpgrades(); }
 
 void SceneData::CheckUpgrades() {
     const auto& slots = SaveLoadSystem::current().upgrades2;
-    int eatLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kEatSpeedRow));
-    int moveLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kMoveSpeedRow));
-    int vipLevel = upgradeLevel(slots, UpgradeController2::sceneSlot(kVipTipsRow));
+    int eatLevel = upgradeLevel(slots, UpgradeSlots::sceneSlot(kEatSpeedRow));
+    int moveLevel = upgradeLevel(slots, UpgradeSlots::sceneSlot(kMoveSpeedRow));
+    int vipLevel = upgradeLevel(slots, UpgradeSlots::sceneSlot(kVipTipsRow));
     tableEatTime = atLevel(tableEatTimePerUpgrade, eatLevel);
     customerMoveSpeed = atLevel(customerMoveSpeedPerUpgrade, moveLevel);
     sittingEatMoneyDropAmountVIP = atLevel(VIPEatMoneyDropPerLevel, vipLevel);
@@ -64,10 +64,7 @@ void SceneData::reflect(eng::FieldIO& io) {
 
 void SceneData::validate(std::vector<std::string>& problems) const {
     // The restaurant station of the same scene knows how many levels it sells per row.
-    const UpgradeController2* station = nullptr;
-    // Checks run before creation hooks, so the station's instance is not claimed yet; the last one would be.
-    world()->each<UpgradeController2>([&](const UpgradeController2& s) { station = &s; });
-    auto highest = [&](int row) { return station ? station->highestLevelOfRow(row) : -1; };
+    auto highest = [&](int row) { return stationLevels(*world(), UpgradeStation::Restaurant, row); };
     checkLevelTable(problems, "tableEatTimePerUpgrade", tableEatTimePerUpgrade, highest(kEatSpeedRow));
     // A served meal is removed 0.2 s before its customer finishes; a shorter time would remove it in flight.
     for (float t : tableEatTimePerUpgrade)
@@ -80,14 +77,11 @@ void SceneData::validate(std::vector<std::string>& problems) const {
     checkLevelTable(problems, "VIPEatMoneyDropPerLevel", VIPEatMoneyDropPerLevel, highest(kVipTipsRow));
     // Only bots read the staff tables (the staff station sells to the scene's bots), so a scene without
     // bots needs none. The staff station's capacity and speed rows size them.
-    if (world()->count<PlayerAIMove>() > 0) {
-        int capacityLevels = -1, speedLevels = -1;
-        world()->each<UpgradeController>([&](const UpgradeController& s) {
-            capacityLevels = int(s.MaxCapacityCost.size());
-            speedLevels = int(s.StuffMoveSpeedCost.size());
-        });
-        checkLevelTable(problems, "stuffMaxStack", stuffMaxStack, capacityLevels);
-        checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed, speedLevels);
+    if (world()->count<IWaiterBot>() > 0) {
+        checkLevelTable(problems, "stuffMaxStack", stuffMaxStack,
+                        stationLevels(*world(), UpgradeStation::Staff, UpgradeSlots::kCapacityRow));
+        checkLevelTable(problems, "stuffMoveSpeed", stuffMoveSpeed,
+                        stationLevels(*world(), UpgradeStation::Staff, UpgradeSlots::kSpeedRow));
     }
 }
 

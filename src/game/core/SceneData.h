@@ -4,7 +4,8 @@
 #include "engine/Component.h"
 #include "engine/Instance.h"
 #include "engine/Reflect.h"
-#include "game/staff/PlayerAIMove.h"
+#include "game/core/Interfaces.h"
+#include "game/save/UpgradeSlots.h"
 
 namespace mc {
 
@@ -16,13 +17,13 @@ class SceneData : public eng::Component {
     ENG_COMPONENT(SceneData)
 public:
     // Rows of the scene's block of restaurant upgrade slots that this registry applies.
-    static constexpr int kVipTipsRow = 3;
-    static constexpr int kEatSpeedRow = 8;
-    static constexpr int kMoveSpeedRow = 9;
+    static constexpr int kVipTipsRow = UpgradeSlots::kVipTipsRow;
+    static constexpr int kEatSpeedRow = UpgradeSlots::kEatSpeedRow;
+    static constexpr int kMoveSpeedRow = UpgradeSlots::kMoveSpeedRow;
 
     static eng::Instance<SceneData> instance;
 
-    std::vector<eng::Ref<PlayerAIMove>> allPlayerAI;
+    std::vector<eng::Ref<IWaiterBot>> allPlayerAI;
     std::vector<eng::Ref<HotDogQueuManager>> allTruck;
     float hotDogQueuWaitTimer = 0;
     int hotDogQueuMaxCount = 0;

@@ -5,7 +5,6 @@
 #include "game/core/SceneReferences.h"
 #include "game/customers/AIanimController.h"
 #include "game/customers/AIcontroller.h"
-#include "game/staff/PlayerAIdatabase.h"
 
 namespace mc {
 
@@ -39,7 +38,7 @@ void AItableEat::Update() {
             if (turnSpeed > 1) _tableEvent = TableEvent::OrderRequested;
             return;
         case TableEvent::OrderRequested:
-            if (PlayerAIdatabase* db = PlayerAIdatabase::instance.get())
+            if (IStaffRegistry* db = IStaffRegistry::instance.get())
                 db->AddMeToDictionary(this, MyTableID, botIndex);
             if (ICreatableAI* seat = _creatableAI.get()) seat->CustomerOrderRequested();
             _tableEvent = TableEvent::Idle;
@@ -61,7 +60,7 @@ void AItableEat::Update() {
 }
 
 void AItableEat::StartEating() {
-    if (PlayerAIdatabase* db = PlayerAIdatabase::instance.get()) db->DeleteMeFromDictionary(this, botIndex);
+    if (IStaffRegistry* db = IStaffRegistry::instance.get()) db->DeleteMeFromDictionary(this, botIndex);
     if (auto* c = gameObject()->GetComponent<AIcontroller>())
         if (eng::Object* canvas = c->wantedCanvas.get()) canvas->SetActive(false);
     StartCoroutine(StartEatingDelay());

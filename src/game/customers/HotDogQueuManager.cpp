@@ -10,7 +10,7 @@
 #include "game/food/HotDogCreator.h"
 #include "game/money/MoneyCollectPlaces.h"
 #include "game/save/SaveLoadSystem.h"
-#include "game/upgrades/UpgradeController2.h"
+#include "game/save/UpgradeSlots.h"
 
 namespace mc {
 
@@ -23,7 +23,7 @@ void HotDogQueuManager::Awake() { instance.claim(this); }
 
 void HotDogQueuManager::Start() {
     const auto& slots = SaveLoadSystem::current().upgrades2;
-    int level = upgradeLevel(slots, UpgradeController2::sceneSlot(kLineCapacitySlot));
+    int level = upgradeLevel(slots, UpgradeSlots::sceneSlot(kLineCapacitySlot));
     MaxQueu = atLevel(MaxQueuPerUpgrade, level, MaxQueu);
     queuPlaces.clear();
     if (eng::Object* holder = queuPlaceHolder.get())

@@ -9,6 +9,7 @@
 #include "game/money/MoneyCollectPlaces.h"
 #include "game/core/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
+#include "game/save/UpgradeSlots.h"
 
 namespace mc {
 
@@ -27,7 +28,7 @@ public:
 class HotDogQueuManager : public eng::Component, public ICreatableAI {
     ENG_COMPONENT(HotDogQueuManager)
 public:
-    static constexpr int kLineCapacitySlot = 2;
+    static constexpr int kLineCapacitySlot = UpgradeSlots::kLineCapacityRow;
 
     // The last queue created; nothing reads it.
     static eng::Instance<HotDogQueuManager> instance;

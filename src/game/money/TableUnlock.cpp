@@ -6,7 +6,7 @@
 #include "engine/World.h"
 #include "game/core/SceneReferences.h"
 #include "game/core/SceneRules.h"
-#include "game/customers/HotDogQueuManager.h"
+#include "game/core/Interfaces.h"
 #include "game/food/HotDogCreator.h"
 #include "game/food/SupplyBoxContainer.h"
 #include "game/money/MoneyController.h"
@@ -80,6 +80,13 @@ void TableUnlock::writePaid(SaveLoadSystem& r, bool unlocked) const {
 void TableUnlock::moneyReached() { account(moneyValue, nullptr); }
 
 namespace {
+// A truck's line is the customer source that is its own line (a seat is not).
+bool holdsTruckLine(const eng::Object& o) {
+    for (ICreatableAI* source : o.GetComponents<ICreatableAI>())
+        if (source->sendMeHotDogQueuManagerData()) return true;
+    return false;
+}
+
 // A table's group may bring the station its meal needs, or a truck: each gets a flourish where it stands,
 // so the eye finds what just joined the court away from the spot.
 void cueReveals(eng::World& w, const eng::Object& o) {
@@ -87,7 +94,7 @@ void cueReveals(eng::World& w, const eng::Object& o) {
         const eng::Object* c = o.child(i);
         if (!c || !c->activeInHierarchy()) continue;
         if (c->GetComponent<HotDogCreator>() || c->GetComponent<SupplyBoxContainer>() ||
-            c->GetComponent<HotDogQueuManager>())
+            holdsTruckLine(*c))
             w.cue(cue::Reveal, c->position());
         else
             cueReveals(w, *c);

@@ -15,8 +15,7 @@
 #include "game/player/CharacterMover.h"
 #include "game/core/Cues.h"
 #include "game/save/SaveLoadSystem.h"
-#include "game/staff/PlayerAIdatabase.h"
-#include "game/upgrades/UpgradeController2.h"
+#include "game/save/UpgradeSlots.h"
 
 ENG_ENUM_NAMES(mc::CharacterStackManager::StackEvent, "Idle", "Collecting", "Giving", "SupplyBoxGiving");
 
@@ -28,8 +27,8 @@ MC_READS_SCENE_REGISTRY(CharacterStackManager);
 
 namespace {
 // Fixed slots of the restaurant upgrades shared by every scene.
-constexpr int kCarryCapacitySlot = 0;
-constexpr int kCollectSpeedSlot = 1;
+constexpr int kCarryCapacitySlot = UpgradeSlots::kCarryCapacityRow;
+constexpr int kCollectSpeedSlot = UpgradeSlots::kCollectSpeedRow;
 }  // namespace
 
 void CharacterStackManager::Start() {
@@ -69,7 +68,7 @@ void CharacterStackManager::OnTriggerEnter(eng::Collider* other) {
         IdropTransform.reset(table->sayMyTransform());
     }
     if (o->tag == "SupplyBoxContainer") {
-        SupplyBoxContainer* box = o->GetComponent<SupplyBoxContainer>();
+        ISupplyBoxSink* box = o->GetComponent<ISupplyBoxSink>();
         _currentSupplyBoxContainer.reset(box);
         if (!box || box->BoxCapacityFull()) {
             _currentSupplyBoxContainer.reset();
@@ -211,9 +210,7 @@ bool CharacterStackManager::givingStep() {
     if (d->isMealNeed()) {
         d->VereyimAbime(this);
         if (RealPlayer) {
-            if (PlayerAIdatabase* db = PlayerAIdatabase::instance)
-                for (auto& bot : db->AllPlayerAIlist)
-                    if (PlayerAIMove* b = bot.get()) b->CheckIfOrderStillNeed();
+            if (IStaffRegistry* staff = IStaffRegistry::instance) staff->CheckIfOrderStillNeed();
             eng::Haptics::MediumImpact();
         }
     }
@@ -221,7 +218,7 @@ bool CharacterStackManager::givingStep() {
 }
 
 bool CharacterStackManager::supplyBoxGivingStep() {
-    SupplyBoxContainer* box = _currentSupplyBoxContainer.get();
+    ISupplyBoxSink* box = _currentSupplyBoxContainer.get();
     if (box && box->BoxCapacityFull()) {
         _stackEvent = StackEvent::Idle;
         return false;
@@ -264,7 +261,7 @@ void CharacterStackManager::mealGiven(eng::Object* mealTarget, MoveAbleMeal::Mea
 }
 
 void CharacterStackManager::mealGiven(eng::Object* target, MoveAbleMeal::MealType _mealType) {
-    SupplyBoxContainer* box = _currentSupplyBoxContainer.get();
+    ISupplyBoxSink* box = _currentSupplyBoxContainer.get();
     for (size_t k = stackMeals.size(); k-- > 0;) {
         MoveAbleMeal* meal = stackMeals[k].get();
         if (!meal) continue;
@@ -275,7 +272,7 @@ void CharacterStackManager::mealGiven(eng::Object* target, MoveAbleMeal::MealTyp
         stackMeals[k].reset();
         currentStack -= 1;
         meal->StartMove(target, MoveAbleMeal::moveEvent::ToSupplyContainer, false, box);
-        if (box) box->BoxCount += 1;
+        if (box) box->boxCounted();
         ReorderArray();
         if (RealPlayer && target) world()->cue(cue::Serve, target->position());
         return;
@@ -339,10 +336,7 @@ void CharacterStackManager::reflect(eng::FieldIO& io) {
 }
 
 void CharacterStackManager::validate(std::vector<std::string>& problems) const {
-    const UpgradeController2* station = nullptr;
-    // Checks run before creation hooks, so the station's instance is not claimed yet; the last one would be.
-    world()->each<UpgradeController2>([&](const UpgradeController2& s) { station = &s; });
-    auto highest = [&](int row) { return station ? station->highestLevelOfRow(row) : -1; };
+    auto highest = [&](int row) { return stationLevels(*world(), UpgradeStation::Restaurant, row); };
     if (RealPlayer) {
         checkLevelTable(problems, "carryCapacityPerUpgrade", carryCapacityPerUpgrade,
                         highest(kCarryCapacitySlot));

@@ -5,7 +5,6 @@
 #include "engine/Component.h"
 #include "engine/Reflect.h"
 #include "engine/UI.h"
-#include "game/food/SupplyBoxContainer.h"
 #include "game/core/Interfaces.h"
 #include "game/player/MoveAbleMeal.h"
 
@@ -90,7 +89,7 @@ private:
     float CollectSpeedMultiply = 1;
     eng::Vec3 SupplyBoxGivingPlace{0, 0, 0};
     float SupplyBoxGivingTimerDefault = 0;
-    eng::Ref<SupplyBoxContainer> _currentSupplyBoxContainer;
+    eng::Ref<ISupplyBoxSink> _currentSupplyBoxContainer;
     float defaultHotDogTime = 1;
     // The station volumes the carrier stands in, entered and not yet left, the latest last.
     std::vector<eng::Ref<IStackable>> stationsInside_;

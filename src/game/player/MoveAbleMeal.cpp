@@ -1,7 +1,6 @@
 #include "game/player/MoveAbleMeal.h"
 
 #include "engine/World.h"
-#include "game/food/SupplyBoxContainer.h"
 
 ENG_ENUM_NAMES(mc::MoveAbleMeal::moveEvent, "Idle", "ToCookPlace", "ToPlayer", "ToTable", "ToSupplyContainer",
                "End");
@@ -27,7 +26,7 @@ int MoveAbleMeal::displayIndex(MealType t) {
 }
 
 void MoveAbleMeal::StartMove(eng::Object* _parent, moveEvent _event, bool makeUpDownSpeedZero,
-                             SupplyBoxContainer* _supplyBoxContainer) {
+                             ISupplyBoxSink* _supplyBoxContainer) {
     eng::Object* self = gameObject();
     self->setParent(nullptr, true);
     parantingOBJ.reset(_parent);
@@ -35,7 +34,7 @@ void MoveAbleMeal::StartMove(eng::Object* _parent, moveEvent _event, bool makeUp
     defRot = self->rotation();
     MoveTimer = 0;
     _moveEvent = _event;
-    if (_supplyBoxContainer) _supplyBoxContainer->Boxes.emplace_back(self);
+    if (_supplyBoxContainer) _supplyBoxContainer->boxOnTheWay(self);
     if (makeUpDownSpeedZero) upDownPower = 0;
     MoveAble = true;
 }

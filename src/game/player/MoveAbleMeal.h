@@ -2,10 +2,9 @@
 #include "engine/Component.h"
 #include "engine/Curve.h"
 #include "engine/Reflect.h"
+#include "game/core/Interfaces.h"
 
 namespace mc {
-
-class SupplyBoxContainer;
 
 // A meal or supply box. At rest it sits as a child of its holder; a flight carries it in a straight line
 // (homing in on a moving holder) with a hop of its model, and ends by parenting it to the holder.
@@ -33,7 +32,7 @@ public:
     float MoveSpeed = 1;
 
     void StartMove(eng::Object* _parent, moveEvent _event, bool makeUpDownSpeedZero,
-                   SupplyBoxContainer* _supplyBoxContainer);
+                   ISupplyBoxSink* _supplyBoxContainer);
 
     bool isMoving() const { return MoveAble; }
     float moveTimer() const { return MoveTimer; }

@@ -26,7 +26,10 @@ eng::Quat glideRotation(const eng::Quat& from, const eng::Quat& to, float t) {
 }
 }  // namespace
 
-void CameraFollow::Awake() { instance.claim(this); }
+void CameraFollow::Awake() {
+    instance.claim(this);
+    ICameraDirector::instance.claim(this, this);
+}
 
 void CameraFollow::Start() {
     eng::Camera* cam = world()->mainCamera();

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Instance.h"
 #include "engine/Reflect.h"
+#include "game/core/Interfaces.h"
 
 namespace mc {
 
@@ -17,7 +18,8 @@ namespace mc {
 // after the player across whatever does not fit, never past it, and easing as the court grows. `frameInsets`
 // (`frameInsetsLandscape` on a wide screen) keep the HUD's bands (reference pixels: left, bottom, right, top)
 // out of the framed part of the screen; a shown `frameAvoid` panel moves the player clear of it.
-class CameraFollow : public eng::Component {
+// The upgrade notices ask for the line's look through ICameraDirector.
+class CameraFollow : public eng::Component, public ICameraDirector {
     ENG_COMPONENT(CameraFollow)
 public:
     enum class CamEvent { CharFollow = 0, GoToCharacter = 1, GoToHogLine = 2, LookAtStuff = 3 };
@@ -43,7 +45,7 @@ public:
                                                  // mostly stand beside the court
     std::vector<eng::ObjRef> frameAvoid;
 
-    void LookHotDogPlace();
+    void LookHotDogPlace() override;
     void LookAtStuff();
     void LookAtStuff(int _id);
 

@@ -9,8 +9,8 @@
 #include "game/money/TableUnlock.h"
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/UpgradeSlots.h"
 #include "game/upgrades/UpgradeController.h"
-#include "game/upgrades/UpgradeController2.h"
 
 namespace mc {
 
@@ -51,8 +51,7 @@ std::string LevelGoal::goal() const {
         const TableUnlock* spot = ref.get();
         if (!spot || paid(spot)) continue;
         // Numbered as the player counts the level's tables, from 1.
-        int table =
-            spot->tableID - UpgradeController2::currentSceneIndex() * UpgradeController::kTablesPerScene;
+        int table = spot->tableID - UpgradeSlots::currentSceneIndex() * UpgradeController::kTablesPerScene;
         return "Next: table " + std::to_string(table + 1) + " — " + money(spot->moneyToUnlock - spot->paid());
     }
     const TableUnlock* exit = exitSpot.get();

@@ -3,8 +3,8 @@
 #include "game/core/SceneRules.h"
 #include "game/core/Tables.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/UpgradeSlots.h"
 #include "game/upgrades/UpgradeController.h"
-#include "game/upgrades/UpgradeController2.h"
 
 namespace mc {
 
@@ -19,7 +19,7 @@ constexpr int kSharedRows = 2;
 
 int UpgradeLevelText::slot() const {
     if (!staff && row < kSharedRows) return row;
-    return UpgradeController2::sceneSlot(row);
+    return UpgradeSlots::sceneSlot(row);
 }
 
 std::string UpgradeLevelText::lineFor(int level) const {
@@ -30,11 +30,11 @@ std::string UpgradeLevelText::lineFor(int level) const {
 std::string UpgradeLevelText::currentLine(const SaveLoadSystem& record) const {
     int level = upgradeLevel(staff ? record.upgrades : record.upgrades2, slot());
     if (!staff) return lineFor(level);
-    int hired = upgradeLevel(record.upgrades, UpgradeController2::sceneSlot(kHireRow));
+    int hired = upgradeLevel(record.upgrades, UpgradeSlots::sceneSlot(kHireRow));
     if (row != kHireRow) return hired == 0 && !noBotLine.empty() ? noBotLine : lineFor(level);
     if (!lockedLine.empty()) {
         int table = UpgradeController::hireGateTable(hired);
-        int entry = UpgradeController2::currentSceneIndex() * UpgradeController::kTablesPerScene + table;
+        int entry = UpgradeSlots::currentSceneIndex() * UpgradeController::kTablesPerScene + table;
         if (table >= 0 &&
             (size_t(entry) >= record.TableUnlock.size() || record.TableUnlock[size_t(entry)] == -1))
             return lockedLine + std::to_string(table + 1);

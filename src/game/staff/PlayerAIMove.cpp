@@ -12,11 +12,10 @@
 #include "game/player/AnimationController.h"
 #include "game/player/CharacterStackManager.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/UpgradeSlots.h"
 #include "game/staff/BotWalk.h"
 #include "game/staff/PlayerAISendTable.h"
 #include "game/staff/PlayerAITakeOrder.h"
-#include "game/upgrades/UpgradeController.h"
-#include "game/upgrades/UpgradeController2.h"
 
 namespace mc {
 
@@ -52,11 +51,11 @@ void PlayerAIMove::CheckUpgrades() {
     const SaveLoadSystem& record = SaveLoadSystem::current();
     // A scene without the registry or the station's scene number has no staff levels to read.
     SceneData* data = SceneData::instance;
-    if (!data || !UpgradeController2::instance) return;
+    if (!data || !UpgradeSlots::sceneKnown()) return;
     const auto& slots = record.upgrades;
-    int s = UpgradeController2::currentSceneIndex();
-    int speedLevel = upgradeLevel(slots, s * 10 + UpgradeController::kSpeedRow);
-    int capacityLevel = upgradeLevel(slots, s * 10 + UpgradeController::kCapacityRow);
+    int s = UpgradeSlots::currentSceneIndex();
+    int speedLevel = upgradeLevel(slots, UpgradeSlots::staffSlot(s, UpgradeSlots::kSpeedRow));
+    int capacityLevel = upgradeLevel(slots, UpgradeSlots::staffSlot(s, UpgradeSlots::kCapacityRow));
     if (auto* agent = gameObject()->GetComponent<eng::NavMeshAgent>())
         agent->speed = atLevel(data->stuffMoveSpeed, speedLevel, agent->speed);
     if (CharacterStackManager* stack = _characterStackManager.get())

@@ -4,10 +4,10 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
+#include "game/core/Interfaces.h"
 
 namespace mc {
 
-class AItableEat;
 class AnimationController;
 class CharacterStackManager;
 class PlayerAISendTable;
@@ -15,7 +15,7 @@ class PlayerAITakeOrder;
 
 // A waiter bot's brain: keeps the orders of its tables, and once hired fetches meals, waits for orders,
 // picks a table weighted by its waiting customers and sends its legs there.
-class PlayerAIMove : public eng::Component {
+class PlayerAIMove : public eng::Component, public IWaiterBot {
     ENG_COMPONENT(PlayerAIMove)
 public:
     enum class PlayerAIevents { Idle = 0, GoingForTakingOrder = 1, WaitingCustomer = 2, GoingForCustomer = 3 };
@@ -33,7 +33,7 @@ public:
     virtual void CheckUpgrades();
     virtual void AddMeToDictionary(AItableEat* _aItableEat, int TableID, int _botIndex);
     virtual void DeleteMeFromDictionary(AItableEat* _aItableEat, int _botIndex);
-    virtual void CheckIfOrderStillNeed();
+    void CheckIfOrderStillNeed() override;
     void CharacterReadyWithOrder();
     void SendCharacterToTakeOrder();
     void SendAItoGiveOrder();

@@ -17,7 +17,15 @@ void PlayerAIdatabase::DeleteMeFromDictionary(AItableEat* _aItableEat, int _botI
         if (PlayerAIMove* b = bot.get()) b->DeleteMeFromDictionary(_aItableEat, _botIndex);
 }
 
-void PlayerAIdatabase::Awake() { instance.claim(this); }
+void PlayerAIdatabase::CheckIfOrderStillNeed() {
+    for (auto& bot : AllPlayerAIlist)
+        if (PlayerAIMove* b = bot.get()) b->CheckIfOrderStillNeed();
+}
+
+void PlayerAIdatabase::Awake() {
+    instance.claim(this);
+    IStaffRegistry::instance.claim(this, this);
+}
 
 void PlayerAIdatabase::reflect(eng::FieldIO& io) { io("AllPlayerAIlist", AllPlayerAIlist); }
 

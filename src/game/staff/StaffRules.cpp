@@ -1,18 +1,31 @@
-// Scene rules for waiter bots: every point a bot's legs walk to must be somewhere it can stand, with every
-// table of the scene shown.
+// Scene rules for waiter bots: one staff registry, which a scene with bots needs, and every point a bot's
+// legs walk to somewhere it can stand, with every table of the scene shown.
 #include <string>
 #include <vector>
 
 #include "engine/Nav.h"
 #include "engine/Physics.h"
-#include "engine/SceneCheck.h"
 #include "engine/World.h"
+#include "game/core/SceneRules.h"
 #include "game/staff/BotWalk.h"
+#include "game/staff/PlayerAIMove.h"
+#include "game/staff/PlayerAIdatabase.h"
 #include "game/staff/PlayerAISendTable.h"
 #include "game/staff/PlayerAITakeOrder.h"
 
 namespace mc {
 namespace {
+
+void staffSingletons(const eng::World& w, std::vector<std::string>& problems) {
+    atMostOne<PlayerAIdatabase>(w, problems);
+}
+
+void staffRegistryNeeded(const eng::World& w, std::vector<std::string>& problems) {
+    auto [bot, bots] = census<PlayerAIMove>(w);
+    if (bots > 0 && census<PlayerAIdatabase>(w).second == 0)
+        problems.push_back("object " + quotedPath(bot->gameObject()) +
+                           ": a scene with waiter bots needs the staff registry PlayerAIdatabase");
+}
 
 void botPoints(const eng::World& w, std::vector<std::string>& problems) {
     eng::NavSurface* nav = w.navSurface();
@@ -73,6 +86,9 @@ void botPoints(const eng::World& w, std::vector<std::string>& problems) {
 
 }  // namespace
 
-ENG_REGISTER_SCENE_CHECK(botPoints, botPoints);
+// The staff's rules come first in their passes, before the presentation's and the upgrades'.
+MC_SCENE_RULE(Singletons, 0, staffSingletons, staffSingletons);
+MC_SCENE_RULE(LevelSystems, 0, staffRegistryNeeded, staffRegistryNeeded);
+MC_SCENE_RULE(BotPoints, 0, botPoints, botPoints);
 
 }  // namespace mc

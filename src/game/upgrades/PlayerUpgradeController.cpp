@@ -2,8 +2,8 @@
 
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "game/core/Interfaces.h"
 #include "game/player/CharacterStackManager.h"
-#include "game/presentation/CameraFollow.h"
 
 namespace mc {
 
@@ -71,7 +71,7 @@ void PlayerUpgradeController::Update() {
 void PlayerUpgradeController::InstantiatePrefabsOnPlayer(int id) { createNotice(noticeText(id)); }
 
 void PlayerUpgradeController::InstantiatePrefabsOnLine() {
-    if (CameraFollow::instance) CameraFollow::instance->LookHotDogPlace();
+    if (ICameraDirector* camera = ICameraDirector::instance) camera->LookHotDogPlace();
     StartCoroutine(Delay());
 }
 

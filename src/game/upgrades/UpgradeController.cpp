@@ -116,7 +116,7 @@ void UpgradeController::CheckUpgrades() {
 }
 
 void UpgradeController::Start() {
-    SceneIndex = UpgradeController2::currentSceneIndex();
+    SceneIndex = UpgradeSlots::currentSceneIndex();
     UpdateText();
     CheckUpgrades();
     const auto& unlocked = SaveLoadSystem::held().TableUnlock;

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Reflect.h"
 #include "engine/UI.h"
+#include "game/save/UpgradeSlots.h"
 
 namespace mc {
 
@@ -14,9 +15,9 @@ class UpgradeController : public eng::Component {
     ENG_COMPONENT(UpgradeController)
 public:
     static constexpr int kRows = 3;
-    static constexpr int kHireRow = 0;
-    static constexpr int kCapacityRow = 1;
-    static constexpr int kSpeedRow = 2;
+    static constexpr int kHireRow = UpgradeSlots::kHireRow;
+    static constexpr int kCapacityRow = UpgradeSlots::kCapacityRow;
+    static constexpr int kSpeedRow = UpgradeSlots::kSpeedRow;
     static constexpr int kMaxBots = 4;
     // The scene's table (SceneIndex × 20 + t) whose unlock opens the hire after n bots, for n = 1, 2, 3.
     static constexpr std::array<int, 3> kHireGateTables{5, 10, 19};
@@ -56,7 +57,7 @@ public:
     bool invoke(const std::string& method, const std::vector<float>& args) override;
 
     // The slot of `row` in the record's staff array.
-    int slot(int row) const { return SceneIndex * 10 + row; }
+    int slot(int row) const { return UpgradeSlots::staffSlot(SceneIndex, row); }
 
 private:
     // Whether the table gating the hire after `hired` bots has been unlocked.

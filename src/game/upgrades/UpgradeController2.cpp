@@ -24,14 +24,10 @@ ENG_REGISTER_COMPONENT(UpgradeController2);
 
 eng::Instance<UpgradeController2> UpgradeController2::instance;
 
-int UpgradeController2::currentSceneIndex() {
-    if (!instance)
-        throw std::logic_error(
-            "the scene has no UpgradeController2: its SceneIndex selects the upgrade slots");
-    return instance->SceneIndex;
+void UpgradeController2::Awake() {
+    instance.claim(this);
+    UpgradeSlots::claimScene(this, &SceneIndex);
 }
-
-void UpgradeController2::Awake() { instance.claim(this); }
 
 const std::vector<int>& UpgradeController2::priceTable(int k) const {
     switch (k) {

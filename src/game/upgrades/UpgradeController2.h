@@ -6,6 +6,7 @@
 #include "engine/Instance.h"
 #include "engine/Reflect.h"
 #include "engine/UI.h"
+#include "game/save/UpgradeSlots.h"
 
 namespace mc {
 
@@ -18,16 +19,15 @@ class UpgradeController2 : public eng::Component {
 public:
     static constexpr int kRows = 10;
     // Rows 0 and 1 (carry capacity, collecting speed) live in these slots in every scene.
-    static constexpr int kCarryCapacityRow = 0;
-    static constexpr int kCollectSpeedRow = 1;
-    static constexpr int kLineCapacityRow = 2;
-    static constexpr int kVipTipsRow = 3;
-    static constexpr int kEatSpeedRow = 8;
-    static constexpr int kMoveSpeedRow = 9;
+    static constexpr int kCarryCapacityRow = UpgradeSlots::kCarryCapacityRow;
+    static constexpr int kCollectSpeedRow = UpgradeSlots::kCollectSpeedRow;
+    static constexpr int kLineCapacityRow = UpgradeSlots::kLineCapacityRow;
+    static constexpr int kVipTipsRow = UpgradeSlots::kVipTipsRow;
+    static constexpr int kEatSpeedRow = UpgradeSlots::kEatSpeedRow;
+    static constexpr int kMoveSpeedRow = UpgradeSlots::kMoveSpeedRow;
     // The canvas closes once the player is this far from where they stepped on.
     static constexpr float kCloseDistance = 1.0f;
-    // Scenes with a block of slots in a fresh save record: upgrades2 and upgrades hold 22 slots.
-    static constexpr int kScenesInRecord = 2;
+    static constexpr int kScenesInRecord = UpgradeSlots::kScenesInRecord;
 
     static eng::Instance<UpgradeController2> instance;
 
@@ -47,12 +47,8 @@ public:
     std::vector<int> CustomerEatSpeedIncreaseMoney;
     std::vector<int> CustomerMoveSpeedIncreaseMoney;
 
-    // The scene's number through the singleton. Raises when the scene has no station: every scene needs one.
-    static int currentSceneIndex();
-    // The slot of `row` in the scene's block: SceneIndex × 10 + row.
-    static int sceneSlot(int row) { return currentSceneIndex() * 10 + row; }
     // The slot in upgrades2 that holds row k's level: fixed for rows 0 and 1, the scene's block for the rest.
-    int slotOfRow(int k) const { return k <= kCollectSpeedRow ? k : SceneIndex * 10 + k; }
+    int slotOfRow(int k) const { return UpgradeSlots::restaurantSlot(SceneIndex, k); }
 
     // The highest level this station can sell on `row` (its price table's length), so content checks can
     // size the per-level tables that apply it.

@@ -247,6 +247,42 @@ TEST(ContentCheck, RefusesScenesTheGameWouldFailOnAtRunTime) {
     }
 }
 
+// Each system adds its scene rules from its own file; their problems still come out in one order: the
+// registry's, then the singletons (staff, presentation, upgrades), what the level's systems rely on, and the
+// scene flow.
+TEST(ContentCheck, SceneRuleProblemsComeInTheSameOrderWhicheverSystemAddsThem) {
+    json s = kitchenScene();
+    json kept = json::array();
+    for (auto& o : s["objects"])
+        if (o["name"] != "Main Camera") kept.push_back(o);
+    s["objects"] = kept;
+    object(s, "Player")["components"].push_back({{"type", "CameraFollow"}});
+    object(s, "Player")["components"].push_back({{"type", "PlayerUpgradeController"}});
+    s["objects"].push_back({{"name", "Second"},
+                            {"components",
+                             {{{"type", "PlayerUpgradeController"}},
+                              {{"type", "CameraFollow"}},
+                              {{"type", "PlayerAIdatabase"}},
+                              {{"type", "UpgradeController2"}}}}});
+    s["objects"].push_back({{"name", "Exit"}, {"components", {{{"type", "SceneLoad"}}}}});
+    std::vector<std::string> ruled;
+    for (const std::string& p : check(s))
+        if (p.find(": a second ") != std::string::npos || p.find("no camera to move") != std::string::npos ||
+            p.find(": SceneLoad ") != std::string::npos)
+            ruled.push_back(p.substr(p.find(": ") + 2));
+    const std::string twice = "): a scene holds one of each singleton";
+    EXPECT_EQ(ruled, (std::vector<std::string>{
+                         "object \"Second\": a second UpgradeController2 (the first is on \"Upgrades\"" + twice,
+                         "object \"Second\": a second PlayerAIdatabase (the first is on \"Registry\"" + twice,
+                         "object \"Second\": a second CameraFollow (the first is on \"Player\"" + twice,
+                         "object \"Second\": a second PlayerUpgradeController (the first is on \"Player\"" + twice,
+                         "object \"Player\": CameraFollow has no camera to move: the scene has no Camera",
+                         "object \"Exit\": SceneLoad shows the loading overlay, and the scene has no LoadingScreen",
+                         "object \"Exit\": SceneLoad leads to the next scene of the build, and the build lists 1 "
+                         "scene: list the next level in build.json",
+                     }));
+}
+
 TEST(ContentCheck, TheKitchenDemoAndItsTemplatesAreClean) {
     auto problems = eng::Content((fs::path(MC_SOURCE_DIR) / "content").string()).check();
     for (const char* mine :

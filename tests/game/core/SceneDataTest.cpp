@@ -7,6 +7,7 @@
 #include "game/core/SceneData.h"
 #include "game/core/SceneReferences.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/UpgradeSlots.h"
 #include "game/support/GameFixture.h"
 #include "game/upgrades/UpgradeController2.h"
 
@@ -140,6 +141,11 @@ TEST(SceneRegistry, SingletonsAreSetOnCreationAndClearedWithTheirScene) {
         EXPECT_EQ(mc::CommonFunctions::instance, g.get<mc::CommonFunctions>("Registry"));
         EXPECT_EQ(mc::GameData::instance, g.get<mc::GameData>("Registry"));
         EXPECT_EQ(mc::UpgradeController2::instance, g.get<mc::UpgradeController2>("Station"));
+        // The station numbers the scene for the save record's slot layout, and is read on every use.
+        EXPECT_EQ(mc::UpgradeSlots::currentSceneIndex(), 0);
+        g.get<mc::UpgradeController2>("Station")->SceneIndex = 1;
+        EXPECT_EQ(mc::UpgradeSlots::sceneSlot(mc::UpgradeSlots::kEatSpeedRow), 18);
+        g.get<mc::UpgradeController2>("Station")->SceneIndex = 0;
         EXPECT_EQ(mc::SceneReferences::instance->CurrentMoneyAmount, 0);
         g.step();
         EXPECT_EQ(mc::SceneReferences::instance->CurrentMoneyAmount, 500);
@@ -150,10 +156,13 @@ TEST(SceneRegistry, SingletonsAreSetOnCreationAndClearedWithTheirScene) {
     EXPECT_EQ(mc::CommonFunctions::instance, nullptr);
     EXPECT_EQ(mc::GameData::instance, nullptr);
     EXPECT_EQ(mc::UpgradeController2::instance, nullptr);
+    EXPECT_FALSE(mc::UpgradeSlots::sceneKnown());
+    EXPECT_THROW(mc::UpgradeSlots::currentSceneIndex(), std::logic_error);
 }
 
 TEST(SceneRegistry, AContentCheckDuringPlayLeavesTheGamesSingletonsAlone) {
-    GameFixture g(registryScene(0), 0.125f);
+    // Scene 1: the check's last scratch worlds number theirs 0.
+    GameFixture g(registryScene(1), 0.125f);
     g.step();
     // The check builds the same scene in scratch worlds, whose singletons claim in their creation hooks.
     auto problems = eng::Content::shared().check();
@@ -161,6 +170,7 @@ TEST(SceneRegistry, AContentCheckDuringPlayLeavesTheGamesSingletonsAlone) {
     ASSERT_EQ(eng::World::current(), &g.world());
     EXPECT_EQ(mc::SceneData::instance, g.get<mc::SceneData>("Registry"));
     EXPECT_EQ(mc::UpgradeController2::instance, g.get<mc::UpgradeController2>("Station"));
+    EXPECT_EQ(mc::UpgradeSlots::currentSceneIndex(), 1);
     g.step();
     EXPECT_EQ(mc::SceneReferences::instance->CurrentMoneyAmount, 500);
 }

@@ -407,6 +407,8 @@ TEST(CarryStack, StocksAContainerUntilItReportsFull) {
     EXPECT_EQ(box->Boxes[1].get(), middle->gameObject());
     EXPECT_EQ(top->holder(), k.find("Container/C0"));
     EXPECT_EQ(middle->holder(), k.find("Container/C1"));
+    // The carrier holds the container by its contract only; the dump still names it by its path.
+    EXPECT_EQ(k.fields("Player", "CharacterStackManager")["_currentSupplyBoxContainer"], "Container");
     EXPECT_EQ(k.stack()->currentStack, 1);
     EXPECT_EQ(countLog("This is not true meal"), 0);
     EXPECT_EQ(eng::Haptics::pulses(), 0u);

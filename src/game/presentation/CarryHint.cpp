@@ -1,4 +1,4 @@
-#include "game/player/CarryHint.h"
+#include "game/presentation/CarryHint.h"
 
 #include "engine/Camera.h"
 #include "engine/Object.h"
