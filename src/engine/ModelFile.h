@@ -10,7 +10,8 @@
 #include "engine/Reflect.h"
 
 // What a model file (content/models/NAME.json) says: plain data, no geometry and no GL, so that the
-// headless `check-content` can read and check it.
+// headless `check-content` can read and check it. It lives in the engine for that reason; its namespace
+// is the renderer's, whose meshes and poses are built from it.
 namespace mc::render {
 
 // The limbs a character rig moves. Static models use only kRoot.
