@@ -108,22 +108,9 @@ private:
 
 int runShotCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (wantsHelp(args)) {
-        std::cout << shotUsage();
-        return 0;
-    }
     SimOptions o;
-    std::string err = parseShotOptions(args, o);
-    if (!err.empty()) {
-        std::cerr << "mealcourt shot: " << err << "\n" << shotUsage();
-        return 2;
-    }
     std::vector<ScriptEvent> script;
-    if (!o.inputFile.empty()) err = readInputScript(o.inputFile, script);
-    if (!err.empty()) {
-        std::cerr << "mealcourt shot: " << err << "\n";
-        return 2;
-    }
+    if (auto exit = startRunCommand(RunCommand::Shot, args, o, script)) return *exit;
     eng::SceneManager scenes(eng::Content::shared());
     // The same run as sim's, the level file included.
     CurrentLevel::follow(scenes);
@@ -132,6 +119,7 @@ int runShotCommand(int argc, char** argv) {
     // The flourishes of the last moments (a money label rising, a burst) show as in play.
     RunHooks hooks;
     SoundTrack track;
+    std::string err;
     if (!o.soundFile.empty() && !track.open(o.soundFile, &err)) {
         std::cerr << "mealcourt shot: " << err << "\n";
         return 1;

@@ -1,13 +1,37 @@
 #include "runner/Sim.h"
 
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/UI.h"
 #include "runner/InputRecorder.h"
+#include "runner/Usage.h"
 
 namespace mc {
+
+std::optional<int> startRunCommand(RunCommand command, const std::vector<std::string>& args, SimOptions& o,
+                                   std::vector<ScriptEvent>& script) {
+    bool sim = command == RunCommand::Sim;
+    const std::string usage = sim ? simUsage() : shotUsage();
+    const std::string prefix = sim ? "mealcourt sim: " : "mealcourt shot: ";
+    if (wantsHelp(args)) {
+        std::cout << usage;
+        return 0;
+    }
+    std::string err = parseRunOptions(command, args, o);
+    if (!err.empty()) {
+        std::cerr << prefix << err << "\n" << usage;
+        return 2;
+    }
+    if (!o.inputFile.empty()) err = readInputScript(o.inputFile, script);
+    if (!err.empty()) {
+        std::cerr << prefix << err << "\n";
+        return 2;
+    }
+    return std::nullopt;
+}
 
 void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
             eng::ProfileTotals* profile, const RunHooks* hooks) {

@@ -65,22 +65,9 @@ bool writeAutoplayReport(const SimOptions& o, const autoplay::Session* session) 
 
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (wantsHelp(args)) {
-        std::cout << simUsage();
-        return 0;
-    }
     SimOptions o;
-    std::string err = parseSimOptions(args, o);
-    if (!err.empty()) {
-        std::cerr << "mealcourt sim: " << err << "\n" << simUsage();
-        return 2;
-    }
     std::vector<ScriptEvent> script;
-    if (!o.inputFile.empty()) err = readInputScript(o.inputFile, script);
-    if (!err.empty()) {
-        std::cerr << "mealcourt sim: " << err << "\n";
-        return 2;
-    }
+    if (auto exit = startRunCommand(RunCommand::Sim, args, o, script)) return *exit;
     eng::SceneManager scenes(eng::Content::shared());
     // As in play: a run through a scene's exit leaves the next level in the data folder.
     CurrentLevel::follow(scenes);
