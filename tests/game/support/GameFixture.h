@@ -1,5 +1,4 @@
 #pragma once
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +11,7 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/World.h"
-#include "game/save/SaveFile.h"
+#include "support/FreshStart.h"
 
 namespace gametest {
 
@@ -21,26 +20,22 @@ using eng::json;
 // A scene written by the test into its own content folder (with the game's templates copied in, and any
 // extra ones), loaded with a private data folder and stepped at a fixed frame time. While it lives, it is
 // the shared content, so that templates instantiated at run time come from the same folder.
-class GameFixture {
+class GameFixture : public mctest::FreshStart {
 public:
     // `laterScenes` (name: scene) follow "test" in the build's scene list, in name order.
     GameFixture(const json& scene, float dt, const json& extraTemplates = json::object(),
                 const json& laterScenes = json::object())
-        : dt_(dt) {
-        static int counter = 0;
-        root_ = std::filesystem::temp_directory_path() /
-                ("mc-game-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "scenes");
-        std::filesystem::create_directories(root_ / "templates");
-        std::filesystem::create_directories(root_ / "data");
+        : FreshStart("game"), dt_(dt) {
+        const std::filesystem::path& root = folder();
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "templates");
         std::filesystem::path game = std::filesystem::path(MC_SOURCE_DIR) / "content";
         // The game's templates, and its models, which size what is drawn (a pile's slots).
         for (const char* folder : {"templates", "models"}) {
-            std::filesystem::create_directories(root_ / folder);
+            std::filesystem::create_directories(root / folder);
             if (std::filesystem::exists(game / folder))
                 for (auto& e : std::filesystem::directory_iterator(game / folder))
-                    std::filesystem::copy_file(e.path(), root_ / folder / e.path().filename());
+                    std::filesystem::copy_file(e.path(), root / folder / e.path().filename());
         }
         for (auto it = extraTemplates.begin(); it != extraTemplates.end(); ++it)
             write("templates/" + it.key() + ".json", it.value().dump(1));
@@ -51,22 +46,16 @@ public:
             build["scenes"].push_back(it.key());
         }
         write("build.json", build.dump());
-        eng::Application::setPersistentDataPath((root_ / "data").string());
-        eng::Debug::clear();
-        eng::Haptics::reset();
-        eng::Application::resetCounters();
-        auto content = std::make_unique<eng::Content>(root_.string());
+        auto content = std::make_unique<eng::Content>(root.string());
         content_ = content.get();
         eng::Content::setShared(std::move(content));
         scenes_ = std::make_unique<eng::SceneManager>(*content_);
         try {
             scenes_->loadScene("test");
         } catch (...) {
-            // A scene the loader refuses: no destructor runs, so leave nothing behind here.
+            // A scene the loader refuses: this destructor does not run, the folder's does.
             scenes_.reset();
             eng::Content::setShared(nullptr);
-            std::error_code ec;
-            std::filesystem::remove_all(root_, ec);
             throw;
         }
         world().rethrowExceptions = true;
@@ -74,10 +63,6 @@ public:
     ~GameFixture() {
         scenes_.reset();
         eng::Content::setShared(nullptr);  // the next user gets the game's own folder again
-        // A background flush into the folder must finish before it goes, or the next save reports it.
-        mc::savefile::waitForDurability();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     // Ends the scene (its destroy hooks run) and keeps the folder, to look at what it left behind.
@@ -117,7 +102,6 @@ public:
     }
     void joy(float h, float v) { world().input().setJoystick(h, v); }
     float dt() const { return dt_; }
-    std::string dataDir() const { return (root_ / "data").string(); }
 
     // A component's fields as the dump shows them.
     json fields(const std::string& path, const std::string& type) {
@@ -131,11 +115,10 @@ public:
 
 private:
     void write(const std::string& rel, const std::string& text) {
-        std::ofstream(root_ / rel, std::ios::binary) << text;
+        std::ofstream(folder() / rel, std::ios::binary) << text;
     }
 
     float dt_;
-    std::filesystem::path root_;
     eng::Content* content_ = nullptr;
     std::unique_ptr<eng::SceneManager> scenes_;
 };
