@@ -49,12 +49,14 @@ private:
 };
 
 // The record a returning player left in the data folder: `edit` changes a fresh one, which is then saved.
+// What the saving logged is no part of what the test looks at.
 inline void saveRecord(const std::function<void(mc::SaveLoadSystem&)>& edit) {
     mc::SaveLoadSystem::instance.reset();
     mc::SaveLoadSystem::Load();
     edit(*mc::SaveLoadSystem::instance);
     mc::SaveLoadSystem::Save();
     mc::SaveLoadSystem::waitForWrites();
+    eng::Debug::clear();
 }
 
 }  // namespace mctest

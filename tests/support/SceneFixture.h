@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,22 +28,20 @@ inline std::string textAt(eng::World& w, const std::string& path) {
     return t ? t->text : "<no text at " + path + ">";
 }
 
-// Loads a scene of the game's content in a fresh world with a private data folder and steps it at a
-// fixed frame time. `beforeLoad` runs in the fresh folder first: a record it writes there is the one the
-// scene starts from (what it logs is not the scene's).
+// Loads a scene in a fresh world with a private data folder and steps it at a fixed frame time: a scene
+// of the game's own content, or of content a fixture writes. `beforeLoad` runs in the fresh folder first:
+// a record it saves into the data folder is the one the scene starts from, content it writes into the
+// folder and makes the shared content is where the scene comes from.
 class SceneFixture : public FreshStart {
 public:
+    using BeforeLoad = std::function<void(const std::filesystem::path& folder)>;
+
     explicit SceneFixture(const std::string& scene, float dt = 1.0f / 60.0f,
-                          const std::function<void()>& beforeLoad = {})
-        : FreshStart("test"), dt_(dt), scenes_(std::make_unique<eng::SceneManager>(eng::Content::shared())) {
-        if (beforeLoad) {
-            beforeLoad();
-            eng::Debug::clear();
-        }
-        scenes_->loadScene(scene);
-        world().rethrowExceptions = true;
-    }
-    // Ends the scene (its destroy hooks run, and its saves) and keeps the folder.
+                          const BeforeLoad& beforeLoad = {})
+        : SceneFixture("test", scene, dt, beforeLoad) {}
+
+    // Ends the scene (its destroy hooks run, and its saves) and keeps the folder.    // Ends the scene (its
+    // destroy hooks run, and its saves) and keeps the folder.
     void endScene() { scenes_.reset(); }
     eng::World& world() { return scenes_->world(); }
     eng::SceneManager& scenes() { return *scenes_; }
@@ -57,6 +56,24 @@ public:
     void run(float seconds) { step(int(seconds / dt_ + 0.5f)); }
     void joy(float h, float v) { world().input().setJoystick(h, v); }
     float dt() const { return dt_; }
+    // Steps until `done` holds (true) or `maxFrames` have passed (false).
+    template <class F>
+    bool stepUntil(F done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            step();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+protected:
+    SceneFixture(const std::string& prefix, const std::string& scene, float dt, const BeforeLoad& beforeLoad)
+        : FreshStart(prefix), dt_(dt) {
+        if (beforeLoad) beforeLoad(folder());
+        scenes_ = std::make_unique<eng::SceneManager>(eng::Content::shared());
+        scenes_->loadScene(scene);
+        world().rethrowExceptions = true;
+    }
 
 private:
     float dt_;

@@ -40,12 +40,13 @@ constexpr float kDt = 1.0f / 60;
 // The first level, started on `record` written as the file.
 struct Court : mctest::SceneFixture {
     explicit Court(const SaveLoadSystem& record)
-        : SceneFixture("level-1", kDt, [&] {
+        : SceneFixture("level-1", kDt, [&](const fs::path&) {
               eng::SaveStatus::reset();
               eng::Notices::reset();
               mc::savefile::replaceAtomically(SaveLoadSystem::path(), record.encode(),
                                               mc::savefile::Durability::Now);
               SaveLoadSystem::instance.reset();
+              eng::Debug::clear();
           }) {
         step();
     }

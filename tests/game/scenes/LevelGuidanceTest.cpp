@@ -52,7 +52,7 @@ struct Setup {
 
 struct Level : mctest::SceneFixture {
     Level(const std::string& scene, const Setup& s)
-        : SceneFixture(scene, kDt, [&] {
+        : SceneFixture(scene, kDt, [&](const fs::path&) {
               mctest::saveRecord([&](mc::SaveLoadSystem& r) {
                   for (int t : s.paid) r.TableUnlock[size_t(t)] = 1;
                   r.upgrades[0] = s.hired;

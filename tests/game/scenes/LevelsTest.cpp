@@ -24,7 +24,7 @@ namespace {
 // `paid` tables (by their number in the record) bought, `hired` bots of the first level hired.
 struct Level : mctest::SceneFixture {
     Level(const std::string& scene, const std::vector<int>& paid, int hired)
-        : SceneFixture(scene, 1.0f / 60, [&] {
+        : SceneFixture(scene, 1.0f / 60, [&](const fs::path&) {
               mctest::saveRecord([&](mc::SaveLoadSystem& r) {
                   for (int t : paid) r.TableUnlock[size_t(t)] = 1;
                   r.upgrades[0] = hired;

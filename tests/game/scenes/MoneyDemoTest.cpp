@@ -26,14 +26,6 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return o;
     }
-    template <class F>
-    bool stepUntil(F done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            step();
-            if (done()) return true;
-        }
-        return false;
-    }
     static bool resting(mc::MoneyCollectPlaces* pile) {
         if (pile->billCount() == 0) return false;
         for (auto& b : pile->currentFillPlaces)
