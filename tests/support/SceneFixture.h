@@ -40,8 +40,7 @@ public:
                           const BeforeLoad& beforeLoad = {})
         : SceneFixture("test", scene, dt, beforeLoad) {}
 
-    // Ends the scene (its destroy hooks run, and its saves) and keeps the folder.    // Ends the scene (its
-    // destroy hooks run, and its saves) and keeps the folder.
+    // Ends the scene (its destroy hooks run, and its saves) and keeps the folder.
     void endScene() { scenes_.reset(); }
     eng::World& world() { return scenes_->world(); }
     eng::SceneManager& scenes() { return *scenes_; }
@@ -53,6 +52,7 @@ public:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) scenes_->frame(dt_);
     }
+    // Steps `seconds` of game time (rounded to whole frames).
     void run(float seconds) { step(int(seconds / dt_ + 0.5f)); }
     void joy(float h, float v) { world().input().setJoystick(h, v); }
     float dt() const { return dt_; }

@@ -62,7 +62,8 @@ public:
     }
 
 private:
-    static void writeFile(const std::filesystem::path& root, const std::string& rel, const std::string& text) {
+    static void writeFile(const std::filesystem::path& root, const std::string& rel,
+                          const std::string& text) {
         std::ofstream(root / rel, std::ios::binary) << text;
     }
     static void writeContent(const std::filesystem::path& root, const json& scene, const json& extraTemplates,
