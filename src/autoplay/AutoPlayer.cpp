@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "engine/Nav.h"
 #include "engine/Physics.h"
@@ -317,11 +318,115 @@ std::string AutoPlayer::describe() const {
     return s;
 }
 
-AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
-    Plan p;
-    if (!v.player) return p;
-    Vec3 here = v.player->position();
-    auto make = [&](Goal g, Object* target, std::string why, int meal = -1) {
+namespace {
+
+template <class T>
+Object* ownerOf(T* c) {
+    return c ? c->gameObject() : nullptr;
+}
+
+// The pile most worth the walk: the most bills for the distance.
+MoneyCollectPlaces* richestPile(eng::World& w, const Vec3& here) {
+    MoneyCollectPlaces* best = nullptr;
+    float bestScore = 0;
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& m) {
+        if (!m.gameObject()->activeInHierarchy() || m.billCount() == 0) return;
+        float score = float(m.billCount()) / (4.0f + flatDistance(here, standPoint(m.gameObject())));
+        if (score > bestScore) {
+            bestScore = score;
+            best = &m;
+        }
+    });
+    return best;
+}
+
+std::int64_t moneyOnPiles(eng::World& w) {
+    std::int64_t onPiles = 0;
+    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& m) {
+        if (m.gameObject()->activeInHierarchy())
+            onPiles += std::int64_t(m.billCount()) * PlayerMoneyData::kImageValue;
+    });
+    return onPiles;
+}
+
+// A row that shows neither a price nor "MAX" is locked until more of the court is open.
+template <class Station>
+bool hasLockedRow(Station& station, Object* canvas) {
+    for (auto& ref : station.allUpgrades)
+        if (eng::Text* label = ref.get()) {
+            int p = 0;
+            if (label->text != "MAX" && !labelPrice(label->text, p) && rowShown(label->gameObject(), canvas))
+                return true;
+        }
+    return false;
+}
+
+// The cheapest thing for sale: a table (or the exit once every table is open), or an upgrade row.
+struct ForSale {
+    std::int64_t price = std::numeric_limits<int>::max();
+    Object* at = nullptr;
+    Goal goal = Goal::Pay;
+};
+
+ForSale cheapestForSale(eng::World& w, std::int64_t wallet) {
+    ForSale o;
+    bool tablesLeft = false;
+    w.each<TableUnlock>([&](TableUnlock& u) {
+        if (forSale(u) && u.tableID < AutoPlayer::kFirstExitSpot) tablesLeft = true;
+    });
+    w.each<TableUnlock>([&](TableUnlock& u) {
+        if (!forSale(u)) return;
+        // The last level's exit is bought too, once every table is open: it finishes the level, though the
+        // player does not walk through it.
+        if (u.tableID >= AutoPlayer::kFirstExitSpot && tablesLeft) return;
+        const std::int64_t left = std::int64_t(u.moneyToUnlock) - u.paid();
+        if (left < o.price) o = {left, u.gameObject(), Goal::Pay};
+    });
+    std::vector<Row> rows;
+    w.each<UpgradeController2>([&](UpgradeController2& s) { rowsOf(s, s.upgradeCanvas.get(), rows); });
+    w.each<UpgradeController>([&](UpgradeController& s) { rowsOf(s, s.UpgradeCanvas.get(), rows); });
+    // Tables bring customers: an upgrade that would leave too little for the next table waits.
+    const std::int64_t nextTable = o.price;
+    for (const Row& r : rows)
+        if (r.price < o.price && (r.price <= nextTable || wallet - r.price >= nextTable))
+            o = {r.price, r.pad, Goal::Shop};
+    return o;
+}
+
+}  // namespace
+
+// What the rules look at: the frame's view, and what more than one rule asks about, worked out once.
+struct AutoPlayer::Situation {
+    // What cheapestForSale found; its own type lives in this file alone, which a field here may not use.
+    struct Offer {
+        std::int64_t price;
+        Object* at;
+        Goal goal;
+    };
+    struct Want {
+        int kind = -1;
+        int need = 0;
+    };
+
+    eng::World& w;
+    const View& v;
+    const std::vector<std::string>& build;
+    const std::map<std::string, int>& seenAt;
+    Vec3 here;
+    int free;  // places left in the hands
+    // A new player does what the tutorial asks before anything else it might buy.
+    bool learning = false;
+    Object* arrow = nullptr;  // where the tutorial's arrow points, while it teaches
+
+    Situation(eng::World& world, const View& view, const AutoPlayer& player)
+        : w(world), v(view), build(player.build), seenAt(player.seenAt_), here(view.player->position()),
+          free(view.stack->capacity() - view.stack->currentStack) {
+        Tutorial* tut = w.findObjectOfType<Tutorial>();
+        learning = tut && tut->stage() < Tutorial::kStages;
+        arrow = learning ? tut->lookingAt() : nullptr;
+    }
+
+    Plan plan(Goal g, Object* target, std::string why, int meal = -1) const {
         Plan q;
         q.goal = g;
         q.target.reset(target);
@@ -329,178 +434,232 @@ AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
         q.why = std::move(why);
         q.meal = meal;
         return q;
-    };
-    int capacity = v.stack->capacity();
-    int free = capacity - v.stack->currentStack;
-
-    // Boxes in hand go to the container that has room for them.
-    if (v.held[kBoxes] > 0) {
-        if (auto* box = nearest<SupplyBoxContainer>(w, here, [](SupplyBoxContainer& c) { return !c.BoxCapacityFull(); }))
-            return make(Goal::StockBoxes, box->gameObject(), "boxes in hand");
-    }
-    // Meals in hand go to the nearest table that ordered one of them.
-    if (auto* t = nearest<TableManager>(w, here, [&](TableManager& t) {
-            return v.held[size_t(t._mealType)] > 0 && ordersAt(t) > 0;
-        }))
-        return make(Goal::Serve, t->gameObject(), "has what it ordered", int(t->_mealType));
-
-    // The exit, once open, when this is not the build's last level.
-    bool lastLevel = !build.empty() && build.back() == w.sceneName;
-    if (!lastLevel) {
-        Object* gate = nullptr;
-        w.each<eng::BoxCollider>([&](eng::BoxCollider& c) {
-            if (c.isTrigger && c.gameObject()->tag == SceneLoad::kExitTag && c.gameObject()->activeInHierarchy())
-                gate = c.gameObject();
-        });
-        if (gate) return make(Goal::Exit, gate, "the next level is open");
     }
 
-    // The tutorial's arrow, when it points at money or something to buy.
-    Tutorial* tut = w.findObjectOfType<Tutorial>();
-    // A new player does what the tutorial asks before anything else it might buy.
-    bool learning = tut && tut->stage() < Tutorial::kStages;
-    Object* arrow = learning ? tut->lookingAt() : nullptr;
-    if (arrow) {
-        Vec3 a = arrow->position();
-        auto near = [&](Object* o) { return flatDistance(standPoint(o), a) < 2.5f; };
-        if (auto* pile = nearest<MoneyCollectPlaces>(w, a, [&](MoneyCollectPlaces& m) {
-                return m.billCount() > 0 && near(m.gameObject());
-            }))
-            return make(Goal::Collect, pile->gameObject(), "the arrow points at it");
-        if (auto* spot = nearest<TableUnlock>(w, a, [&](TableUnlock& u) { return forSale(u) && near(u.gameObject()); }))
-            if (v.wallet >= std::int64_t(spot->moneyToUnlock) - spot->paid())
-                return make(Goal::Pay, spot->gameObject(), "the arrow points at it");
-        if (auto* s = nearest<HotDogCreator>(w, a, [&](HotDogCreator& s) { return near(s.gameObject()); }))
-            if (free > 0 && s->_mealType != MoveAbleMeal::MealType::SupplyBox) {
-                Plan q = make(Goal::Cook, s->gameObject(), "the arrow points at it", int(s->_mealType));
-                q.fill = true;
-                return q;
-            }
-        if (auto* pad = nearest<UpgradeController2>(w, a, [&](UpgradeController2& u) { return near(u.gameObject()); }))
-            return make(Goal::Shop, pad->gameObject(), "the arrow points at it");
+    bool nearArrow(Object* o) const { return flatDistance(standPoint(o), arrow->position()) < 2.5f; }
+
+    const Offer& offer() {
+        if (!offer_) {
+            const ForSale f = cheapestForSale(w, v.wallet);
+            offer_ = Offer{f.price, f.at, f.goal};
+        }
+        return *offer_;
     }
 
-    // A station that cooks from boxes stops for everyone, the bots too, once its boxes are gone: stock it
-    // before anything else while someone waits for what it makes.
-    if (v.stack->currentStack == 0 && !learning)
-        for (int k = 0; k < kBoxes; ++k) {
-            HotDogCreator* s = v.orders[size_t(k)] > 0 ? stationFor(w, k) : nullptr;
-            SupplyBoxContainer* box = s ? s->_supplyBoxContainer.get() : nullptr;
-            if (box && !box->IsThereBox() && readyMeals(*s) == 0)
-                if (HotDogCreator* supply = stationFor(w, kBoxes))
-                    return make(Goal::FetchBoxes, supply->gameObject(), "a station is out of boxes");
-        }
-
-    // The cheapest thing for sale: a table (or the exit once every table is open), or an upgrade row.
-    std::int64_t price = std::numeric_limits<int>::max();
-    Object* buyAt = nullptr;
-    Goal buyGoal = Goal::Pay;
-    bool tablesLeft = false;
-    w.each<TableUnlock>([&](TableUnlock& u) {
-        if (forSale(u) && u.tableID < kFirstExitSpot) tablesLeft = true;
-    });
-    w.each<TableUnlock>([&](TableUnlock& u) {
-        if (!forSale(u)) return;
-        // The last level's exit is bought too, once every table is open: it finishes the level, though the
-        // player does not walk through it.
-        if (u.tableID >= kFirstExitSpot && tablesLeft) return;
-        const std::int64_t left = std::int64_t(u.moneyToUnlock) - u.paid();
-        if (left < price) {
-            price = left;
-            buyAt = u.gameObject();
-            buyGoal = Goal::Pay;
-        }
-    });
-    std::vector<Row> rows;
-    w.each<UpgradeController2>([&](UpgradeController2& s) { rowsOf(s, s.upgradeCanvas.get(), rows); });
-    w.each<UpgradeController>([&](UpgradeController& s) { rowsOf(s, s.UpgradeCanvas.get(), rows); });
-    // Tables bring customers: an upgrade that would leave too little for the next table waits.
-    const std::int64_t nextTable = price;
-    for (const Row& r : rows)
-        if (r.price < price && (r.price <= nextTable || v.wallet - r.price >= nextTable)) {
-            price = r.price;
-            buyAt = r.pad;
-            buyGoal = Goal::Shop;
-        }
-    if (buyAt && v.wallet >= price && !learning)
-        return make(buyGoal, buyAt, "can pay " + std::to_string(price));
-    // A row that showed locked at the last visit may be for sale once another table is open: go and look.
-    int open = openSpots(w);
-    Object* look = nullptr;
-    auto locked = [&](auto& station, Object* canvas) {
-        for (auto& ref : station.allUpgrades)
-            if (eng::Text* label = ref.get()) {
-                int p = 0;
-                if (label->text != "MAX" && !labelPrice(label->text, p) && rowShown(label->gameObject(), canvas))
-                    return true;
-            }
-        return false;
-    };
-    w.each<UpgradeController>([&](UpgradeController& s) {
-        auto seen = seenAt_.find(s.gameObject()->path());
-        if (locked(s, s.UpgradeCanvas.get()) && (seen == seenAt_.end() || seen->second < open)) look = s.gameObject();
-    });
-    if (look && v.wallet > 0 && !learning) return make(Goal::Shop, look, "to see what it sells now");
-
-    // Money on the piles, when it would pay for the next thing, or when a pile is getting tall.
-    std::int64_t onPiles = 0;
-    w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& m) {
-        if (m.gameObject()->activeInHierarchy())
-            onPiles += std::int64_t(m.billCount()) * PlayerMoneyData::kImageValue;
-    });
-    auto richest = [&]() {
-        MoneyCollectPlaces* best = nullptr;
-        float bestScore = 0;
-        w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& m) {
-            if (!m.gameObject()->activeInHierarchy() || m.billCount() == 0) return;
-            float score = float(m.billCount()) / (4.0f + flatDistance(here, standPoint(m.gameObject())));
-            if (score > bestScore) {
-                bestScore = score;
-                best = &m;
-            }
-        });
-        return best;
-    };
-    bool moneyWouldBuy = buyAt && v.wallet + onPiles >= price;
-    int demandLeft = 0;
-    for (int k = 0; k < kBoxes; ++k) demandLeft += std::max(0, v.demand[size_t(k)] - v.held[size_t(k)]);
-    if (moneyWouldBuy || onPiles >= 40 * PlayerMoneyData::kImageValue || demandLeft == 0)
-        if (auto* pile = richest()) return make(Goal::Collect, pile->gameObject(), "money waiting");
-
-    // Cook for the orders nobody has in hand yet: the kind most asked for, from a station that has some.
-    if (free > 0) {
-        int bestKind = -1, bestNeed = 0;
+    // The meal most asked for that nobody has in hand yet, from a station that makes it.
+    const Want& wanted() {
+        if (wanted_) return *wanted_;
+        wanted_.emplace();
         for (int k = 0; k < kBoxes; ++k) {
             int need = v.demand[size_t(k)] - v.held[size_t(k)];
-            if (need > bestNeed && stationFor(w, k)) {
-                bestNeed = need;
-                bestKind = k;
-            }
+            if (need > wanted_->need && stationFor(w, k)) *wanted_ = {k, need};
         }
-        if (bestKind >= 0) {
-            HotDogCreator* s = stationFor(w, bestKind);
-            SupplyBoxContainer* box = s->_supplyBoxContainer.get();
-            if (readyMeals(*s) == 0 && box && !box->IsThereBox() && v.stack->currentStack == 0)
-                if (HotDogCreator* supply = stationFor(w, kBoxes))
-                    return make(Goal::FetchBoxes, supply->gameObject(), "the station is out of boxes");
-            return make(Goal::Cook, s->gameObject(), std::to_string(bestNeed) + " waiting", bestKind);
-        }
+        return *wanted_;
     }
-    if (auto* pile = richest()) return make(Goal::Collect, pile->gameObject(), "nothing else to do");
-    // Keep the pizza station stocked while there is time.
-    if (v.stack->currentStack == 0 && !learning) {
-        SupplyBoxContainer* empty = nullptr;
-        w.each<SupplyBoxContainer>([&](SupplyBoxContainer& c) {
-            if (c.gameObject()->activeInHierarchy() && !c.IsThereBox()) empty = &c;
-        });
-        if (empty)
-            if (HotDogCreator* supply = stationFor(w, kBoxes))
-                return make(Goal::FetchBoxes, supply->gameObject(), "a container is empty");
-    }
-    p.goal = Goal::Wait;
-    p.spot = here;
-    p.why = "nothing to do";
-    return p;
+
+private:
+    std::optional<Offer> offer_;
+    std::optional<Want> wanted_;
+};
+
+// One way the player picks its next goal: what it acts on (none where the rule does not apply), and the plan
+// it makes of that.
+struct AutoPlayer::Rule {
+    const char* name;  // what the player is doing, in a reader's words
+    Object* (*applies)(Situation&);
+    Plan (*act)(Situation&, Object* target);
+};
+
+// Tried in this order, the first that applies wins; where none does, the player waits.
+const std::vector<AutoPlayer::Rule>& AutoPlayer::rules() {
+    using S = Situation;
+    static const std::vector<Rule> table = {
+        {"put away the boxes in hand",
+         [](S& s) -> Object* {
+             if (s.v.held[kBoxes] == 0) return nullptr;
+             return ownerOf(nearest<SupplyBoxContainer>(s.w, s.here, [](SupplyBoxContainer& c) {
+                 return !c.BoxCapacityFull();
+             }));
+         },
+         [](S& s, Object* box) { return s.plan(Goal::StockBoxes, box, "boxes in hand"); }},
+
+        {"serve the waiting table",
+         [](S& s) -> Object* {
+             return ownerOf(nearest<TableManager>(s.w, s.here, [&](TableManager& t) {
+                 return s.v.held[size_t(t._mealType)] > 0 && ordersAt(t) > 0;
+             }));
+         },
+         [](S& s, Object* table) {
+             int meal = int(table->GetComponent<TableManager>()->_mealType);
+             return s.plan(Goal::Serve, table, "has what it ordered", meal);
+         }},
+
+        // Not from the build's last level: its exit leads back to the first.
+        {"walk out through the open exit",
+         [](S& s) -> Object* {
+             Object* gate = nullptr;
+             if (!s.build.empty() && s.build.back() == s.w.sceneName) return gate;
+             s.w.each<eng::BoxCollider>([&](eng::BoxCollider& c) {
+                 Object* o = c.gameObject();
+                 if (c.isTrigger && o->tag == SceneLoad::kExitTag && o->activeInHierarchy()) gate = o;
+             });
+             return gate;
+         },
+         [](S& s, Object* gate) { return s.plan(Goal::Exit, gate, "the next level is open"); }},
+
+        {"collect the pile the arrow points at",
+         [](S& s) -> Object* {
+             if (!s.arrow) return nullptr;
+             return ownerOf(nearest<MoneyCollectPlaces>(s.w, s.arrow->position(), [&](MoneyCollectPlaces& m) {
+                 return m.billCount() > 0 && s.nearArrow(m.gameObject());
+             }));
+         },
+         [](S& s, Object* pile) { return s.plan(Goal::Collect, pile, "the arrow points at it"); }},
+
+        {"buy the spot the arrow points at",
+         [](S& s) -> Object* {
+             if (!s.arrow) return nullptr;
+             auto* spot = nearest<TableUnlock>(s.w, s.arrow->position(), [&](TableUnlock& u) {
+                 return forSale(u) && s.nearArrow(u.gameObject());
+             });
+             if (!spot || s.v.wallet < std::int64_t(spot->moneyToUnlock) - spot->paid()) return nullptr;
+             return spot->gameObject();
+         },
+         [](S& s, Object* spot) { return s.plan(Goal::Pay, spot, "the arrow points at it"); }},
+
+        // Until the hands are full, whatever is ordered: the tutorial's step asks for a full stack.
+        {"cook where the arrow points",
+         [](S& s) -> Object* {
+             if (!s.arrow) return nullptr;
+             auto* st = nearest<HotDogCreator>(s.w, s.arrow->position(), [&](HotDogCreator& c) {
+                 return s.nearArrow(c.gameObject());
+             });
+             if (!st || s.free <= 0 || st->_mealType == MoveAbleMeal::MealType::SupplyBox) return nullptr;
+             return st->gameObject();
+         },
+         [](S& s, Object* station) {
+             int meal = int(station->GetComponent<HotDogCreator>()->_mealType);
+             Plan q = s.plan(Goal::Cook, station, "the arrow points at it", meal);
+             q.fill = true;
+             return q;
+         }},
+
+        {"open the pad the arrow points at",
+         [](S& s) -> Object* {
+             if (!s.arrow) return nullptr;
+             return ownerOf(nearest<UpgradeController2>(s.w, s.arrow->position(), [&](UpgradeController2& u) {
+                 return s.nearArrow(u.gameObject());
+             }));
+         },
+         [](S& s, Object* pad) { return s.plan(Goal::Shop, pad, "the arrow points at it"); }},
+
+        // A station that cooks from boxes stops for everyone, the bots too, once its boxes are gone: stock it
+        // before anything else while someone waits for what it makes.
+        {"fetch boxes for a station that ran out",
+         [](S& s) -> Object* {
+             if (s.v.stack->currentStack != 0 || s.learning) return nullptr;
+             for (int k = 0; k < kBoxes; ++k) {
+                 HotDogCreator* st = s.v.orders[size_t(k)] > 0 ? stationFor(s.w, k) : nullptr;
+                 SupplyBoxContainer* box = st ? st->_supplyBoxContainer.get() : nullptr;
+                 if (box && !box->IsThereBox() && readyMeals(*st) == 0)
+                     return ownerOf(stationFor(s.w, kBoxes));
+             }
+             return nullptr;
+         },
+         [](S& s, Object* supply) { return s.plan(Goal::FetchBoxes, supply, "a station is out of boxes"); }},
+
+        {"buy the cheapest thing it can pay for",
+         [](S& s) -> Object* {
+             const S::Offer& o = s.offer();
+             return o.at && s.v.wallet >= o.price && !s.learning ? o.at : nullptr;
+         },
+         [](S& s, Object* at) {
+             return s.plan(s.offer().goal, at, "can pay " + std::to_string(s.offer().price));
+         }},
+
+        // A row that showed locked at the last visit may be for sale once another table is open.
+        {"look again at the staff pad's locked rows",
+         [](S& s) -> Object* {
+             if (s.v.wallet <= 0 || s.learning) return nullptr;
+             int open = openSpots(s.w);
+             Object* look = nullptr;
+             s.w.each<UpgradeController>([&](UpgradeController& u) {
+                 auto seen = s.seenAt.find(u.gameObject()->path());
+                 bool lookedSince = seen != s.seenAt.end() && seen->second >= open;
+                 if (hasLockedRow(u, u.UpgradeCanvas.get()) && !lookedSince) look = u.gameObject();
+             });
+             return look;
+         },
+         [](S& s, Object* pad) { return s.plan(Goal::Shop, pad, "to see what it sells now"); }},
+
+        // When the piles would pay for the next thing, when they are getting tall, or when no order waits.
+        {"collect the money worth the walk",
+         [](S& s) -> Object* {
+             const std::int64_t onPiles = moneyOnPiles(s.w);
+             const S::Offer& o = s.offer();
+             bool moneyWouldBuy = o.at && s.v.wallet + onPiles >= o.price;
+             int demandLeft = 0;
+             for (int k = 0; k < kBoxes; ++k)
+                 demandLeft += std::max(0, s.v.demand[size_t(k)] - s.v.held[size_t(k)]);
+             bool tall = onPiles >= 40 * PlayerMoneyData::kImageValue;
+             if (!moneyWouldBuy && !tall && demandLeft != 0) return nullptr;
+             return ownerOf(richestPile(s.w, s.here));
+         },
+         [](S& s, Object* pile) { return s.plan(Goal::Collect, pile, "money waiting"); }},
+
+        // The station for the orders nobody has in hand yet has nothing cooked and no boxes left.
+        {"fetch boxes to cook the orders",
+         [](S& s) -> Object* {
+             if (s.free <= 0 || s.wanted().kind < 0) return nullptr;
+             HotDogCreator* st = stationFor(s.w, s.wanted().kind);
+             SupplyBoxContainer* box = st->_supplyBoxContainer.get();
+             if (readyMeals(*st) == 0 && box && !box->IsThereBox() && s.v.stack->currentStack == 0)
+                 return ownerOf(stationFor(s.w, kBoxes));
+             return nullptr;
+         },
+         [](S& s, Object* supply) {
+             return s.plan(Goal::FetchBoxes, supply, "the station is out of boxes");
+         }},
+
+        {"cook for the waiting orders",
+         [](S& s) -> Object* {
+             if (s.free <= 0 || s.wanted().kind < 0) return nullptr;
+             return ownerOf(stationFor(s.w, s.wanted().kind));
+         },
+         [](S& s, Object* station) {
+             const S::Want& want = s.wanted();
+             return s.plan(Goal::Cook, station, std::to_string(want.need) + " waiting", want.kind);
+         }},
+
+        {"collect money, with nothing else to do",
+         [](S& s) -> Object* { return ownerOf(richestPile(s.w, s.here)); },
+         [](S& s, Object* pile) { return s.plan(Goal::Collect, pile, "nothing else to do"); }},
+
+        // Keeps the pizza station stocked while there is time.
+        {"fill an empty box container",
+         [](S& s) -> Object* {
+             if (s.v.stack->currentStack != 0 || s.learning) return nullptr;
+             SupplyBoxContainer* empty = nullptr;
+             s.w.each<SupplyBoxContainer>([&](SupplyBoxContainer& c) {
+                 if (c.gameObject()->activeInHierarchy() && !c.IsThereBox()) empty = &c;
+             });
+             return empty ? ownerOf(stationFor(s.w, kBoxes)) : nullptr;
+         },
+         [](S& s, Object* supply) { return s.plan(Goal::FetchBoxes, supply, "a container is empty"); }},
+    };
+    return table;
+}
+
+AutoPlayer::Plan AutoPlayer::choose(eng::World& w, const View& v) {
+    if (!v.player) return {};
+    Situation s(w, v, *this);
+    for (const Rule& rule : rules())
+        if (Object* target = rule.applies(s)) return rule.act(s, target);
+    Plan wait;
+    wait.goal = Goal::Wait;
+    wait.spot = s.here;
+    wait.why = "nothing to do";
+    return wait;
 }
 
 bool AutoPlayer::finished(eng::World& w, const View& v, double standing) {

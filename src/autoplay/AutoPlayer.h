@@ -51,6 +51,10 @@ private:
     // What it sees in a frame, looked at once per frame.
     struct View;
     static View look(eng::World& w);
+    // The next goal, by the first of the rules that applies.
+    struct Situation;
+    struct Rule;
+    static const std::vector<Rule>& rules();
     Plan choose(eng::World& w, const View& v);
     bool finished(eng::World& w, const View& v, double standing);
     bool engaged(eng::World& w, const View& v) const;

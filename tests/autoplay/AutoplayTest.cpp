@@ -31,6 +31,7 @@
 #include "game/save/SaveLoadSystem.h"
 #include "runner/InputScript.h"
 #include "runner/Sim.h"
+#include "support/FreshStart.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -90,11 +91,7 @@ struct AutoRun {
 // then saved into the run's folder.
 void startFrom(AutoRun& r, const std::function<void(mc::SaveLoadSystem&)>& edit) {
     eng::Application::setPersistentDataPath(r.data);
-    mc::SaveLoadSystem::instance.reset();
-    mc::SaveLoadSystem::Load();
-    edit(*mc::SaveLoadSystem::instance);
-    mc::SaveLoadSystem::Save();
-    mc::SaveLoadSystem::waitForWrites();
+    mctest::saveRecord(edit);
 }
 
 // Tables [from, to] of the record bought.
@@ -197,12 +194,8 @@ TEST(AutoplayChecks, AFullWalletTurnsMoneyAwayWithoutBreakingTheRun) {
 
     // Money lost on its way still breaks the run when the wallet is full: a bill taken off a pile.
     AutoRun lost;
-    eng::Application::setPersistentDataPath(lost.data);
-    mc::SaveLoadSystem::instance.reset();
-    mc::SaveLoadSystem::Load();
-    mc::SaveLoadSystem::instance->TotalMoney = std::numeric_limits<std::int32_t>::max();
-    mc::SaveLoadSystem::Save();
-    mc::SaveLoadSystem::waitForWrites();
+    startFrom(lost,
+              [](mc::SaveLoadSystem& rec) { rec.TotalMoney = std::numeric_limits<std::int32_t>::max(); });
     std::string broken = lost.run("level-1", 60, 1.0 / 60, [taken = false](eng::World& w, double t) mutable {
         if (t < 20 || taken) return;
         w.each<mc::MoneyStackable>([&](mc::MoneyStackable& b) {

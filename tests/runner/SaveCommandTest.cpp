@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "game/save/NrbfBytes.h"
 #include "game/save/SaveLoadSystem.h"
 #include "runner/SaveCommand.h"
 
@@ -62,29 +63,7 @@ TEST_F(SaveCommandTest, ShowPrintsTheRecordWithMemberNamesInMemberOrder) {
     const auto j = nlohmann::ordered_json::parse(res.out);
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    const std::vector<std::string> expected{"MoneyCreateForTutorialBool",
-                                            "CurrentTutorialStage",
-                                            "UpgradeIndex",
-                                            "TableUnlock",
-                                            "TableUnlockRemainMoney",
-                                            "tableSeatAmount",
-                                            "TotalMoney",
-                                            "HireStaffUpgrades",
-                                            "HireStaffCapacity",
-                                            "HireStaffMoveSpeed",
-                                            "upgrades",
-                                            "CharacterCarryCapacity",
-                                            "CollectChargeSpeed",
-                                            "HotDogLineCapacity",
-                                            "HamburgerLineCapacity",
-                                            "PizzaLineCapacity",
-                                            "HotDogTruckDecoration",
-                                            "HamburgerTruckDecoration",
-                                            "PizzaTruckDecoration",
-                                            "CustomerEatSpeed",
-                                            "CustomerMoveSpeed",
-                                            "upgrades2"};
-    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(keys, savetest::kRecordMembers);
     EXPECT_EQ(j["MoneyCreateForTutorialBool"], false);
     EXPECT_EQ(j["TotalMoney"], 340);
     EXPECT_EQ(j["tableSeatAmount"], 3);

@@ -89,6 +89,31 @@ inline Bytes classWithTypes(std::int32_t id, std::string_view cls, const std::ve
     return b;
 }
 
+// The record's members in the order the file lays them out: the golden list the writer and the save
+// command are held to, written out here rather than taken from the game.
+inline const std::vector<std::string> kRecordMembers{"MoneyCreateForTutorialBool",
+                                                     "CurrentTutorialStage",
+                                                     "UpgradeIndex",
+                                                     "TableUnlock",
+                                                     "TableUnlockRemainMoney",
+                                                     "tableSeatAmount",
+                                                     "TotalMoney",
+                                                     "HireStaffUpgrades",
+                                                     "HireStaffCapacity",
+                                                     "HireStaffMoveSpeed",
+                                                     "upgrades",
+                                                     "CharacterCarryCapacity",
+                                                     "CollectChargeSpeed",
+                                                     "HotDogLineCapacity",
+                                                     "HamburgerLineCapacity",
+                                                     "PizzaLineCapacity",
+                                                     "HotDogTruckDecoration",
+                                                     "HamburgerTruckDecoration",
+                                                     "PizzaTruckDecoration",
+                                                     "CustomerEatSpeed",
+                                                     "CustomerMoveSpeed",
+                                                     "upgrades2"};
+
 // The 22 members of a fresh record, arrays referring to ids[0..4].
 inline std::vector<Mem> freshMembers(const std::vector<std::int32_t>& ids = {3, 4, 5, 6, 7}) {
     return {boolMem("MoneyCreateForTutorialBool", false),

@@ -13,17 +13,18 @@
 #include "engine/SaveStatus.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "support/FreshStart.h"
 
 namespace mc {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SaveFailureTest : public ::testing::Test {
+class SaveFailureTest : public ::testing::Test, protected mctest::FreshStart {
 protected:
+    SaveFailureTest() : FreshStart("savefail") {}
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("mc-savefail-" + std::to_string(::getpid()) + "-" + info->name());
+        dir_ = dataDir();
         start();
     }
     void TearDown() override {
@@ -33,7 +34,6 @@ protected:
         savefile::failReadsForTesting(0);
         SaveLoadSystem::instance.reset();
         eng::SaveStatus::reset();
-        fs::remove_all(dir_);
     }
     // A clean folder and a process that has loaded nothing yet.
     void start() {

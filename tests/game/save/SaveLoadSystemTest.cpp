@@ -18,21 +18,18 @@
 #include "game/save/NrbfBytes.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "support/FreshStart.h"
 
 namespace mc {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SaveLoadSystemTest : public ::testing::Test {
+class SaveLoadSystemTest : public ::testing::Test, protected mctest::FreshStart {
 protected:
+    SaveLoadSystemTest() : FreshStart("save") {}
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("mc-save-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        eng::Application::setPersistentDataPath(dir_.string());
-        eng::Debug::clear();
+        dir_ = dataDir();
         SaveLoadSystem::instance.reset();
     }
     void TearDown() override {
@@ -43,7 +40,6 @@ protected:
         SaveLoadSystem::instance.reset();
         eng::SaveStatus::reset();
         eng::Notices::reset();
-        fs::remove_all(dir_);
     }
 
     std::string file(const std::string& name = "save.dat") const { return (dir_ / name).string(); }

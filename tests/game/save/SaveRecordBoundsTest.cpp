@@ -1,9 +1,7 @@
 // The bounds of the save record's values, shared by every load and by an import: a load brings a record
 // within them (a player's own file is never refused), an import names what lies outside.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -11,11 +9,11 @@
 #include "engine/Debug.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "support/FreshStart.h"
 
 namespace mc {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
@@ -137,21 +135,14 @@ TEST(SaveRecordBounds, EachValueOutsideIsNamedAndClampedToTheNearestBound) {
     }
 }
 
-class SaveRecordBoundsLoad : public ::testing::Test {
+class SaveRecordBoundsLoad : public ::testing::Test, protected mctest::FreshStart {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("mc-bounds-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        eng::Application::setPersistentDataPath(dir_.string());
-        SaveLoadSystem::instance.reset();
-    }
+    SaveRecordBoundsLoad() : FreshStart("bounds") {}
+    void SetUp() override { SaveLoadSystem::instance.reset(); }
     void TearDown() override {
         savefile::waitForDurability();
         SaveLoadSystem::instance.reset();
-        fs::remove_all(dir_);
     }
-    fs::path dir_;
 };
 
 // Every case through the file: Load gives the record within bounds, says what it changed in one debug

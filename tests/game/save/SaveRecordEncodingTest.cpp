@@ -20,29 +20,7 @@ std::vector<std::uint8_t> expectedFreshStream() {
     b.u8(12).i32(2).str("Mealcourt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
     // ClassWithMembersAndTypes for the root object 1.
     b.u8(5).i32(1).str("SaveLoadSystem").i32(22);
-    const char* names[22] = {"MoneyCreateForTutorialBool",
-                             "CurrentTutorialStage",
-                             "UpgradeIndex",
-                             "TableUnlock",
-                             "TableUnlockRemainMoney",
-                             "tableSeatAmount",
-                             "TotalMoney",
-                             "HireStaffUpgrades",
-                             "HireStaffCapacity",
-                             "HireStaffMoveSpeed",
-                             "upgrades",
-                             "CharacterCarryCapacity",
-                             "CollectChargeSpeed",
-                             "HotDogLineCapacity",
-                             "HamburgerLineCapacity",
-                             "PizzaLineCapacity",
-                             "HotDogTruckDecoration",
-                             "HamburgerTruckDecoration",
-                             "PizzaTruckDecoration",
-                             "CustomerEatSpeed",
-                             "CustomerMoveSpeed",
-                             "upgrades2"};
-    for (const char* n : names) b.str(n);
+    for (const std::string& n : savetest::kRecordMembers) b.str(n);
     const std::vector<int> arrays = {2, 3, 4, 10, 21};  // member positions of the five arrays
     auto isArray = [&](int i) { return std::find(arrays.begin(), arrays.end(), i) != arrays.end(); };
     for (int i = 0; i < 22; ++i) b.u8(isArray(i) ? 7 : 0);

@@ -39,44 +39,23 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr float kDt = 1.0f / 60;
 
 // The first level, started on `record` written as the file.
-struct Court {
-    fs::path data;
-    std::unique_ptr<eng::SceneManager> scenes;
-
-    explicit Court(const SaveLoadSystem& record) {
-        static int counter = 0;
-        data = fs::temp_directory_path() /
-               ("mc-hostile-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(data);
-        fs::create_directories(data);
-        eng::Application::setPersistentDataPath(data.string());
-        eng::Application::resetCounters();
-        eng::SaveStatus::reset();
-        eng::Notices::reset();
-        mc::savefile::replaceAtomically(SaveLoadSystem::path(), record.encode(),
-                                        mc::savefile::Durability::Now);
-        SaveLoadSystem::instance.reset();
-        eng::Debug::clear();
-        scenes = std::make_unique<eng::SceneManager>(eng::Content::shared());
-        scenes->loadScene("level-1");
-        world().rethrowExceptions = true;
-        scenes->frame(kDt);
+struct Court : mctest::SceneFixture {
+    explicit Court(const SaveLoadSystem& record)
+        : SceneFixture("level-1", kDt, [&](const fs::path&) {
+              eng::SaveStatus::reset();
+              eng::Notices::reset();
+              mc::savefile::replaceAtomically(SaveLoadSystem::path(), record.encode(),
+                                              mc::savefile::Durability::Now);
+              SaveLoadSystem::instance.reset();
+              eng::Debug::clear();
+          }) {
+        step();
     }
     ~Court() {
-        scenes.reset();
+        endScene();
         mc::savefile::waitForDurability();
         eng::SaveStatus::reset();
         eng::Notices::reset();
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-    eng::World& world() { return scenes->world(); }
-    void run(float seconds) {
-        for (int i = 0; i < int(seconds / kDt + 0.5f); ++i) scenes->frame(kDt);
-    }
-    template <class T>
-    T* get(const std::string& path) {
-        return mctest::componentAt<T>(world(), path);
     }
     bool shown(const std::string& path) { return mctest::shownAt(world(), path); }
     std::string text(const std::string& path) { return mctest::textAt(world(), path); }
@@ -113,10 +92,10 @@ struct Court {
         auto* spot = get<mc::TableUnlock>(path);
         ASSERT_TRUE(spot) << path;
         world().find("Player")->setPosition(world().find(path)->position());
-        for (int f = 0; f < 60 * 60 && spot->paid() < spot->moneyToUnlock; ++f) scenes->frame(kDt);
+        for (int f = 0; f < 60 * 60 && spot->paid() < spot->moneyToUnlock; ++f) step();
         ASSERT_EQ(spot->paid(), spot->moneyToUnlock) << path;
         world().find("Player")->setPosition({0, 0, -14});
-        scenes->frame(kDt);
+        step();
     }
 };
 
@@ -271,7 +250,7 @@ TEST(HostileRecord, AFileDamagedDuringPlayBreaksNoHookAndIsHeardOfOnce) {
     std::string lastShown;
     auto frame = [&](float seconds) {
         for (int i = 0; i < int(seconds / kDt + 0.5f); ++i) {
-            ASSERT_NO_THROW(c.scenes->frame(kDt));
+            ASSERT_NO_THROW(c.step());
             SaveLoadSystem::poll();
             banner.update(kDt);
             if (banner.alpha() == 1 && banner.text() != lastShown) ++shows;

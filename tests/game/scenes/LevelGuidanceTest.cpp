@@ -51,44 +51,18 @@ struct Setup {
     int tutorialStage = mc::SaveLoadSystem::kTutorialStages;
 };
 
-struct Level {
-    fs::path data;
-    std::unique_ptr<eng::SceneManager> scenes;
-
-    Level(const std::string& scene, const Setup& s) {
-        data = fs::temp_directory_path() / ("mc-guidance-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        fs::create_directories(data);
-        eng::Application::setPersistentDataPath(data.string());
-        mc::SaveLoadSystem::instance.reset();  // a fresh record, not the last case's
-        mc::SaveLoadSystem::Load();
-        auto& r = *mc::SaveLoadSystem::instance;
-        for (int t : s.paid) r.TableUnlock[size_t(t)] = 1;
-        r.upgrades[0] = s.hired;
-        r.upgrades2[0] = 1;  // the free carry level, so every row takes presses
-        r.TotalMoney = s.money;
-        r.CurrentTutorialStage = s.tutorialStage;
-        mc::SaveLoadSystem::Save();
-        eng::Debug::clear();
-        scenes = std::make_unique<eng::SceneManager>(eng::Content::shared());
-        scenes->loadScene(scene);
-        scenes->world().rethrowExceptions = true;
+struct Level : mctest::SceneFixture {
+    Level(const std::string& scene, const Setup& s)
+        : SceneFixture(scene, kDt, [&](const fs::path&) {
+              mctest::saveRecord([&](mc::SaveLoadSystem& r) {
+                  for (int t : s.paid) r.TableUnlock[size_t(t)] = 1;
+                  r.upgrades[0] = s.hired;
+                  r.upgrades2[0] = 1;  // the free carry level, so every row takes presses
+                  r.TotalMoney = s.money;
+                  r.CurrentTutorialStage = s.tutorialStage;
+              });
+          }) {
         step(1);
-    }
-    ~Level() {
-        scenes.reset();
-        mc::savefile::waitForDurability();
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-    eng::World& world() { return scenes->world(); }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) scenes->frame(kDt);
-    }
-    void run(float seconds) { step(int(seconds / kDt + 0.5f)); }
-    template <class T>
-    T* get(const std::string& path) {
-        return mctest::componentAt<T>(world(), path);
     }
     bool shown(const std::string& path) { return mctest::shownAt(world(), path); }
     std::string text(const std::string& path) { return mctest::textAt(world(), path); }
@@ -299,9 +273,9 @@ TEST(LevelGoal, BuyingTheExitShowsTheCardAndTheLoadingWaitsForItToGo) {
     l.run(1);
     EXPECT_TRUE(l.shown("GoalCanvas/Card"));
     EXPECT_FALSE(l.shown("LoadingCanvas"));
-    EXPECT_EQ(l.scenes->activeSceneBuildIndex(), 0);
+    EXPECT_EQ(l.scenes().activeSceneBuildIndex(), 0);
     l.run(4);
-    EXPECT_EQ(l.scenes->activeSceneBuildIndex(), 1) << "the next level took over";
+    EXPECT_EQ(l.scenes().activeSceneBuildIndex(), 1) << "the next level took over";
 }
 
 TEST(CarryHint, APickUpNoShownTableOrLineTakesSaysSoOnceAndAWantedOneSaysNothing) {

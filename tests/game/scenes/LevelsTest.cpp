@@ -22,39 +22,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Level {
-    fs::path data;
-    std::unique_ptr<eng::SceneManager> scenes;
-
-    // `paid` tables (by their number in the record) bought, `hired` bots of the first level hired.
-    Level(const std::string& scene, std::vector<int> paid, int hired) {
-        data = fs::temp_directory_path() / ("mc-levels-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        fs::create_directories(data);
-        eng::Application::setPersistentDataPath(data.string());
-        mc::SaveLoadSystem::Load();
-        auto& r = *mc::SaveLoadSystem::instance;
-        for (int t : paid) r.TableUnlock[size_t(t)] = 1;
-        r.upgrades[0] = hired;
-        r.upgrades2[0] = 1;  // the free carry level, so every row takes presses
-        r.TotalMoney = 100000;
-        mc::SaveLoadSystem::Save();
-        eng::Debug::clear();
-        scenes = std::make_unique<eng::SceneManager>(eng::Content::shared());
-        scenes->loadScene(scene);
-        scenes->world().rethrowExceptions = true;
+// `paid` tables (by their number in the record) bought, `hired` bots of the first level hired.
+struct Level : mctest::SceneFixture {
+    Level(const std::string& scene, const std::vector<int>& paid, int hired)
+        : SceneFixture(scene, 1.0f / 60, [&](const fs::path&) {
+              mctest::saveRecord([&](mc::SaveLoadSystem& r) {
+                  for (int t : paid) r.TableUnlock[size_t(t)] = 1;
+                  r.upgrades[0] = hired;
+                  r.upgrades2[0] = 1;  // the free carry level, so every row takes presses
+                  r.TotalMoney = 100000;
+              });
+          }) {
         // Each bought table shows the next spot, whose own start shows its table, all within the first frame:
         // a returning player never sees the court fill up table by table.
-        scenes->frame(1.0f / 60);
+        step();
     }
-    ~Level() {
-        scenes.reset();
-        mc::savefile::waitForDurability();
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
-    bool shown(const std::string& path) { return mctest::shownAt(scenes->world(), path); }
-    std::string text(const std::string& path) { return mctest::textAt(scenes->world(), path); }
+    bool shown(const std::string& path) { return mctest::shownAt(world(), path); }
+    std::string text(const std::string& path) { return mctest::textAt(world(), path); }
 };
 
 TEST(Levels, TheFirstLevelShowsWhatWasBoughtAndTheNextSpotOnly) {
@@ -90,7 +74,7 @@ TEST(Levels, AReturningPlayersTablesBringTheirStationsAtTheStart) {
     EXPECT_FALSE(l.shown("Open15/ChickenStation"));
     // The hired burger bot's station is there to fetch from.
     EXPECT_TRUE(l.shown("Bot1/Body"));
-    for (const auto& c : l.scenes->world().cues())
+    for (const auto& c : l.world().cues())
         EXPECT_STRNE(c.name, "reveal") << "what a returning player had is laid out, not revealed";
 }
 
@@ -98,7 +82,7 @@ TEST(Levels, AReturningPlayersTablesBringTheirStationsAtTheStart) {
 // counter and faces it there too, and its court too shows only what its tables order.
 TEST(Levels, TheSecondLevelStartsFacingItsHotDogCounterWithOnlyWhatItsFirstTableOrders) {
     Level l("level-2", {}, 0);
-    eng::World& w = l.scenes->world();
+    eng::World& w = l.world();
     EXPECT_TRUE(l.shown("HotDogStation"));
     EXPECT_TRUE(l.shown("HotDogTruck")) << "a returning player's line is there from the start";
     for (const char* s :
@@ -126,12 +110,12 @@ TEST(Levels, TheLastTableBringsTheExitsSpot) {
 // Bought in play, a table's station appears with a flourish of its own where it stands, beside the spot's.
 TEST(Levels, BuyingTheFirstBurgerTableRevealsTheBurgerStationAndItsTruck) {
     Level l("level-1", {1, 2, 3, 4}, 0);
-    eng::World& w = l.scenes->world();
+    eng::World& w = l.world();
     ASSERT_FALSE(l.shown("Open5/BurgerStation"));
     w.find("Player")->setPosition(w.find("Open4/Unlock5")->position());
     std::vector<eng::Vec3> reveals;
     for (int f = 0; f < 60 * 20 && !l.shown("Open5"); ++f) {
-        l.scenes->frame(1.0f / 60);
+        l.step();
         for (const auto& c : w.cues())
             if (std::string(c.name) == "reveal") reveals.push_back(c.pos);
     }
@@ -155,7 +139,7 @@ TEST(Levels, TheSecondLevelKeepsItsOwnTablesHiresAndPricesButThePlayersCarryLeve
     EXPECT_EQ(l.text("StaffUpgradeCanvas/Panel/R0/Buy/Price"), "$3000");
     // Rows 0 and 1 are the player's own: the carry level bought in the first level holds here.
     EXPECT_EQ(l.text("RestaurantUpgradeCanvas/Panel/R0/Buy/Price"), "$250");
-    EXPECT_EQ(l.scenes->world().find("TutorialArrows"), nullptr);
+    EXPECT_EQ(l.world().find("TutorialArrows"), nullptr);
     EXPECT_FALSE(l.shown("Exit"));
 }
 

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 
 #include "engine/Animator.h"
 #include "engine/Application.h"
@@ -17,44 +14,18 @@
 #include "game/money/MoneyStackable.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/save/SaveFile.h"
-
-namespace fs = std::filesystem;
+#include "support/SceneFixture.h"
 
 namespace {
 
 // The shipped money demo with a fresh data folder, stepped at 60 frames a second.
-class MoneyDemo : public ::testing::Test {
+class MoneyDemo : public ::testing::Test, public mctest::SceneFixture {
 protected:
-    void SetUp() override {
-        data_ = fs::temp_directory_path() / ("mc-money-demo-" + std::to_string(::getpid()));
-        fs::remove_all(data_);
-        fs::create_directories(data_);
-        eng::Application::setPersistentDataPath(data_.string());
-        eng::Debug::clear();
-        eng::Haptics::reset();
-        scenes_ = std::make_unique<eng::SceneManager>(eng::Content::shared());
-        scenes_->loadScene("money-demo");
-        world().rethrowExceptions = true;
-    }
-    void TearDown() override {
-        scenes_.reset();
-        mc::savefile::waitForDurability();
-        fs::remove_all(data_);
-    }
-    eng::World& world() { return scenes_->world(); }
+    MoneyDemo() : SceneFixture("money-demo") {}
     eng::Object* find(const char* path) {
         eng::Object* o = world().find(path);
         EXPECT_NE(o, nullptr) << path;
         return o;
-    }
-    void step() { scenes_->frame(1.0f / 60); }
-    template <class F>
-    bool stepUntil(F done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            step();
-            if (done()) return true;
-        }
-        return false;
     }
     static bool resting(mc::MoneyCollectPlaces* pile) {
         if (pile->billCount() == 0) return false;
@@ -62,9 +33,6 @@ protected:
             if (b.get() && b->flying()) return false;
         return true;
     }
-
-    fs::path data_;
-    std::unique_ptr<eng::SceneManager> scenes_;
 };
 
 TEST_F(MoneyDemo, WalkingOntoThePileHandsEveryBillToTheWalletAndTheIconPopsAndSettles) {

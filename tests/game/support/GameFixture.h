@@ -1,5 +1,4 @@
 #pragma once
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,7 @@
 #include "engine/Dump.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
-#include "game/save/SaveFile.h"
+#include "support/SceneFixture.h"
 
 namespace gametest {
 
@@ -22,103 +21,36 @@ using eng::json;
 // A scene written by the test into its own content folder (with the game's templates copied in, and any
 // extra ones), loaded with a private data folder and stepped at a fixed frame time. While it lives, it is
 // the shared content, so that templates instantiated at run time come from the same folder.
-class GameFixture {
+class GameFixture : public mctest::SceneFixture {
 public:
     // `laterScenes` (name: scene) follow "test" in the build's scene list, in name order.
     GameFixture(const json& scene, float dt, const json& extraTemplates = json::object(),
-                const json& laterScenes = json::object())
-        : dt_(dt) {
-        static int counter = 0;
-        root_ = std::filesystem::temp_directory_path() /
-                ("mc-game-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "scenes");
-        std::filesystem::create_directories(root_ / "templates");
-        std::filesystem::create_directories(root_ / "data");
-        std::filesystem::path game = std::filesystem::path(MC_SOURCE_DIR) / "content";
-        // The game's templates, and its models, which size what is drawn (a pile's slots).
-        for (const char* folder : {"templates", "models"}) {
-            std::filesystem::create_directories(root_ / folder);
-            if (std::filesystem::exists(game / folder))
-                for (auto& e : std::filesystem::directory_iterator(game / folder))
-                    std::filesystem::copy_file(e.path(), root_ / folder / e.path().filename());
-        }
-        for (auto it = extraTemplates.begin(); it != extraTemplates.end(); ++it)
-            write("templates/" + it.key() + ".json", it.value().dump(1));
-        write("scenes/test.json", scene.dump(1));
-        json build = {{"scenes", {"test"}}, {"layers", {{"Ground", 6}}}};
-        for (auto it = laterScenes.begin(); it != laterScenes.end(); ++it) {
-            write("scenes/" + it.key() + ".json", it.value().dump(1));
-            build["scenes"].push_back(it.key());
-        }
-        write("build.json", build.dump());
-        eng::Application::setPersistentDataPath((root_ / "data").string());
-        eng::Debug::clear();
-        eng::Haptics::reset();
-        eng::Application::resetCounters();
-        auto content = std::make_unique<eng::Content>(root_.string());
-        content_ = content.get();
-        eng::Content::setShared(std::move(content));
-        scenes_ = std::make_unique<eng::SceneManager>(*content_);
-        try {
-            scenes_->loadScene("test");
-        } catch (...) {
-            // A scene the loader refuses: no destructor runs, so leave nothing behind here.
-            scenes_.reset();
-            eng::Content::setShared(nullptr);
-            std::error_code ec;
-            std::filesystem::remove_all(root_, ec);
-            throw;
-        }
-        world().rethrowExceptions = true;
+                const json& laterScenes = json::object()) try
+        : SceneFixture("game", "test", dt, [&](const std::filesystem::path& root) {
+              writeContent(root, scene, extraTemplates, laterScenes);
+              eng::Content::setShared(std::make_unique<eng::Content>(root.string()));
+          }) {
+    } catch (...) {
+        // A scene the loader refuses: this destructor does not run, and the folder is gone.
+        eng::Content::setShared(nullptr);
     }
     ~GameFixture() {
-        scenes_.reset();
+        endScene();
         eng::Content::setShared(nullptr);  // the next user gets the game's own folder again
-        // A background flush into the folder must finish before it goes, or the next save reports it.
-        mc::savefile::waitForDurability();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
-    // Ends the scene (its destroy hooks run) and keeps the folder, to look at what it left behind.
-    void endScene() { scenes_.reset(); }
     // Ends the scene and loads `scene` in its place, with the same data folder: the next level, or the
     // same one after a restart.
     void loadAgain(const json& scene) {
-        write("scenes/test.json", scene.dump(1));
-        scenes_->loadScene("test");
+        writeScene("test", scene);
+        scenes().loadScene("test");
         world().rethrowExceptions = true;
     }
 
     // Rewrites a scene of the build in place: what the next load of it reads.
-    void writeScene(const std::string& name, const json& scene) { write("scenes/" + name + ".json", scene.dump(1)); }
-
-    eng::World& world() { return scenes_->world(); }
-    eng::SceneManager& scenes() { return *scenes_; }
-    eng::Object* find(const std::string& path) { return world().find(path); }
-    template <class T>
-    T* get(const std::string& path) {
-        eng::Object* o = find(path);
-        return o ? o->GetComponent<T>() : nullptr;
+    void writeScene(const std::string& name, const json& scene) {
+        writeFile(folder(), "scenes/" + name + ".json", scene.dump(1));
     }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) scenes_->frame(dt_);
-    }
-    // Steps `seconds` of game time (rounded to whole frames).
-    void run(float seconds) { step(int(seconds / dt_ + 0.5f)); }
-    // Steps until `done` holds (true) or `maxFrames` have passed (false).
-    template <class F>
-    bool stepUntil(F done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            step();
-            if (done()) return true;
-        }
-        return false;
-    }
-    void joy(float h, float v) { world().input().setJoystick(h, v); }
-    float dt() const { return dt_; }
-    std::string dataDir() const { return (root_ / "data").string(); }
 
     // A component's fields as the dump shows them.
     json fields(const std::string& path, const std::string& type) {
@@ -131,14 +63,32 @@ public:
     }
 
 private:
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(root_ / rel, std::ios::binary) << text;
+    static void writeFile(const std::filesystem::path& root, const std::string& rel,
+                          const std::string& text) {
+        std::ofstream(root / rel, std::ios::binary) << text;
     }
-
-    float dt_;
-    std::filesystem::path root_;
-    eng::Content* content_ = nullptr;
-    std::unique_ptr<eng::SceneManager> scenes_;
+    static void writeContent(const std::filesystem::path& root, const json& scene, const json& extraTemplates,
+                             const json& laterScenes) {
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "templates");
+        std::filesystem::path game = std::filesystem::path(MC_SOURCE_DIR) / "content";
+        // The game's templates, and its models, which size what is drawn (a pile's slots).
+        for (const char* folder : {"templates", "models"}) {
+            std::filesystem::create_directories(root / folder);
+            if (std::filesystem::exists(game / folder))
+                for (auto& e : std::filesystem::directory_iterator(game / folder))
+                    std::filesystem::copy_file(e.path(), root / folder / e.path().filename());
+        }
+        for (auto it = extraTemplates.begin(); it != extraTemplates.end(); ++it)
+            writeFile(root, "templates/" + it.key() + ".json", it.value().dump(1));
+        writeFile(root, "scenes/test.json", scene.dump(1));
+        json build = {{"scenes", {"test"}}, {"layers", {{"Ground", 6}}}};
+        for (auto it = laterScenes.begin(); it != laterScenes.end(); ++it) {
+            writeFile(root, "scenes/" + it.key() + ".json", it.value().dump(1));
+            build["scenes"].push_back(it.key());
+        }
+        writeFile(root, "build.json", build.dump());
+    }
 };
 
 // The loader's message for a scene it refuses; empty when the scene loads.
@@ -152,12 +102,7 @@ inline std::string refusal(const json& scene, const json& extraTemplates = json:
     return "";
 }
 
-inline int countLog(const std::string& line) {
-    int n = 0;
-    for (auto& l : eng::Debug::lines())
-        if (l == line) ++n;
-    return n;
-}
+using mctest::countLog;
 
 // The named object of a scene description (top level or below), to patch it before loading.
 inline json& object(json& scene, const std::string& name) {
