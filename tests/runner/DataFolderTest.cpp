@@ -140,7 +140,10 @@ struct Folders {
     fs::path data = root.path / "data", outside = root.path / "outside";
     std::string content;
     fs::path in(const std::string& name) const { return data / name; }
+    // A flush still under way into a folder about to go would be reported to the next test.
+    ~Folders() { mc::savefile::waitForDurability(); }
     void prepare() {
+        mc::savefile::waitForDurability();
         fs::remove_all(data);
         fs::remove_all(outside);
         fs::create_directories(data);

@@ -6,6 +6,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "game/save/SaveFile.h"
 #include "ui/Settings.h"
 #include "support/TempDir.h"
 
@@ -19,6 +20,8 @@ struct DataDir {
         eng::Application::setPersistentDataPath(dir.path.string());
         eng::Debug::clear();
     }
+    // A flush still under way into a folder about to go would be reported to the next test.
+    ~DataDir() { mc::savefile::waitForDurability(); }
 };
 
 bool logged(const std::string& part) {
