@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/Content.h"
-#include "engine/SceneManager.h"
 #include "engine/Profile.h"
+#include "engine/SceneManager.h"
 #include "runner/InputScript.h"
 #include "runner/Options.h"
 

@@ -1,4 +1,3 @@
-#include "game/core/Cues.h"
 #include "game/upgrades/UpgradeController.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
+#include "game/core/Cues.h"
 #include "game/core/SceneData.h"
 #include "game/core/SceneRules.h"
 #include "game/core/Tables.h"

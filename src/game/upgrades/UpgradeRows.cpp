@@ -1,9 +1,9 @@
-#include "game/core/Cues.h"
 #include "game/upgrades/UpgradeRows.h"
 
 #include "engine/Object.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "game/core/Cues.h"
 #include "game/core/Tables.h"
 #include "game/money/PlayerMoneyData.h"
 #include "game/save/SaveLoadSystem.h"
