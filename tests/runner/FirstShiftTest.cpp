@@ -9,32 +9,20 @@
 #include <set>
 #include <string>
 
-#include "engine/Debug.h"
 #include "runner/DemoRun.h"
-#include "runner/SaveCommand.h"
-#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using demorun::find;
-using demorun::runTool;
 using eng::json;
 
 const char* kWalk = MC_SOURCE_DIR "/tests/game/fixtures/level-1-play.jsonl";
 
 json play(const testsupport::TempDir& tmp, double seconds) {
-    std::string at = std::to_string(seconds);
-    std::string dumpFile = (tmp.path / ("d" + at + ".json")).string();
-    std::string data = (tmp.path / ("data" + at)).string();
-    eng::Debug::clear();
-    EXPECT_EQ(runTool(mc::runSimCommand, {"sim", "--scene", "level-1", "--seconds", at, "--input", kWalk,
-                                          "--dump", dumpFile, "--data-dir", data}),
-              0);
-    json d = json::parse(std::ifstream(dumpFile));
-    std::string record;
-    runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &record);
-    d["record"] = record.empty() ? json() : json::parse(record);
+    bool ran = false;
+    json d = demorun::playScripted(tmp, "level-1", kWalk, seconds, &ran);
+    EXPECT_TRUE(ran);
     return d;
 }
 

@@ -6,34 +6,21 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Debug.h"
 #include "runner/DemoRun.h"
-#include "runner/SaveCommand.h"
-#include "runner/SimCommand.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using demorun::component;
 using demorun::find;
-using demorun::runTool;
 using eng::json;
 
 const char* kWalk = MC_SOURCE_DIR "/tests/game/fixtures/tutorial-play.jsonl";
 
 json play(const testsupport::TempDir& tmp, double seconds) {
-    std::string at = std::to_string(seconds);
-    std::string dumpFile = (tmp.path / ("d" + at + ".json")).string();
-    std::string data = (tmp.path / ("data" + at)).string();
-    eng::Debug::clear();
-    EXPECT_EQ(runTool(mc::runSimCommand, {"sim", "--scene", "tutorial-demo", "--seconds", at, "--input", kWalk,
-                                          "--dump", dumpFile, "--data-dir", data}),
-              0);
-    json d = json::parse(std::ifstream(dumpFile));
-    std::string record;
-    runTool(mc::runSaveCommand, {"save", "show", data + "/save.dat"}, &record);
-    d["record"] = record.empty() ? json() : json::parse(record);
-    d["level"] = json::parse(std::ifstream(data + "/level.json"), nullptr, false);
+    bool ran = false;
+    json d = demorun::playScripted(tmp, "tutorial-demo", kWalk, seconds, &ran);
+    EXPECT_TRUE(ran);
     return d;
 }
 
