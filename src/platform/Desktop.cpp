@@ -22,6 +22,7 @@
 #include "runner/InputRecorder.h"
 #include "runner/InputScript.h"
 #include "runner/Options.h"
+#include "runner/Sim.h"
 #include "runner/Usage.h"
 #include "ui/Settings.h"
 #include "ui/SettingsPanel.h"
@@ -164,11 +165,9 @@ struct Recording {
     bool resized = false;
 
     // Before the window opens, so that a file that cannot be written is said before any play.
-    std::string open(const std::string& file, const std::string& input) {
+    std::string open(const std::string& file) {
         namespace fs = std::filesystem;
         std::error_code ec;
-        if (!input.empty() && (file == input || fs::equivalent(file, input, ec)))
-            return "--record would write over the --input script " + input + ": record to another file";
         std::string err = recorder.open(file);
         if (!err.empty()) return err;
         // The replay must start where the play did: the save as it is before the game reads it.
@@ -217,65 +216,21 @@ struct Recording {
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
-    if (wantsHelp({argv + 1, argv + argc})) {
-        std::cout << playUsage();
-        return 0;
-    }
-    std::string scene, dataDir, input, record;
-    bool autoplay = false;
-    int width = 1280, height = 720;
-    bool sized = false;
-    long frames = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--scene") {
-            if (!value(scene))
-                return std::cerr << "mealcourt: --scene needs a scene name\n" << playUsage(), 2;
-        } else if (a == "--data-dir") {
-            if (!value(dataDir))
-                return std::cerr << "mealcourt: --data-dir needs a folder\n" << playUsage(), 2;
-        } else if (a == "--size") {
-            if (!value(v) || !parseSize(v, width, height))
-                return std::cerr << "mealcourt: --size needs WxH, each 16 to 8192\n" << playUsage(), 2;
-            sized = true;
-        } else if (a == "--input") {
-            if (!value(input))
-                return std::cerr << "mealcourt: --input needs an input file\n" << playUsage(), 2;
-        } else if (a == "--autoplay") {
-            autoplay = true;
-        } else if (a == "--record") {
-            if (!value(record) || record.empty())
-                return std::cerr << "mealcourt: --record needs a file\n" << playUsage(), 2;
-        } else if (a == "--frames") {
-            std::uint64_t n = 0;
-            if (!value(v) || !parseWhole(v, 1000000, n) || n == 0)
-                return std::cerr << "mealcourt: --frames needs a count from 1 to 1000000\n" << playUsage(), 2;
-            frames = long(n);
-        } else {
-            std::cerr << "mealcourt: unknown option \"" << a << "\"\n" << playUsage();
-            return 2;
-        }
-    }
+    SimOptions o;
+    std::vector<ScriptEvent> script;
+    if (auto exit = startRunCommand(RunCommand::Play, {argv + 1, argv + argc}, o, script)) return *exit;
+    const std::string& input = o.inputFile;
+    const bool sized = o.sizeGiven;
+    int width = o.width, height = o.height;
     // A scripted run plays in the window at 1/60 s a frame, as the runner plays it, and ends two seconds
     // after its last event unless --frames says otherwise.
-    if (autoplay && !input.empty())
-        return std::cerr << "mealcourt: --autoplay plays by itself: not with --input\n" << playUsage(), 2;
-    std::vector<ScriptEvent> script;
-    if (!input.empty()) {
-        std::string err = readInputScript(input, script);
-        if (!err.empty()) return std::cerr << "mealcourt: " << err << "\n" << playUsage(), 2;
-        if (frames == 0) frames = std::min(1000000L, long((script.empty() ? 0 : script.back().t) * 60) + 120);
-    }
-    if (!dataDir.empty()) eng::Application::setPersistentDataPath(dataDir);
+    long frames = long(o.frames);
+    if (!input.empty() && frames == 0)
+        frames = std::min(1000000L, long((script.empty() ? 0 : script.back().t) * 60) + 120);
+    if (!o.dataDir.empty()) eng::Application::setPersistentDataPath(o.dataDir);
     Recording recording;
-    if (!record.empty()) {
-        std::string err = recording.open(record, input);
+    if (!o.recordFile.empty()) {
+        std::string err = recording.open(o.recordFile);
         if (!err.empty()) return std::cerr << "mealcourt: " << err << "\n" << playUsage(), 2;
     }
     if (!glfwInit()) {
@@ -325,8 +280,8 @@ int runDesktop(int argc, char** argv) {
                 int fw, fh;
                 glfwGetFramebufferSize(win, &fw, &fh);
                 loop.frame(0, fw, fh);  // the size is known before the scene's hooks run
-                loop.start(scene);
-                if (autoplay) loop.startAutoplay();
+                loop.start(o.scene);
+                if (o.autoplay) loop.startAutoplay();
                 if (recording.recorder.recording()) recording.follow(loop, frames == 0);
             } catch (const std::exception& e) {
                 std::cerr << "mealcourt: " << e.what() << "\n";

@@ -52,7 +52,9 @@ bool parseSize(const std::string& s, int& w, int& h) {
 namespace {
 
 constexpr std::uint64_t kMaxSeed = 9223372036854775807ull;
-constexpr unsigned kSim = unsigned(RunCommand::Sim), kShot = unsigned(RunCommand::Shot);
+constexpr std::uint64_t kMaxPlayFrames = 1'000'000;
+constexpr unsigned kSim = unsigned(RunCommand::Sim), kShot = unsigned(RunCommand::Shot),
+                   kPlay = unsigned(RunCommand::Play);
 // What shot says of sim's flags: it draws a frame, it neither dumps, times, records nor plays by itself.
 constexpr const char* kSimsOwn = "--hash, --profile and --record belong to sim";
 constexpr const char* kSimsRun = "--dump, --autoplay and --report belong to sim";
@@ -61,10 +63,18 @@ bool optionText(const std::string& v, std::string& out) {
     out = v;
     return !v.empty();
 }
+// The window takes an empty value as none given: no scene is the player's level, no folder the usual one,
+// no script a person's play.
+bool playText(const std::string& v, std::string& out) {
+    out = v;
+    return true;
+}
 
 const RunFlag kRunFlags[] = {
     {"--scene", kSim | kShot, "--scene needs a scene name",
      [](const std::string& v, SimOptions& o) { return optionText(v, o.scene); }},
+    {"--scene", kPlay, "--scene needs a scene name",
+     [](const std::string& v, SimOptions& o) { return playText(v, o.scene); }},
     {"--seconds", kSim | kShot, "--seconds needs a time from 0 to 36000",
      [](const std::string& v, SimOptions& o) {
          return parseDecimal(v, o.seconds) && o.seconds >= 0 && o.seconds <= kMaxSeconds;
@@ -75,48 +85,52 @@ const RunFlag kRunFlags[] = {
      }},
     {"--input", kSim | kShot, "--input needs a file",
      [](const std::string& v, SimOptions& o) { return optionText(v, o.inputFile); }},
-    {"--record", kSim, "--record needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.recordFile); }, true, kSimsOwn},
-    {"--size", kSim | kShot, "--size needs WxH, each 16 to 8192",
-     [](const std::string& v, SimOptions& o) { return parseSize(v, o.width, o.height); }},
+    {"--input", kPlay, "--input needs an input file",
+     [](const std::string& v, SimOptions& o) { return playText(v, o.inputFile); }},
+    {"--record", kSim | kPlay, "--record needs a file",
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.recordFile); }, true, kSimsOwn, kShot},
+    {"--size", kSim | kShot | kPlay, "--size needs WxH, each 16 to 8192",
+     [](const std::string& v, SimOptions& o) {
+         return parseSize(v, o.width, o.height) && (o.sizeGiven = true);
+     }},
     {"--seed", kSim | kShot, "--seed needs a whole number from 0 to 9223372036854775807",
      [](const std::string& v, SimOptions& o) { return parseWhole(v, kMaxSeed, o.seed); }},
     {"--data-dir", kSim | kShot, "--data-dir needs a folder",
      [](const std::string& v, SimOptions& o) { return optionText(v, o.dataDir); }},
+    {"--data-dir", kPlay, "--data-dir needs a folder",
+     [](const std::string& v, SimOptions& o) { return playText(v, o.dataDir); }},
     {"--dump", kSim, "--dump needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.dumpFile); }, true, kSimsRun},
-    {"--hash", kSim, "", [](const std::string&, SimOptions& o) { return o.hash = true; }, false, kSimsOwn},
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.dumpFile); }, true, kSimsRun, kShot},
+    {"--hash", kSim, "", [](const std::string&, SimOptions& o) { return o.hash = true; }, false, kSimsOwn,
+     kShot},
     {"--profile", kSim, "", [](const std::string&, SimOptions& o) { return o.profile = true; }, false,
-     kSimsOwn},
-    {"--autoplay", kSim, "", [](const std::string&, SimOptions& o) { return o.autoplay = true; }, false,
-     kSimsRun},
+     kSimsOwn, kShot},
+    {"--autoplay", kSim | kPlay, "", [](const std::string&, SimOptions& o) { return o.autoplay = true; },
+     false, kSimsRun, kShot},
     {"--report", kSim, "--report needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.reportFile); }, true, kSimsRun},
+     [](const std::string& v, SimOptions& o) { return optionText(v, o.reportFile); }, true, kSimsRun, kShot},
     {"--out", kShot, "--out needs a file",
      [](const std::string& v, SimOptions& o) { return optionText(v, o.outFile); }},
     {"--sound", kShot, "--sound needs a file",
      [](const std::string& v, SimOptions& o) { return optionText(v, o.soundFile); }},
     {"--settings", kShot, "", [](const std::string&, SimOptions& o) { return o.settingsCard = true; }, false},
+    {"--frames", kPlay, "--frames needs a count from 1 to 1000000",
+     [](const std::string& v, SimOptions& o) {
+         return parseWhole(v, kMaxPlayFrames, o.frames) && o.frames > 0;
+     }},
 };
-
-const RunFlag* findRunFlag(const std::string& name) {
-    for (const RunFlag& f : kRunFlags)
-        if (name == f.name) return &f;
-    return nullptr;
-}
 
 // What no single flag can say: the flags that exclude each other, and what a run needs in all.
 std::string checkRunOptions(RunCommand command, const SimOptions& o) {
-    if (o.scene.empty()) return "--scene is required";
+    const bool play = command == RunCommand::Play;
+    if (!play && o.scene.empty()) return "--scene is required";
     if (o.hash && !o.dumpFile.empty())
         return "--hash prints the dump's hash instead of writing it: not with --dump";
     if (o.autoplay && !o.inputFile.empty()) return "--autoplay plays by itself: not with --input";
     if (!o.reportFile.empty() && !o.autoplay)
         return "--report writes what an autoplayed run did: it needs --autoplay";
-    if (!o.recordFile.empty() && !o.inputFile.empty()) {
-        std::error_code ec;
-        if (o.recordFile == o.inputFile || std::filesystem::equivalent(o.recordFile, o.inputFile, ec))
-            return "--record would write over the --input script " + o.inputFile + ": record to another file";
+    if (!play) {
+        if (std::string err = recordOverInput(o); !err.empty()) return err;
     }
     if (simFrames(o) > kMaxFrames)
         return "--seconds / --dt is " + std::to_string(simFrames(o)) + " frames; a run is at most " +
@@ -129,11 +143,30 @@ std::string checkRunOptions(RunCommand command, const SimOptions& o) {
 
 std::span<const RunFlag> runFlags() { return kRunFlags; }
 
+const RunFlag* findRunFlag(RunCommand command, const std::string& name) {
+    const RunFlag* named = nullptr;
+    for (const RunFlag& f : kRunFlags) {
+        if (name != f.name) continue;
+        if (f.takenBy(command)) return &f;
+        if (!named) named = &f;
+    }
+    return named;
+}
+
+std::string recordOverInput(const SimOptions& o) {
+    if (o.recordFile.empty() || o.inputFile.empty()) return {};
+    std::error_code ec;
+    if (o.recordFile == o.inputFile || std::filesystem::equivalent(o.recordFile, o.inputFile, ec))
+        return "--record would write over the --input script " + o.inputFile + ": record to another file";
+    return {};
+}
+
 std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, SimOptions& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const RunFlag* flag = findRunFlag(a);
-        if (flag && !flag->takenBy(command) && flag->elsewhere) return flag->elsewhere;
+        const RunFlag* flag = findRunFlag(command, a);
+        if (flag && !flag->takenBy(command) && (flag->toldElsewhere & unsigned(command)))
+            return flag->elsewhere;
         if (!flag || !flag->takenBy(command)) return "unknown option \"" + a + "\"";
         if (!flag->takesValue) {
             if (!flag->set("", o)) return flag->problem;

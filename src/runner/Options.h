@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The options of the headless runs, `sim` and `shot`: one table of flags both commands parse through.
+// The options of the run commands, `sim`, `shot` and `play` (the window): one table of flags they all parse
+// through.
 namespace mc {
 
 constexpr double kMaxSeconds = 36000;
@@ -29,14 +30,20 @@ struct SimOptions {
     // shot's own: the picture, the sound track, and the settings card drawn open.
     std::string outFile, soundFile;
     bool settingsCard = false;
+    // play's own: frames to draw at 1/60 s (0: a person plays until the window closes), and whether --size
+    // was given (without it the window opens where it was last closed).
+    std::uint64_t frames = 0;
+    bool sizeGiven = false;
 };
 
 // The commands that read the table; a flag names those that take it.
-enum class RunCommand : unsigned { Sim = 1, Shot = 2 };
+enum class RunCommand : unsigned { Sim = 1, Shot = 2, Play = 4 };
 
 // One option of the table. `set` reads the value and returns false when it is not acceptable, and `problem`
 // then says what the option needs. A switch takes no value and is set with "". A command that does not take
-// the flag answers `elsewhere` when given (it belongs to the other command), or that it is an unknown option.
+// the flag answers `elsewhere` when given, if it is one of `toldElsewhere` (shot, of sim's flags: they belong
+// to sim), or else that it is an unknown option. One name has two rows where commands read it differently,
+// never two that the same command takes.
 struct RunFlag {
     const char* name;
     unsigned commands;  // RunCommand bits
@@ -44,12 +51,15 @@ struct RunFlag {
     bool (*set)(const std::string& value, SimOptions& o);
     bool takesValue = true;
     const char* elsewhere = nullptr;
+    unsigned toldElsewhere = 0;  // RunCommand bits
 
     bool takenBy(RunCommand c) const { return (commands & unsigned(c)) != 0; }
 };
 std::span<const RunFlag> runFlags();
+// The row `command` reads for `name`: the one it takes, else any of that name (to refuse it by); or null.
+const RunFlag* findRunFlag(RunCommand command, const std::string& name);
 
-// Parses the options of `sim` or `shot` (help aside); returns an error message, empty when fine.
+// Parses the options of `sim`, `shot` or `play` (help aside); returns an error message, empty when fine.
 std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, SimOptions& o);
 inline std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o) {
     return parseRunOptions(RunCommand::Sim, args, o);
@@ -57,6 +67,8 @@ inline std::string parseSimOptions(const std::vector<std::string>& args, SimOpti
 inline std::string parseShotOptions(const std::vector<std::string>& args, SimOptions& o) {
     return parseRunOptions(RunCommand::Shot, args, o);
 }
+// That --record would write over the --input script; empty when not. Play asks it once its script is read.
+std::string recordOverInput(const SimOptions& o);
 
 // Frames a run takes: seconds / dt, rounded.
 std::uint64_t simFrames(const SimOptions& o);

@@ -13,9 +13,13 @@ namespace mc {
 
 std::optional<int> startRunCommand(RunCommand command, const std::vector<std::string>& args, SimOptions& o,
                                    std::vector<ScriptEvent>& script) {
-    bool sim = command == RunCommand::Sim;
-    const std::string usage = sim ? simUsage() : shotUsage();
-    const std::string prefix = sim ? "mealcourt sim: " : "mealcourt shot: ";
+    const bool play = command == RunCommand::Play;
+    const std::string usage = play ? playUsage() : command == RunCommand::Sim ? simUsage() : shotUsage();
+    const std::string prefix = play                         ? "mealcourt: "
+                               : command == RunCommand::Sim ? "mealcourt sim: "
+                                                            : "mealcourt shot: ";
+    // The window shows its usage under what is wrong with its files too, as under its flags.
+    const std::string fileUsage = play ? usage : "";
     if (wantsHelp(args)) {
         std::cout << usage;
         return 0;
@@ -26,8 +30,9 @@ std::optional<int> startRunCommand(RunCommand command, const std::vector<std::st
         return 2;
     }
     if (!o.inputFile.empty()) err = readInputScript(o.inputFile, script);
+    if (err.empty() && play) err = recordOverInput(o);
     if (!err.empty()) {
-        std::cerr << prefix << err << "\n";
+        std::cerr << prefix << err << "\n" << fileUsage;
         return 2;
     }
     return std::nullopt;

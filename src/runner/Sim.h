@@ -24,9 +24,11 @@ struct RunHooks {
 void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
             eng::ProfileTotals* profile = nullptr, const RunHooks* hooks = nullptr);
 
-// How `sim` and `shot` begin alike: --help prints the command's usage; otherwise its options and its input
+// How the run commands begin alike: --help prints the command's usage; otherwise its options and its input
 // script are read, and what is wrong is printed as "mealcourt <command>: ..." (the usage after a bad
-// option). Returns the exit code when the command ends there, nothing when the run goes ahead.
+// option); the window, `play`, says "mealcourt: ..." with its usage after any of it, and refuses a record
+// over its script only once the script is read. Returns the exit code when the command ends there, nothing
+// when the run goes ahead.
 std::optional<int> startRunCommand(RunCommand command, const std::vector<std::string>& args, SimOptions& o,
                                    std::vector<ScriptEvent>& script);
 

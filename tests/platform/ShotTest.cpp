@@ -189,6 +189,19 @@ TEST_F(Shot, BadPlayFlagsPrintUsageAndExit2) {
         {"play --record", "--record needs a file"},
         {"play --record /nonexistent/r.jsonl", "cannot write record file /nonexistent/r.jsonl"},
         {"--bogus", "unknown option \"--bogus\""},
+        // The headless runs' flags are unknown to the window, not said to belong to sim as shot says.
+        {"play --hash", "mealcourt: unknown option \"--hash\""},
+        {"play --seconds 1", "mealcourt: unknown option \"--seconds\""},
+        {"play --out x.png", "mealcourt: unknown option \"--out\""},
+        {"play --autoplay --input " MC_SOURCE_DIR "/tests/game/fixtures/kitchen-walk.jsonl",
+         "mealcourt: --autoplay plays by itself: not with --input"},
+        {"play --input " MC_SOURCE_DIR "/tests/game/fixtures/kitchen-walk.jsonl --record " MC_SOURCE_DIR
+         "/tests/game/fixtures/kitchen-walk.jsonl",
+         "mealcourt: --record would write over the --input script " MC_SOURCE_DIR
+         "/tests/game/fixtures/kitchen-walk.jsonl: record to another file"},
+        // A script that cannot be read is said first, as the window always has.
+        {"play --input /nonexistent/walk.jsonl --record /nonexistent/walk.jsonl",
+         "mealcourt: cannot read input file /nonexistent/walk.jsonl"},
     };
     for (auto& c : cases) {
         EXPECT_EQ(mealcourt(c.args), 2) << c.args;

@@ -1,6 +1,8 @@
-// The option table of sim and shot against the usage texts, and shot's options read through it.
+// The option table of the run commands (sim, shot, play) against their usage texts, and what shot and play
+// read through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -18,11 +20,15 @@ struct CommandUsage {
     const char* name;
     std::string usage;
     std::vector<std::string> needed;  // what every run of the command must be given
+    int flags;                        // how many flags of the table it takes
+    bool explained;                   // whether its usage explains each flag on a line of its own
 };
 
 std::vector<CommandUsage> runCommands() {
-    return {{RunCommand::Sim, "sim", mc::simUsage(), {"--scene", "walk-demo"}},
-            {RunCommand::Shot, "shot", mc::shotUsage(), {"--scene", "walk-demo", "--out", "x.png"}}};
+    return {
+        {RunCommand::Sim, "sim", mc::simUsage(), {"--scene", "walk-demo"}, 13, true},
+        {RunCommand::Shot, "shot", mc::shotUsage(), {"--scene", "walk-demo", "--out", "x.png"}, 10, false},
+        {RunCommand::Play, "play", mc::playUsage(), {}, 7, false}};  // --data-dir only in its synopsis
 }
 
 // A value each flag takes, for showing that the command accepts it.
@@ -30,23 +36,37 @@ const std::map<std::string, std::string>& optionSamples() {
     static const std::map<std::string, std::string> samples = {
         {"--scene", "walk-demo"}, {"--seconds", "2.5"},   {"--dt", "0.05"},   {"--input", "in.jsonl"},
         {"--record", "r.jsonl"},  {"--size", "390x844"},  {"--seed", "7"},    {"--data-dir", "data"},
-        {"--dump", "d.json"},     {"--report", "r.html"}, {"--out", "x.png"}, {"--sound", "x.wav"}};
+        {"--dump", "d.json"},     {"--report", "r.html"}, {"--out", "x.png"}, {"--sound", "x.wav"},
+        {"--frames", "120"}};
     return samples;
 }
 
-const mc::RunFlag* tableFlag(const std::string& name) {
+// The table's flag names, each once, in the table's order.
+std::vector<std::string> tableNames() {
+    std::vector<std::string> names;
     for (const mc::RunFlag& f : mc::runFlags())
-        if (name == f.name) return &f;
-    return nullptr;
+        if (std::find(names.begin(), names.end(), f.name) == names.end()) names.push_back(f.name);
+    return names;
 }
 
-// Each flag a command takes is named in its usage (sim's explains each on a line of its own) and read
-// without complaint; a flag of the other command is refused, by name.
+// A name may have a row for each way of reading it, but a command that took two could read either.
+TEST(RunOptions, NoCommandTakesTwoRowsOfOneName) {
+    for (const CommandUsage& c : runCommands())
+        for (const std::string& name : tableNames()) {
+            int rows = 0;
+            for (const mc::RunFlag& f : mc::runFlags()) rows += name == f.name && f.takenBy(c.command);
+            EXPECT_LE(rows, 1) << c.name << " takes " << rows << " rows of " << name;
+        }
+}
+
+// Each flag a command takes is named in its usage (sim's explains each on a line of its own) and
+// read without complaint; a flag of another command is refused, by name.
 TEST(RunOptions, EveryFlagOfTheTableIsInItsCommandsUsageAndAccepted) {
     for (const CommandUsage& c : runCommands()) {
         int taken = 0;
-        for (const mc::RunFlag& f : mc::runFlags()) {
-            SCOPED_TRACE(std::string(c.name) + " " + f.name);
+        for (const std::string& name : tableNames()) {
+            SCOPED_TRACE(std::string(c.name) + " " + name);
+            const mc::RunFlag& f = *mc::findRunFlag(c.command, name);
             std::vector<std::string> args = c.needed;
             args.push_back(f.name);
             if (f.takesValue) {
@@ -57,13 +77,14 @@ TEST(RunOptions, EveryFlagOfTheTableIsInItsCommandsUsageAndAccepted) {
             const std::string err = mc::parseRunOptions(c.command, args, o);
             const std::string unknown = "unknown option \"" + std::string(f.name) + "\"";
             if (!f.takenBy(c.command)) {
-                EXPECT_EQ(err, f.elsewhere ? std::string(f.elsewhere) : unknown);
+                const bool told = (f.toldElsewhere & unsigned(c.command)) != 0;
+                EXPECT_EQ(err, told ? std::string(f.elsewhere) : unknown);
                 continue;
             }
             ++taken;
             const std::string named = "(^|[ \\[|])" + std::string(f.name) + "([ \\]\n]|$)";
             EXPECT_TRUE(std::regex_search(c.usage, std::regex(named))) << c.usage;
-            if (c.command == RunCommand::Sim)
+            if (c.explained)
                 EXPECT_TRUE(std::regex_search(c.usage, std::regex("\n  " + std::string(f.name) + " ")))
                     << f.name << " is not explained in\n"
                     << c.usage;
@@ -71,7 +92,7 @@ TEST(RunOptions, EveryFlagOfTheTableIsInItsCommandsUsageAndAccepted) {
             if (f.takesValue) EXPECT_NE(err, f.problem);
             if (f.elsewhere) EXPECT_NE(err, f.elsewhere);
         }
-        EXPECT_GE(taken, 9) << c.name;
+        EXPECT_EQ(taken, c.flags) << c.name;
     }
     EXPECT_NE(std::string(mc::simUsage()).find("\n  --help "), std::string::npos);
 }
@@ -85,11 +106,11 @@ TEST(RunOptions, EveryFlagAUsageNamesIsInTheTable) {
             const std::string name = it->str();
             if (name == "--help") continue;
             ++named;
-            const mc::RunFlag* f = tableFlag(name);
+            const mc::RunFlag* f = mc::findRunFlag(c.command, name);
             ASSERT_NE(f, nullptr) << c.name << "'s usage names " << name << ", which the table lacks";
             EXPECT_TRUE(f->takenBy(c.command)) << c.name << "'s usage names " << name;
         }
-        EXPECT_GE(named, 9) << c.usage;
+        EXPECT_GE(named, c.flags) << c.usage;
     }
 }
 
@@ -150,6 +171,81 @@ TEST(RunOptions, ShotReadsItsOwnFlagsAndRefusesWhatBelongsToSim) {
         mc::SimOptions fresh;
         EXPECT_EQ(mc::parseRunOptions(c.command, c.args, fresh), c.error);
     }
+}
+
+// The window needs no scene (it opens the player's level), takes an empty value as none given, and knows
+// nothing of the headless runs' flags: they are unknown to it, not sim's or shot's.
+TEST(RunOptions, PlayReadsTheWindowsFlagsAndNoneOfTheRunners) {
+    mc::SimOptions o;
+    ASSERT_EQ(mc::parseRunOptions(RunCommand::Play, {}, o), "");
+    EXPECT_EQ(o.frames, 0u);
+    EXPECT_FALSE(o.sizeGiven);
+    EXPECT_EQ(o.width, 1280);
+    ASSERT_EQ(mc::parseRunOptions(RunCommand::Play,
+                                  {"--scene", "level-1", "--frames", "1000000", "--size", "320x180",
+                                   "--record", "r.jsonl", "--data-dir", "d", "--autoplay"},
+                                  o),
+              "");
+    EXPECT_EQ(o.scene, "level-1");
+    EXPECT_EQ(o.frames, 1000000u);
+    EXPECT_TRUE(o.sizeGiven);
+    EXPECT_EQ(o.height, 180);
+    EXPECT_EQ(o.recordFile, "r.jsonl");
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_TRUE(o.autoplay);
+    ASSERT_EQ(mc::parseRunOptions(RunCommand::Play, {"--scene", "", "--data-dir", "", "--input", ""}, o), "");
+    EXPECT_EQ(o.scene, "");
+    EXPECT_EQ(o.dataDir, "");
+    EXPECT_EQ(o.inputFile, "");
+    // Play refuses a record over its script once the script is read (runner/Sim.h), not here.
+    mc::SimOptions same;
+    EXPECT_EQ(mc::parseRunOptions(RunCommand::Play, {"--input", "s.jsonl", "--record", "s.jsonl"}, same), "");
+    EXPECT_EQ(mc::recordOverInput(same),
+              "--record would write over the --input script s.jsonl: record to another file");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--frames"}, "--frames needs a count from 1 to 1000000"},
+        {{"--frames", "0"}, "--frames needs a count from 1 to 1000000"},
+        {{"--frames", "1000001"}, "--frames needs a count from 1 to 1000000"},
+        {{"--frames", "1e3"}, "--frames needs a count from 1 to 1000000"},
+        {{"--scene"}, "--scene needs a scene name"},
+        {{"--data-dir"}, "--data-dir needs a folder"},
+        {{"--input"}, "--input needs an input file"},
+        {{"--record"}, "--record needs a file"},
+        {{"--record", ""}, "--record needs a file"},
+        {{"--size", "8x64"}, "--size needs WxH, each 16 to 8192"},
+        {{"--autoplay", "--input", "s.jsonl"}, "--autoplay plays by itself: not with --input"},
+        // The first thing wrong is the one said.
+        {{"--frames", "0", "--bogus"}, "--frames needs a count from 1 to 1000000"},
+        {{"--bogus", "--frames", "0"}, "unknown option \"--bogus\""},
+        {{"--seconds", "1"}, "unknown option \"--seconds\""},
+        {{"--seed", "3"}, "unknown option \"--seed\""},
+        {{"--hash"}, "unknown option \"--hash\""},
+        {{"--dump", "d.json"}, "unknown option \"--dump\""},
+        {{"--report", "r.html"}, "unknown option \"--report\""},
+        {{"--out", "x.png"}, "unknown option \"--out\""},
+        {{"--settings"}, "unknown option \"--settings\""},
+        {{"frobnicate"}, "unknown option \"frobnicate\""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (auto& a : c.args) joined += " " + a;
+        SCOPED_TRACE("play" + joined);
+        mc::SimOptions fresh;
+        EXPECT_EQ(mc::parseRunOptions(RunCommand::Play, c.args, fresh), c.error);
+    }
+    // Nor do the headless runs take the window's own.
+    mc::SimOptions fresh;
+    EXPECT_EQ(mc::parseRunOptions(RunCommand::Sim, {"--scene", "s", "--frames", "2"}, fresh),
+              "unknown option \"--frames\"");
+    EXPECT_EQ(
+        mc::parseRunOptions(RunCommand::Shot, {"--scene", "s", "--out", "x.png", "--frames", "2"}, fresh),
+        "unknown option \"--frames\"");
+    EXPECT_EQ(mc::parseRunOptions(RunCommand::Sim, {"--scene", "", "--seconds", "1"}, fresh),
+              "--scene needs a scene name");
 }
 
 }  // namespace
