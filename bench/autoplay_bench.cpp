@@ -329,7 +329,7 @@ void BM_AutoplayRunner(benchmark::State& state, const char* scene) {
         startSave(dir, 0);
         eng::SceneManager scenes(eng::Content::shared());
         mc::autoplay::Session session(scenes.content().buildScenes());
-        mc::SimOptions o;
+        mc::RunOptions o;
         o.scene = scene;
         o.seconds = seconds;
         o.dataDir = dir.string();

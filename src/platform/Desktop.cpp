@@ -216,7 +216,7 @@ struct Recording {
 }  // namespace
 
 int runDesktop(int argc, char** argv) {
-    SimOptions o;
+    RunOptions o;
     std::vector<ScriptEvent> script;
     if (auto exit = startRunCommand(RunCommand::Play, {argv + 1, argv + argc}, o, script)) return *exit;
     const std::string& input = o.inputFile;

@@ -108,7 +108,7 @@ private:
 
 int runShotCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    SimOptions o;
+    RunOptions o;
     std::vector<ScriptEvent> script;
     if (auto exit = startRunCommand(RunCommand::Shot, args, o, script)) return *exit;
     eng::SceneManager scenes(eng::Content::shared());

@@ -72,56 +72,56 @@ bool playText(const std::string& v, std::string& out) {
 
 const RunFlag kRunFlags[] = {
     {"--scene", kSim | kShot, "--scene needs a scene name",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.scene); }},
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.scene); }},
     {"--scene", kPlay, "--scene needs a scene name",
-     [](const std::string& v, SimOptions& o) { return playText(v, o.scene); }},
+     [](const std::string& v, RunOptions& o) { return playText(v, o.scene); }},
     {"--seconds", kSim | kShot, "--seconds needs a time from 0 to 36000",
-     [](const std::string& v, SimOptions& o) {
+     [](const std::string& v, RunOptions& o) {
          return parseDecimal(v, o.seconds) && o.seconds >= 0 && o.seconds <= kMaxSeconds;
      }},
     {"--dt", kSim | kShot, "--dt needs a frame time from 0.000001 to 1",
-     [](const std::string& v, SimOptions& o) {
+     [](const std::string& v, RunOptions& o) {
          return parseDecimal(v, o.dt) && o.dt >= kMinDt && o.dt <= 1;
      }},
     {"--input", kSim | kShot, "--input needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.inputFile); }},
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.inputFile); }},
     {"--input", kPlay, "--input needs an input file",
-     [](const std::string& v, SimOptions& o) { return playText(v, o.inputFile); }},
+     [](const std::string& v, RunOptions& o) { return playText(v, o.inputFile); }},
     {"--record", kSim | kPlay, "--record needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.recordFile); }, true, kSimsOwn, kShot},
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.recordFile); }, true, kSimsOwn, kShot},
     {"--size", kSim | kShot | kPlay, "--size needs WxH, each 16 to 8192",
-     [](const std::string& v, SimOptions& o) {
+     [](const std::string& v, RunOptions& o) {
          return parseSize(v, o.width, o.height) && (o.sizeGiven = true);
      }},
     {"--seed", kSim | kShot, "--seed needs a whole number from 0 to 9223372036854775807",
-     [](const std::string& v, SimOptions& o) { return parseWhole(v, kMaxSeed, o.seed); }},
+     [](const std::string& v, RunOptions& o) { return parseWhole(v, kMaxSeed, o.seed); }},
     {"--data-dir", kSim | kShot, "--data-dir needs a folder",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.dataDir); }},
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.dataDir); }},
     {"--data-dir", kPlay, "--data-dir needs a folder",
-     [](const std::string& v, SimOptions& o) { return playText(v, o.dataDir); }},
+     [](const std::string& v, RunOptions& o) { return playText(v, o.dataDir); }},
     {"--dump", kSim, "--dump needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.dumpFile); }, true, kSimsRun, kShot},
-    {"--hash", kSim, "", [](const std::string&, SimOptions& o) { return o.hash = true; }, false, kSimsOwn,
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.dumpFile); }, true, kSimsRun, kShot},
+    {"--hash", kSim, "", [](const std::string&, RunOptions& o) { return o.hash = true; }, false, kSimsOwn,
      kShot},
-    {"--profile", kSim, "", [](const std::string&, SimOptions& o) { return o.profile = true; }, false,
+    {"--profile", kSim, "", [](const std::string&, RunOptions& o) { return o.profile = true; }, false,
      kSimsOwn, kShot},
-    {"--autoplay", kSim | kPlay, "", [](const std::string&, SimOptions& o) { return o.autoplay = true; },
+    {"--autoplay", kSim | kPlay, "", [](const std::string&, RunOptions& o) { return o.autoplay = true; },
      false, kSimsRun, kShot},
     {"--report", kSim, "--report needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.reportFile); }, true, kSimsRun, kShot},
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.reportFile); }, true, kSimsRun, kShot},
     {"--out", kShot, "--out needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.outFile); }},
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.outFile); }},
     {"--sound", kShot, "--sound needs a file",
-     [](const std::string& v, SimOptions& o) { return optionText(v, o.soundFile); }},
-    {"--settings", kShot, "", [](const std::string&, SimOptions& o) { return o.settingsCard = true; }, false},
+     [](const std::string& v, RunOptions& o) { return optionText(v, o.soundFile); }},
+    {"--settings", kShot, "", [](const std::string&, RunOptions& o) { return o.settingsCard = true; }, false},
     {"--frames", kPlay, "--frames needs a count from 1 to 1000000",
-     [](const std::string& v, SimOptions& o) {
+     [](const std::string& v, RunOptions& o) {
          return parseWhole(v, kMaxPlayFrames, o.frames) && o.frames > 0;
      }},
 };
 
 // What no single flag can say: the flags that exclude each other, and what a run needs in all.
-std::string checkRunOptions(RunCommand command, const SimOptions& o) {
+std::string checkRunOptions(RunCommand command, const RunOptions& o) {
     const bool play = command == RunCommand::Play;
     if (!play && o.scene.empty()) return "--scene is required";
     if (o.hash && !o.dumpFile.empty())
@@ -153,7 +153,7 @@ const RunFlag* findRunFlag(RunCommand command, const std::string& name) {
     return named;
 }
 
-std::string recordOverInput(const SimOptions& o) {
+std::string recordOverInput(const RunOptions& o) {
     if (o.recordFile.empty() || o.inputFile.empty()) return {};
     std::error_code ec;
     if (o.recordFile == o.inputFile || std::filesystem::equivalent(o.recordFile, o.inputFile, ec))
@@ -161,7 +161,7 @@ std::string recordOverInput(const SimOptions& o) {
     return {};
 }
 
-std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, SimOptions& o) {
+std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, RunOptions& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const RunFlag* flag = findRunFlag(command, a);
@@ -177,7 +177,7 @@ std::string parseRunOptions(RunCommand command, const std::vector<std::string>& 
     return checkRunOptions(command, o);
 }
 
-std::uint64_t simFrames(const SimOptions& o) {
+std::uint64_t simFrames(const RunOptions& o) {
     double f = std::round(o.seconds / o.dt);
     if (!(f >= 0)) return 0;
     return f >= 1.8e19 ? ~std::uint64_t(0) : std::uint64_t(f);

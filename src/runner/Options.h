@@ -13,7 +13,7 @@ constexpr double kMinDt = 1e-6;
 // Ten hours of game time at 1/60 s: a long soak, not a run that never ends.
 constexpr std::uint64_t kMaxFrames = 2'160'000;
 
-struct SimOptions {
+struct RunOptions {
     std::string scene;
     double seconds = 1;
     double dt = 1.0 / 60.0;
@@ -48,7 +48,7 @@ struct RunFlag {
     const char* name;
     unsigned commands;  // RunCommand bits
     const char* problem;
-    bool (*set)(const std::string& value, SimOptions& o);
+    bool (*set)(const std::string& value, RunOptions& o);
     bool takesValue = true;
     const char* elsewhere = nullptr;
     unsigned toldElsewhere = 0;  // RunCommand bits
@@ -60,18 +60,18 @@ std::span<const RunFlag> runFlags();
 const RunFlag* findRunFlag(RunCommand command, const std::string& name);
 
 // Parses the options of `sim`, `shot` or `play` (help aside); returns an error message, empty when fine.
-std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, SimOptions& o);
-inline std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& o) {
+std::string parseRunOptions(RunCommand command, const std::vector<std::string>& args, RunOptions& o);
+inline std::string parseSimOptions(const std::vector<std::string>& args, RunOptions& o) {
     return parseRunOptions(RunCommand::Sim, args, o);
 }
-inline std::string parseShotOptions(const std::vector<std::string>& args, SimOptions& o) {
+inline std::string parseShotOptions(const std::vector<std::string>& args, RunOptions& o) {
     return parseRunOptions(RunCommand::Shot, args, o);
 }
 // That --record would write over the --input script; empty when not. Play asks it once its script is read.
-std::string recordOverInput(const SimOptions& o);
+std::string recordOverInput(const RunOptions& o);
 
 // Frames a run takes: seconds / dt, rounded.
-std::uint64_t simFrames(const SimOptions& o);
+std::uint64_t simFrames(const RunOptions& o);
 
 // True when the arguments ask for help (--help or -h anywhere).
 bool wantsHelp(const std::vector<std::string>& args);

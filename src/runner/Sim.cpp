@@ -11,7 +11,7 @@
 
 namespace mc {
 
-std::optional<int> startRunCommand(RunCommand command, const std::vector<std::string>& args, SimOptions& o,
+std::optional<int> startRunCommand(RunCommand command, const std::vector<std::string>& args, RunOptions& o,
                                    std::vector<ScriptEvent>& script) {
     const bool play = command == RunCommand::Play;
     const std::string usage = play ? playUsage() : command == RunCommand::Sim ? simUsage() : shotUsage();
@@ -38,7 +38,7 @@ std::optional<int> startRunCommand(RunCommand command, const std::vector<std::st
     return std::nullopt;
 }
 
-void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+void runSim(const RunOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
             eng::ProfileTotals* profile, const RunHooks* hooks) {
     std::uint64_t frames = simFrames(o);
     if (frames > kMaxFrames)

@@ -21,7 +21,7 @@ namespace mc {
 struct RunHooks {
     std::function<void(eng::World&, double)> beforeFrame, afterFrame;
 };
-void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
+void runSim(const RunOptions& o, eng::SceneManager& scenes, const std::vector<ScriptEvent>& script,
             eng::ProfileTotals* profile = nullptr, const RunHooks* hooks = nullptr);
 
 // How the run commands begin alike: --help prints the command's usage; otherwise its options and its input
@@ -29,7 +29,7 @@ void runSim(const SimOptions& o, eng::SceneManager& scenes, const std::vector<Sc
 // option); the window, `play`, says "mealcourt: ..." with its usage after any of it, and refuses a record
 // over its script only once the script is read. Returns the exit code when the command ends there, nothing
 // when the run goes ahead.
-std::optional<int> startRunCommand(RunCommand command, const std::vector<std::string>& args, SimOptions& o,
+std::optional<int> startRunCommand(RunCommand command, const std::vector<std::string>& args, RunOptions& o,
                                    std::vector<ScriptEvent>& script);
 
 }  // namespace mc

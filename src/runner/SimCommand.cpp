@@ -54,7 +54,7 @@ std::string formatProfile(const eng::ProfileTotals& t) {
 
 namespace {
 // The report of an autoplayed run, when one was asked for; false when it could not be written.
-bool writeAutoplayReport(const SimOptions& o, const autoplay::Session* session) {
+bool writeAutoplayReport(const RunOptions& o, const autoplay::Session* session) {
     if (!session || o.reportFile.empty()) return true;
     std::string error;
     if (autoplay::writeReport(o.reportFile, session->timeline(), "Mealcourt autoplay from " + o.scene, error)) return true;
@@ -65,7 +65,7 @@ bool writeAutoplayReport(const SimOptions& o, const autoplay::Session* session) 
 
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    SimOptions o;
+    RunOptions o;
     std::vector<ScriptEvent> script;
     if (auto exit = startRunCommand(RunCommand::Sim, args, o, script)) return *exit;
     eng::SceneManager scenes(eng::Content::shared());

@@ -56,7 +56,7 @@ struct AutoRun {
 
     std::string run(const std::string& scene, double seconds, double dt = 1.0 / 60,
                     std::function<void(eng::World&, double)> meddle = {}) {
-        mc::SimOptions o;
+        mc::RunOptions o;
         o.scene = scene;
         o.seconds = seconds;
         o.dt = dt;

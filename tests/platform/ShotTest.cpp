@@ -88,7 +88,7 @@ TEST_F(Shot, WalkDemoShowsThePlayerWhereTheEngineSaysItIs) {
     ASSERT_EQ(img.h, 360);
 
     // The same run in-process tells where the player is and how the camera sees it.
-    mc::SimOptions o;
+    mc::RunOptions o;
     o.scene = "walk-demo";
     o.seconds = 1.5;
     o.width = 640;

@@ -73,7 +73,7 @@ TEST(RunOptions, EveryFlagOfTheTableIsInItsCommandsUsageAndAccepted) {
                 ASSERT_TRUE(optionSamples().count(f.name)) << "no sample value for the table's " << f.name;
                 args.push_back(optionSamples().at(f.name));
             }
-            mc::SimOptions o;
+            mc::RunOptions o;
             const std::string err = mc::parseRunOptions(c.command, args, o);
             const std::string unknown = "unknown option \"" + std::string(f.name) + "\"";
             if (!f.takenBy(c.command)) {
@@ -115,7 +115,7 @@ TEST(RunOptions, EveryFlagAUsageNamesIsInTheTable) {
 }
 
 TEST(RunOptions, ShotReadsItsOwnFlagsAndRefusesWhatBelongsToSim) {
-    mc::SimOptions o;
+    mc::RunOptions o;
     ASSERT_EQ(
         mc::parseShotOptions(
             {"--scene", "s", "--settings", "--out", "x.png", "--sound", "x.wav", "--size", "390x844"}, o),
@@ -168,7 +168,7 @@ TEST(RunOptions, ShotReadsItsOwnFlagsAndRefusesWhatBelongsToSim) {
         std::string joined;
         for (auto& a : c.args) joined += " " + a;
         SCOPED_TRACE(joined);
-        mc::SimOptions fresh;
+        mc::RunOptions fresh;
         EXPECT_EQ(mc::parseRunOptions(c.command, c.args, fresh), c.error);
     }
 }
@@ -176,7 +176,7 @@ TEST(RunOptions, ShotReadsItsOwnFlagsAndRefusesWhatBelongsToSim) {
 // The window needs no scene (it opens the player's level), takes an empty value as none given, and knows
 // nothing of the headless runs' flags: they are unknown to it, not sim's or shot's.
 TEST(RunOptions, PlayReadsTheWindowsFlagsAndNoneOfTheRunners) {
-    mc::SimOptions o;
+    mc::RunOptions o;
     ASSERT_EQ(mc::parseRunOptions(RunCommand::Play, {}, o), "");
     EXPECT_EQ(o.frames, 0u);
     EXPECT_FALSE(o.sizeGiven);
@@ -198,7 +198,7 @@ TEST(RunOptions, PlayReadsTheWindowsFlagsAndNoneOfTheRunners) {
     EXPECT_EQ(o.dataDir, "");
     EXPECT_EQ(o.inputFile, "");
     // Play refuses a record over its script once the script is read (runner/Sim.h), not here.
-    mc::SimOptions same;
+    mc::RunOptions same;
     EXPECT_EQ(mc::parseRunOptions(RunCommand::Play, {"--input", "s.jsonl", "--record", "s.jsonl"}, same), "");
     EXPECT_EQ(mc::recordOverInput(same),
               "--record would write over the --input script s.jsonl: record to another file");
@@ -234,11 +234,11 @@ TEST(RunOptions, PlayReadsTheWindowsFlagsAndNoneOfTheRunners) {
         std::string joined;
         for (auto& a : c.args) joined += " " + a;
         SCOPED_TRACE("play" + joined);
-        mc::SimOptions fresh;
+        mc::RunOptions fresh;
         EXPECT_EQ(mc::parseRunOptions(RunCommand::Play, c.args, fresh), c.error);
     }
     // Nor do the headless runs take the window's own.
-    mc::SimOptions fresh;
+    mc::RunOptions fresh;
     EXPECT_EQ(mc::parseRunOptions(RunCommand::Sim, {"--scene", "s", "--frames", "2"}, fresh),
               "unknown option \"--frames\"");
     EXPECT_EQ(

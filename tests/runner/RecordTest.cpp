@@ -183,7 +183,7 @@ TEST(Record, TheReplayCommandRunsTheRecordedLength) {
               "mealcourt sim --scene level-1 --seconds 12.383 --size 1280x720 --input run.jsonl");
     EXPECT_EQ(mc::replayCommand("level-1", 60, 320, 180, "my run's.jsonl"),
               "mealcourt sim --scene level-1 --seconds 1.000 --size 320x180 --input 'my run'\\''s.jsonl'");
-    mc::SimOptions o;
+    mc::RunOptions o;
     ASSERT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "12.383"}, o), "");
     EXPECT_EQ(mc::simFrames(o), 743u);
 }

@@ -96,7 +96,7 @@ TEST(SimMalformed, FlagsOutOfBoundsOrNotPlainNumbersAreRefusedWithTheirRange) {
 }
 
 TEST(SimMalformed, TheLongestAllowedRunAndTheLargestSeedAreAccepted) {
-    mc::SimOptions o;
+    mc::RunOptions o;
     EXPECT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "36000", "--seed", "9223372036854775807"}, o), "");
     EXPECT_EQ(mc::simFrames(o), mc::kMaxFrames);
     EXPECT_EQ(o.seed, 9223372036854775807ull);
@@ -150,7 +150,7 @@ TEST(SimMalformed, PressesMustNameAButtonOfTheLoadedScene) {
         {"name": "Go", "components": [{"type": "UIRect"}, {"type": "Button"}]},
         {"name": "Later", "active": false, "components": [{"type": "UIRect"}, {"type": "Button"}]},
         {"name": "Label", "components": [{"type": "UIRect"}]}]}]})");
-    mc::SimOptions o;
+    mc::RunOptions o;
     o.scene = "panel";
     o.seconds = 0.5;
     o.inputFile = "in.jsonl";
@@ -192,7 +192,7 @@ TEST(SimMalformed, PressesMayNameAButtonOfALaterSceneOfTheBuild) {
     content.scene("panel", R"({"objects": [{"name": "Canvas", "components": [{"type": "UIRect"}]}]})");
     content.scene("later", R"({"objects": [{"name": "Canvas", "components": [{"type": "UIRect"}], "children": [
         {"name": "Next", "components": [{"type": "UIRect"}, {"type": "Button"}]}]}]})");
-    mc::SimOptions o;
+    mc::RunOptions o;
     o.scene = "panel";
     o.seconds = 0.5;
     o.inputFile = "in.jsonl";

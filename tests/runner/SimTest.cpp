@@ -217,7 +217,7 @@ TEST(Sim, TheProfileAddsUpEveryWorldOfTheRun) {
                 if (self.updates == 5) eng::SceneManager::instance()->LoadSceneAsync(1);
             };
     };
-    mc::SimOptions o;
+    mc::RunOptions o;
     o.scene = "first";
     o.seconds = 1;
     o.dt = 0.05;

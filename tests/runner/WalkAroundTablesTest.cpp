@@ -107,7 +107,7 @@ struct WalkRun {
     std::map<const eng::Object*, bool> atTable;
 
     void run(const std::string& scene, double seconds, double dt) {
-        mc::SimOptions o;
+        mc::RunOptions o;
         o.scene = scene;
         o.seconds = seconds;
         o.dt = dt;

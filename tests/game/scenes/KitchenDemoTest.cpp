@@ -41,7 +41,7 @@ DemoRun runDemo(const std::string& script, double seconds) {
     fs::path data = fs::temp_directory_path() / ("mc-kitchen-" + std::to_string(::getpid()));
     fs::remove_all(data);
     fs::path input = fs::path(MC_SOURCE_DIR) / "tests/game/fixtures" / script;
-    mc::SimOptions o;
+    mc::RunOptions o;
     o.scene = "kitchen-demo";
     o.seconds = seconds;
     o.dataDir = data.string();
