@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -46,3 +47,27 @@ CastEntry& castEntry(int concreteType, int queryType) {
 }
 
 }  // namespace eng::detail
+
+namespace eng {
+
+namespace {
+// Component classes by the name scene files give them.
+std::map<std::string, ComponentRegistry::Factory>& factories() {
+    static std::map<std::string, ComponentRegistry::Factory> f;
+    return f;
+}
+}  // namespace
+
+void ComponentRegistry::add(const std::string& name, Factory f) { factories()[name] = std::move(f); }
+std::unique_ptr<Component> ComponentRegistry::create(const std::string& name) {
+    auto it = factories().find(name);
+    return it == factories().end() ? nullptr : it->second();
+}
+bool ComponentRegistry::has(const std::string& name) { return factories().count(name) != 0; }
+std::vector<std::string> ComponentRegistry::names() {
+    std::vector<std::string> n;
+    for (auto& [k, v] : factories()) n.push_back(k);
+    return n;
+}
+
+}  // namespace eng
