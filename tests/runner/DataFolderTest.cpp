@@ -343,6 +343,9 @@ TEST(DataFolder, NothingInTheFoldersHangsAStartLosesProgressOrIsWrittenThrough) 
             const std::string saved = old ? old : "";
             ::setenv("MC_CONTENT_DIR", f.content.c_str(), 1);
             eng::Content::setShared(nullptr);
+            // Away from a working folder holding a content/ of its own, which an absent folder gives way to.
+            const fs::path cwd = fs::current_path();
+            fs::current_path(f.root.path);
             try {
                 eng::Content& c = eng::Content::shared();
                 EXPECT_EQ(c.dir(), f.content);
@@ -353,6 +356,7 @@ TEST(DataFolder, NothingInTheFoldersHangsAStartLosesProgressOrIsWrittenThrough) 
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "not a content error: " << e.what();
             }
+            fs::current_path(cwd);
             old ? ::setenv("MC_CONTENT_DIR", saved.c_str(), 1) : ::unsetenv("MC_CONTENT_DIR");
             eng::Content::setShared(nullptr);
         } else {
@@ -415,7 +419,8 @@ TEST(DataFolder, NothingInTheFoldersHangsAStartLosesProgressOrIsWrittenThrough) 
         const std::string env = f.content.empty() ? "" : "MC_CONTENT_DIR='" + f.content + "'";
         for (const Command& c : commands) {
             SCOPED_TRACE(c.args);
-            const Outcome r = runBinary(c.args, env);
+            // From a working folder without a content/ of its own, which an absent folder would give way to.
+            const Outcome r = runBinary(c.args, env, f.root.path);
             if (r.code == 124) {
                 ADD_FAILURE() << "the command waited: " << r.out;
                 continue;
