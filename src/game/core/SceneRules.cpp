@@ -35,17 +35,14 @@ struct RegistryMember {
     size_t (*count)(const eng::World&);
     void (*atMostOne)(const eng::World&, std::vector<std::string>&);
 };
+template <class T>
+RegistryMember memberOf() {
+    return {T::kTypeName, [](const eng::World& w) { return census<T>(w).second; },
+            [](const eng::World& w, std::vector<std::string>& p) { atMostOne<T>(w, p); }};
+}
 std::vector<RegistryMember>& registryMembers() {
-    static std::vector<RegistryMember> m{
-        {SceneData::kTypeName, [](const eng::World& w) { return census<SceneData>(w).second; },
-         [](const eng::World& w, std::vector<std::string>& p) { atMostOne<SceneData>(w, p); }},
-        {SceneReferences::kTypeName, [](const eng::World& w) { return census<SceneReferences>(w).second; },
-         [](const eng::World& w, std::vector<std::string>& p) { atMostOne<SceneReferences>(w, p); }},
-        {CommonFunctions::kTypeName, [](const eng::World& w) { return census<CommonFunctions>(w).second; },
-         [](const eng::World& w, std::vector<std::string>& p) { atMostOne<CommonFunctions>(w, p); }},
-        {GameData::kTypeName, [](const eng::World& w) { return census<GameData>(w).second; },
-         [](const eng::World& w, std::vector<std::string>& p) { atMostOne<GameData>(w, p); }},
-    };
+    static std::vector<RegistryMember> m{memberOf<SceneData>(), memberOf<SceneReferences>(),
+                                         memberOf<CommonFunctions>(), memberOf<GameData>()};
     return m;
 }
 

@@ -12,13 +12,8 @@ ENG_REGISTER_COMPONENT(UpgradeLevelText);
 // The scene's block of slots comes from its restaurant station.
 MC_READS_SCENE_REGISTRY(UpgradeLevelText);
 
-namespace {
-// Carry capacity and collecting speed belong to the character, so every scene shares their slots.
-constexpr int kSharedRows = 2;
-}  // namespace
-
 int UpgradeLevelText::slot() const {
-    if (!staff && row < kSharedRows) return row;
+    if (!staff && UpgradeSlots::sharedRow(row)) return row;
     return UpgradeSlots::sceneSlot(row);
 }
 

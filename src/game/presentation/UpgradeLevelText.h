@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Reflect.h"
 #include "engine/UI.h"
+#include "game/save/UpgradeSlots.h"
 
 namespace mc {
 
@@ -15,7 +16,7 @@ class SaveLoadSystem;
 class UpgradeLevelText : public eng::Component {
     ENG_COMPONENT(UpgradeLevelText)
 public:
-    static constexpr int kHireRow = 0;
+    static constexpr int kHireRow = UpgradeSlots::kHireRow;
     static constexpr int kMostBots = 4;
     static constexpr int kStaffRows = 3;
 

@@ -39,8 +39,10 @@ struct UpgradeSlots {
     // The slot in upgrades2 of the restaurant row `row` in scene `sceneIndex`: fixed for rows 0 and 1, the
     // scene's block for the rest.
     static int restaurantSlot(int sceneIndex, int row) {
-        return row <= kCollectSpeedRow ? row : sceneIndex * kSlotsPerScene + row;
+        return sharedRow(row) ? row : sceneIndex * kSlotsPerScene + row;
     }
+    // Whether the restaurant row `row` keeps one slot for every scene (carry capacity, collecting speed).
+    static constexpr bool sharedRow(int row) { return row <= kCollectSpeedRow; }
     // The slot in upgrades of the staff row `row` in scene `sceneIndex`.
     static int staffSlot(int sceneIndex, int row) { return sceneIndex * kSlotsPerScene + row; }
 };
