@@ -1,5 +1,11 @@
 #include "engine/Application.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,7 +21,19 @@ struct AppState {
     std::uint64_t files = 0;
     std::function<void()> hapticHook;
     std::uint64_t pulses = 0;
+    std::function<double()> clock;
+    std::optional<bool> owns;
 };
+// The lock file of the data folder this process holds, if any: kept open (and so locked) for the process.
+struct FolderLock {
+    std::string dir;
+    int fd = -1;
+    bool held = false;
+};
+FolderLock& folderLock() {
+    static FolderLock l;
+    return l;
+}
 AppState& state() {
     static AppState s;
     return s;
@@ -54,6 +72,33 @@ void Application::resetCounters() {
     state().files = 0;
     state().pulses = 0;
 }
+
+double Application::wallClock() {
+    if (state().clock) return state().clock();
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+void Application::setWallClock(std::function<double()> clock) { state().clock = std::move(clock); }
+
+bool Application::ownsDataFolder() {
+    if (state().owns) return *state().owns;
+    FolderLock& l = folderLock();
+    const std::string& dir = persistentDataPath();
+    if (l.dir == dir && l.fd >= 0) return l.held;
+    if (l.fd >= 0) ::close(l.fd);
+    l = FolderLock{dir};
+    // Never through a link: a planted one would have us create or lock a file elsewhere.
+    l.fd = ::open((dir + "/court.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    struct stat st {};
+    if (l.fd >= 0 && (::fstat(l.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(l.fd);
+        l.fd = -1;
+    }
+    // A folder we cannot lock in is owned by no one: nothing is paid twice for want of a lock.
+    l.held = l.fd >= 0 && ::flock(l.fd, LOCK_EX | LOCK_NB) == 0;
+    return l.held;
+}
+void Application::setOwnsDataFolder(std::optional<bool> owns) { state().owns = owns; }
 
 void Haptics::MediumImpact() {
     ++state().pulses;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -19,6 +20,20 @@ public:
     // Saves that reached their file, whether or not each was written on its own.
     static std::uint64_t filesWritten();
     static void resetCounters();
+
+    // The wall clock in seconds since 1970, as the device tells it: what the game measures an absence by,
+    // and so never trusted further than the game checks it. The runner sets its own (a clock that moves
+    // with the run's frames, so an absence can be simulated); empty restores the device's.
+    static double wallClock();
+    static void setWallClock(std::function<double()> clock);
+
+    // Whether this process is the only running copy of the game on its data folder (another window or
+    // browser tab on the same data answers false): what is paid once per absence is paid by the owner
+    // only. Natively an advisory lock on "<data folder>/court.lock", held from the first ask while the
+    // folder stays the data folder; the web page holds a Web Lock and says so through `setOwnsDataFolder`.
+    static bool ownsDataFolder();
+    // The page's answer (the web build), or a test's; std::nullopt goes back to the lock file.
+    static void setOwnsDataFolder(std::optional<bool> owns);
 };
 
 // The haptic feedback service. Counts pulses so tests and the runner can observe them.

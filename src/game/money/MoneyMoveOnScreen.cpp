@@ -48,7 +48,7 @@ void MoneyMoveOnScreen::Update() {
 void MoneyMoveOnScreen::OnDestroy() { creditOnce(); }
 
 void MoneyMoveOnScreen::creditOnce() {
-    if (takeCredit()) PlayerMoneyData::credit(PlayerMoneyData::kImageValue);
+    if (takeCredit()) PlayerMoneyData::credit(PlayerMoneyData::imageValue());
 }
 
 void MoneyMoveOnScreen::reflect(eng::FieldIO& io) {

@@ -1,5 +1,6 @@
 #include "game/money/PlayerMoneyData.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "game/money/MoneyCollectPlaces.h"
 #include "game/money/MoneyMoveOnScreen.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedCourt.h"
 
 namespace mc {
 
@@ -19,6 +21,10 @@ std::int32_t PlayerMoneyData::saturate(std::int64_t v) {
     constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
     return std::int32_t(v < lo ? lo : (v > hi ? hi : v));
+}
+
+std::int64_t PlayerMoneyData::imageValue() {
+    return std::llround(double(kImageValue) * SavedCourt::multiplier());
 }
 
 void PlayerMoneyData::Awake() { instance.claim(this); }
@@ -81,7 +87,7 @@ void PlayerMoneyData::show() {
 void PlayerMoneyData::creditFlyingImages() {
     std::int64_t owed = 0;
     world()->each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& image) {
-        if (image.takeCredit()) owed += kImageValue;
+        if (image.takeCredit()) owed += imageValue();
     });
     if (owed > 0) addMoney(owed);
 }
@@ -130,7 +136,7 @@ eng::json moneySummary(eng::World& w) {
     j["wallet"] = wallet ? eng::json(wallet->TotalMoney()) : eng::json(nullptr);
     j["imagesInFlight"] = images;
     j["billsOnPiles"] = bills;
-    j["moneyInFlight"] = std::int64_t(images + bills) * PlayerMoneyData::kImageValue;
+    j["moneyInFlight"] = std::int64_t(images + bills) * PlayerMoneyData::imageValue();
     return j;
 }
 }  // namespace

@@ -17,8 +17,10 @@ class PlayerMoneyData : public eng::Component {
     ENG_COMPONENT(PlayerMoneyData)
 public:
     static eng::Instance<PlayerMoneyData> instance;
-    // What one money image is worth when it reaches the wallet.
+    // What one money image is worth when it reaches the wallet, before the court's renovations.
     static constexpr int kImageValue = 20;
+    // What one is worth now: kImageValue times the renovation multiplier (whole dollars at +50 % a step).
+    static std::int64_t imageValue();
 
     eng::Ref<eng::Text> totalMoney;
     // The levels' choice: beyond five digits the text takes the genre's short form (261.4K, 1.2M, 2.1B) so

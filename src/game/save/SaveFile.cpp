@@ -199,7 +199,7 @@ FileStamp stampFrom(const struct stat& st) {
 }
 
 // The thread that writes the game's saves. A record handed over while another waits replaces it: the
-// file only ever needs the newest. A companion file rides in the same job and is written first.
+// file only ever needs the newest. Its companion files ride in the same job and are written first.
 class Writer {
 public:
     Writer() {
@@ -220,19 +220,19 @@ public:
     }
 
     std::uint64_t submit(const std::string& path, std::vector<std::uint8_t> bytes,
-                         std::optional<Companion> companion) {
+                         std::vector<Companion> companions) {
         std::unique_lock lock(m_);
         const std::uint64_t ticket = ++tickets_;
         if (!pending_) pending_ = Job{};
         pending_->record = Record{path, std::move(bytes), ticket};
-        if (companion) pending_->companion = std::move(*companion);
+        for (Companion& c : companions) pending_->join(std::move(c));
         return hand(lock);
     }
 
     void submitCompanion(Companion companion) {
         std::unique_lock lock(m_);
         if (!pending_) pending_ = Job{};
-        pending_->companion = std::move(companion);
+        pending_->join(std::move(companion));
         (void)hand(lock);
     }
 
@@ -247,8 +247,8 @@ public:
 
     bool unwritten(const std::string& path) {
         std::lock_guard lock(m_);
-        if (pending_ && pending_->companion && pending_->companion->path == path) return true;
-        if (busy_ && busyCompanion_ == path) return true;
+        if (pending_ && pending_->find(path)) return true;
+        if (busy_ && busyCompanions_.count(path)) return true;
         return failedCompanions_.count(path) > 0;
     }
 
@@ -288,7 +288,20 @@ private:
     };
     struct Job {
         std::optional<Record> record;
-        std::optional<Companion> companion;
+        // At most one per file, in the order they first joined.
+        std::vector<Companion> companions;
+        Companion* find(const std::string& path) {
+            for (Companion& c : companions)
+                if (c.path == path) return &c;
+            return nullptr;
+        }
+        // A newer companion of the same file replaces the waiting one.
+        void join(Companion c) {
+            if (Companion* same = find(c.path))
+                *same = std::move(c);
+            else
+                companions.push_back(std::move(c));
+        }
     };
 
     // Starts the job waiting (on the writer thread, or here without threads). Returns the newest ticket.
@@ -327,68 +340,76 @@ private:
         return r;
     }
 
-    // Writes one job: the companion, then the record. Called without the lock; takes it to report.
+    // Writes one job: its companions, then the record. Called without the lock; takes it to report.
     void work(Job& job) {
         std::function<void(int)> step;
-        std::optional<CompanionPart> written;
-        if (job.companion) {
+        // By companion, the part that goes with the record on disk, if any.
+        std::vector<std::optional<CompanionPart>> written;
+        {
             std::lock_guard lock(m_);
             step = step_;
-            auto it = written_.find(job.companion->path);
-            if (it != written_.end()) written = it->second;
-        } else {
-            std::lock_guard lock(m_);
-            step = step_;
+            for (const Companion& c : job.companions) {
+                auto it = written_.find(c.path);
+                written.push_back(it != written_.end() ? std::optional(it->second) : std::nullopt);
+            }
         }
         if (step) step(0);
         // Nothing to keep and no file that kept anything: a missing file says as much.
-        if (job.companion && job.companion->empty && !written) {
-            job.companion.reset();
-            if (!job.record) {
-                finish(job, std::nullopt, false);
-                return;
+        for (std::size_t i = job.companions.size(); i-- > 0;) {
+            if (job.companions[i].empty && !written[i]) {
+                job.companions.erase(job.companions.begin() + std::ptrdiff_t(i));
+                written.erase(written.begin() + std::ptrdiff_t(i));
             }
         }
-        if (job.companion) {
-            Companion& c = *job.companion;
-            const std::vector<std::uint8_t> bytes = c.compose(c.fresh, written ? &*written : nullptr);
+        std::vector<bool> landed(job.companions.size(), false);
+        std::optional<WriteResult> last;
+        for (std::size_t i = 0; i < job.companions.size(); ++i) {
+            Companion& c = job.companions[i];
+            const std::vector<std::uint8_t> bytes = c.compose(c.fresh, written[i] ? &*written[i] : nullptr);
             WriteResult r = write(c.path, bytes, 0);
             if (r.error) {
-                // The record waits for its companion: alone it would leave the bills on piles unaccounted.
+                // The record waits for its companions: alone it would leave what they keep unaccounted.
+                // Those written already name it as fresh and the record on disk as before, which holds.
                 if (job.record) {
                     r.path = job.record->path;
                     r.ticket = job.record->ticket;
                 }
-                finish(job, std::move(r), false);
+                landed.assign(landed.size(), false);
+                finish(job, std::move(r), landed, true);
                 return;
             }
             if (step) step(1);
             // Standing alone, the fresh part is the written one only if it goes with the record on disk.
-            if (!job.record) {
-                finish(job, std::move(r), !written || written->recordHash == c.fresh.recordHash);
-                return;
-            }
+            landed[i] = !written[i] || written[i]->recordHash == c.fresh.recordHash;
+            last = std::move(r);
+        }
+        if (!job.record) {
+            finish(job, std::move(last), landed, false);
+            return;
         }
         WriteResult r = write(job.record->path, job.record->bytes, job.record->ticket);
-        const bool landed = !r.error;
-        if (step && landed) step(2);
-        finish(job, std::move(r), landed);
+        const bool recordLanded = !r.error;
+        if (step && recordLanded) step(2);
+        landed.assign(landed.size(), recordLanded);
+        finish(job, std::move(r), landed, !recordLanded);
     }
 
-    void finish(Job& job, std::optional<WriteResult> r, bool companionWritten) {
+    // `landed`: by companion, whether its fresh part now goes with the record on disk. `failed`: the
+    // job's companions are not all where the game thread believes them.
+    void finish(Job& job, std::optional<WriteResult> r, const std::vector<bool>& landed, bool failed) {
         std::lock_guard lock(m_);
-        if (job.companion) {
-            const std::string& path = job.companion->path;
-            if (companionWritten) {
-                written_[path] = std::move(job.companion->fresh);
+        for (std::size_t i = 0; i < job.companions.size(); ++i) {
+            const std::string& path = job.companions[i].path;
+            if (landed[i]) {
+                written_[path] = std::move(job.companions[i].fresh);
                 failedCompanions_.erase(path);
-            } else if (r && r->error) {
+            } else if (failed) {
                 failedCompanions_.insert(path);
             }
         }
         if (r) results_.push_back(std::move(*r));
         busy_ = false;
-        busyCompanion_.clear();
+        busyCompanions_.clear();
         idle_.notify_all();
     }
 
@@ -401,7 +422,7 @@ private:
             Job job = std::move(*pending_);
             pending_.reset();
             busy_ = true;
-            busyCompanion_ = job.companion ? job.companion->path : std::string();
+            for (const Companion& c : job.companions) busyCompanions_.insert(c.path);
             lock.unlock();
             work(job);
             // The bytes are freed here, not on the game thread.
@@ -416,7 +437,7 @@ private:
     std::condition_variable wake_, idle_;
     std::optional<Job> pending_;
     bool busy_ = false;
-    std::string busyCompanion_;
+    std::set<std::string> busyCompanions_;
     bool stopping_ = false;
     bool paused_ = false;
     std::uint64_t tickets_ = 0;
@@ -601,12 +622,12 @@ FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_
 }
 
 std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes) {
-    return writer().submit(path, std::move(bytes), std::nullopt);
+    return writer().submit(path, std::move(bytes), {});
 }
 
 std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes,
-                                  Companion companion) {
-    return writer().submit(path, std::move(bytes), std::move(companion));
+                                  std::vector<Companion> companions) {
+    return writer().submit(path, std::move(bytes), std::move(companions));
 }
 
 void replaceCompanionInBackground(Companion companion) { writer().submitCompanion(std::move(companion)); }

@@ -115,12 +115,14 @@ struct Companion {
 // The hash companions name a record by: 64-bit FNV-1a of its bytes.
 std::uint64_t recordHash(std::span<const std::uint8_t> bytes);
 
-// As replaceInBackground, with `companion` written first, in the same job. A companion written alone
-// (replaceCompanionInBackground) joins a record waiting to be written; a record with its companion
-// replaces both. If the companion cannot be written, neither is the record (the pair on disk stays as
-// it was), and the record's result carries the companion's failure.
+// As replaceInBackground, with `companions` (one per file) written first, in the same job, in their order.
+// A companion written alone (replaceCompanionInBackground) joins a record waiting to be written; a record
+// with its companions replaces the record and those of the same files. If a companion cannot be written,
+// neither is the record (the files on disk still go with the record on disk: those written already keep
+// its part as their "before"), and the record's result carries the companion's failure. The writer's step
+// seam is told 1 after each companion.
 std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes,
-                                  Companion companion);
+                                  std::vector<Companion> companions);
 // The companion alone, when only it changed; its fresh part names the record it goes with. A newer one
 // replaces one still waiting. Its outcome comes back with ticket 0.
 void replaceCompanionInBackground(Companion companion);

@@ -17,6 +17,7 @@
 #include "engine/SaveStatus.h"
 #include "game/save/Nrbf.h"
 #include "game/save/SaveFile.h"
+#include "game/save/SavedCourt.h"
 #include "game/save/SavedPiles.h"
 
 namespace mc {
@@ -460,8 +461,11 @@ void SaveLoadSystem::Save() {
     k.record = *instance;
     k.pending = true;
     std::vector<std::uint8_t> bytes = instance->encode();
-    // The bills on piles go with this record, written or not: a bill credited to it has left them.
-    savefile::Companion piles = SavedPiles::companionFor(bytes);
+    // The bills on piles go with this record, written or not: a bill credited to it has left them. So
+    // does the court: an absence paid into it is paid, a renovation made.
+    std::vector<savefile::Companion> companions;
+    companions.push_back(SavedCourt::companionFor(bytes));
+    companions.push_back(SavedPiles::companionFor(bytes));
     // Someone else's damaged file is evidence, and may be all that is left of a record: never write
     // over it.
     if (k.damaged && !k.unreadable) {
@@ -483,7 +487,7 @@ void SaveLoadSystem::Save() {
         reportFailure(k.unreadableReason, k.unreadableDetail);
         return;
     }
-    k.handedOver = savefile::replaceInBackground(file, std::move(bytes), std::move(piles));
+    k.handedOver = savefile::replaceInBackground(file, std::move(bytes), std::move(companions));
     // Earlier writes' outcomes; without threads, this one's too.
     takeWriteResults();
 }
