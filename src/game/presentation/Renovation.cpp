@@ -1,7 +1,6 @@
 #include "game/presentation/Renovation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "engine/Debug.h"
