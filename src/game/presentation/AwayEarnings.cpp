@@ -148,12 +148,12 @@ void AwayEarnings::showCard() {
 }
 
 void AwayEarnings::Update() {
-    played_ += eng::Time::deltaTime();
     if (!started_) {
         // In the first frame rather than the start hook: the bots bought earlier are hired by then.
         started_ = true;
         countAbsence();
     }
+    played_ += eng::Time::deltaTime();
     const double window = std::max(1.0, double(rateWindowSeconds));
     while (!payments_.empty() && payments_.front().first <= played_ - window) payments_.pop_front();
     const double now = eng::Application::wallClock();
