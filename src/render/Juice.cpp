@@ -14,6 +14,9 @@
 #include "game/money/TableUnlock.h"
 #include "game/player/CharacterStackManager.h"
 #include "game/core/Cues.h"
+#include "game/presentation/AwayEarnings.h"
+#include "game/presentation/LevelGoal.h"
+#include "game/presentation/Renovation.h"
 #include "game/presentation/Tutorial.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
@@ -343,6 +346,12 @@ void FrameBuilder::addMoveHint(eng::World& w, Frame& f, Object* player, float dt
         w.each<Tutorial>([&](Tutorial& t) {
             tutorial = tutorial || (t.enabled() && t.gameObject()->activeInHierarchy());
         });
+    // A card over the court asks for a tap, not a walk: the hint would lie over its button.
+    bool card = false;
+    w.each<AwayEarnings>([&](AwayEarnings& a) { card = card || a.cardShowing(); });
+    w.each<Renovation>([&](Renovation& r) { card = card || r.offerShowing(); });
+    w.each<LevelGoal>([&](LevelGoal& g) { card = card || g.cardShowing(); });
+    if (card) tutorial = false;
     Vec3 at = player ? player->position() : Vec3(0);
     juice_.updateHint(tutorial, player ? &at : nullptr, dt);
     float a = juice_.hintAlpha_;
