@@ -23,6 +23,10 @@ struct State {
     std::uint64_t recordHash = 0;
     bool recordKnown = false;  // recordHash is set (the record is read only when there are piles to keep)
     std::uint64_t world = 0;   // the world whose first pile read the file
+    // Something that is not a file stands at the file's place and could not be moved: the piles are left
+    // out of the saves this run, rather than hold back every save of the record behind a rename that
+    // cannot land.
+    bool blocked = false;
 };
 State& state() {
     static State s;
@@ -129,12 +133,28 @@ void read() {
     } else if (sideUnreadable) {
         problem = "it cannot be read";
     }
+    // A folder there would fail every rename over it (and the record waits for its companions), a pipe or
+    // a link is not ours to write over: kept aside, as the court's file is.
+    bool blocked = false;
+    if (sideUnreadable) {
+        try {
+            problem += "; kept as " + savefile::moveAside(SavedPiles::path(), "ignored");
+        } catch (const std::exception& e) {
+            problem += ", and it could not be kept aside (" + std::string(e.what()) +
+                       "): piles are not kept this run";
+            blocked = true;
+        }
+    }
     if (!problem.empty())
         eng::Debug::Log("Money piles start empty: " + SavedPiles::path() + " ignored, " + problem);
     s = State{dir, std::move(scenes), h, true};
+    s.blocked = blocked;
     // Whatever is there goes with the record on disk as read; the next write replaces it.
-    savefile::setWrittenCompanion(SavedPiles::path(),
-                                  savefile::CompanionPart{bytesOf(payloadOf(s.scenes)), h});
+    if (sideUnreadable)
+        savefile::setWrittenCompanion(SavedPiles::path(), std::nullopt);
+    else
+        savefile::setWrittenCompanion(SavedPiles::path(),
+                                      savefile::CompanionPart{bytesOf(payloadOf(s.scenes)), h});
 }
 
 // The record on disk, for a pile that changes before the first save of the run.
@@ -155,7 +175,8 @@ State& loaded() {
 
 savefile::Companion companion(const State& s) {
     const std::string payload = payloadOf(s.scenes);
-    return {SavedPiles::path(), {bytesOf(payload), s.recordHash}, payload == "{}", compose};
+    // Blocked piles ride as an empty companion with no file behind it, which the writer leaves out.
+    return {SavedPiles::path(), {bytesOf(payload), s.recordHash}, s.blocked || payload == "{}", compose};
 }
 
 }  // namespace
@@ -181,7 +202,7 @@ void SavedPiles::add(const std::string& scene, const std::string& pile, std::int
     std::int64_t& n = s.scenes[scene][pile];
     n = std::max<std::int64_t>(0, std::min(kMaxBills, n + bills));
     knowRecord(s);
-    savefile::replaceCompanionInBackground(companion(s));
+    if (!s.blocked) savefile::replaceCompanionInBackground(companion(s));
 }
 
 void SavedPiles::collected(const std::string& scene, const std::string& pile) {
