@@ -1,5 +1,6 @@
 #include "game/save/SavedPiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -14,7 +15,7 @@
 namespace mc {
 namespace {
 
-using Scenes = std::map<std::string, std::map<std::string, std::int64_t>>;
+using Scenes = SavedPiles::Scenes;
 
 struct State {
     std::string dir;  // the data folder `scenes` belongs to; empty until it is read
@@ -220,7 +221,50 @@ savefile::Companion SavedPiles::companionFor(std::span<const std::uint8_t> recor
     return companion(s);
 }
 
+bool SavedPiles::parse(std::span<const std::uint8_t> file, std::uint64_t recordHash, Scenes& out,
+                       std::string* why) {
+    const auto j = nlohmann::json::parse(file.begin(), file.end(), nullptr, false);
+    auto fail = [&](const std::string& p) {
+        if (why) *why = p;
+        return false;
+    };
+    if (!j.is_object()) return fail("it is not a JSON object");
+    for (const char* key : {"now", "before"}) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_object() || it->value("record", "") != eng::hashHex(recordHash))
+            continue;
+        auto sc = it->find("scenes");
+        if (sc == it->end() || !sc->is_object()) return fail("it has no scenes");
+        Scenes scenes;
+        for (auto s = sc->begin(); s != sc->end(); ++s) {
+            if (!s->is_object())
+                return fail("scene \"" + s.key().substr(0, 64) + "\" is not a list of piles");
+            for (auto p = s->begin(); p != s->end(); ++p) {
+                if (!p->is_number_integer() || p->get<std::int64_t>() < 0 ||
+                    p->get<std::int64_t>() > kMaxBills)
+                    return fail("pile \"" + p.key().substr(0, 64) + "\" does not hold from 0 to " +
+                                std::to_string(kMaxBills) + " bills");
+                if (p->get<std::int64_t>() > 0) scenes[s.key()][p.key()] = p->get<std::int64_t>();
+            }
+        }
+        out = std::move(scenes);
+        return true;
+    }
+    return fail("it goes with another save");
+}
+
+std::vector<std::uint8_t> SavedPiles::text(const Scenes& scenes, std::uint64_t recordHash) {
+    return compose({bytesOf(payloadOf(scenes)), recordHash}, nullptr);
+}
+
 void SavedPiles::clear() { loaded().scenes.clear(); }
+
+void SavedPiles::replace(Scenes scenes) {
+    State& s = loaded();
+    s.scenes = std::move(scenes);
+    for (auto& [scene, piles] : s.scenes)
+        for (auto& [pile, bills] : piles) bills = std::clamp<std::int64_t>(bills, 0, kMaxBills);
+}
 
 void SavedPiles::forget() { state() = State{}; }
 
