@@ -59,6 +59,9 @@ public:
     void pressKey(const std::string& key);
     // The page or app is hidden: the platform may end it there without another frame.
     void suspend();
+    // The page is shown again after a while hidden: the court's absence is counted, and the welcome card
+    // shows what it earned.
+    void comeBack();
 
     // The player's settings, read at construction from the data folder. Changing one saves the file and
     // applies it (sound and music at once; vibration on the next pulse, through vibrationOn()).
