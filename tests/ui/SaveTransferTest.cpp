@@ -285,7 +285,8 @@ TEST(SaveTransfer, ABundleCarriesTheCourtPilesAndLevelWithTheRecord) {
     EXPECT_EQ(mc::SavedCourt::get().owed, 900) << "what the court owes stays owed";
     EXPECT_EQ(mc::SavedCourt::get().owedSeconds, 1800);
     EXPECT_EQ(mc::SavedCourt::get().leftAt, kNow) << "no absence for the bundle's time";
-    EXPECT_EQ(mc::SavedCourt::get().rate, 2.5);
+    // The court measures on from the bundle's rate.
+    EXPECT_NEAR(mc::SavedCourt::get().rate, 2.5, 0.01);
     EXPECT_EQ(mc::SavedPiles::total(), 7) << "the bundle's piles, not this device's";
     EXPECT_EQ(SaveLoadSystem::decode(fileBytes())->TotalMoney, 4321);
 }

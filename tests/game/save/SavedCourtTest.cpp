@@ -1,17 +1,22 @@
 // The court's side file (court.json) as the save carries it: written with the record it goes with, read
 // back as a new process reads it, whole through a kill at any step of the writer, and never trusted
 // further than its values are checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "engine/Hash.h"
 #include "engine/SaveStatus.h"
@@ -277,6 +282,38 @@ TEST_F(SavedCourtTest, AFolderOrPipeInPlaceOfThePilesFileIsKeptAsideAndSavesLand
         EXPECT_EQ(SavedPiles::total(), 3);
         EXPECT_EQ(fs::symlink_status(file("piles.json.ignored-1")).type(), c.kept);
     }
+}
+
+// A pipe put where a saved file was, before the flusher made that file durable, is not waited on: the
+// flush would hold every later one, and the exit, until something wrote into the pipe.
+TEST_F(SavedCourtTest, APipeInASavedFilesPlaceDoesNotHoldTheFlusher) {
+    savefile::waitForDurability();
+    // The flusher held on a first file until the second is written and replaced by a pipe.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls = 0;
+    savefile::setSyncForTesting([&, released](const std::string&) {
+        if (calls++ == 0) released.wait();
+    });
+    const std::vector<std::uint8_t> bytes = {'{', '}'};
+    savefile::replaceAtomically(file("first.json"), bytes);
+    while (calls.load() == 0) std::this_thread::yield();
+    savefile::replaceAtomically(file("piles.json"), bytes);
+    fs::remove(file("piles.json"));
+    ASSERT_EQ(::mkfifo(file("piles.json").c_str(), 0644), 0);
+    // The second flush is the real one.
+    savefile::setSyncForTesting({});
+    release.set_value();
+    auto done = std::async(std::launch::async, [] { savefile::waitForDurability(); });
+    const bool finished = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!finished) {
+        // Let the stuck open go, so that the test can end.
+        const int fd = ::open(file("piles.json").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        done.wait();
+    }
+    EXPECT_TRUE(finished) << "the flusher waited on the pipe";
+    EXPECT_EQ(savefile::takeFlushError(), std::nullopt);
 }
 
 // The child of the death test is a new run of the test binary, on the parent's folder.
