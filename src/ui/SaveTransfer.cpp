@@ -1,6 +1,7 @@
 #include "ui/SaveTransfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -87,7 +88,9 @@ bool importSave(eng::SceneManager& scenes, const std::vector<std::uint8_t>& byte
             // bundle spent on its way is no absence of this court: it is counted from now. What it owes
             // stays owed, for the welcome card to pay.
             Court court = bundle.court.value_or(Court{});
-            court.leftAt = eng::Application::wallClock();
+            // A clock the court's file cannot hold would have the whole file refused at the next start.
+            const double now = eng::Application::wallClock();
+            court.leftAt = std::isfinite(now) ? std::clamp(now, 0.0, SavedCourt::kMaxClock) : 0.0;
             SavedCourt::replace(court);
             SavedPiles::replace(bundle.piles.value_or(SavedPiles::Scenes{}));
             if (bundle.level) next = *bundle.level;
