@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the web version and runs the browser tests in headless chromium: the game's page, its settings
-# card, a new player's first tutorial steps by touch, then the installed app (manifest, service worker,
-# offline). All run; exits non-zero if any fails.
+# card, a new player's first tutorial steps by touch, the welcome-back card after the page was hidden,
+# then the installed app (manifest, service worker, offline). All run; exits non-zero if any fails.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TESTS=$ROOT/tests/web
@@ -18,5 +18,6 @@ status=0
 node web.test.mjs "$OUT" || status=1
 node settings.test.mjs "$OUT" || status=1
 node tutorial.test.mjs "$OUT" || status=1
+node away.test.mjs "$OUT" || status=1
 node pwa.test.mjs "$OUT" || status=1
 exit $status

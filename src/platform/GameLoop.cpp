@@ -8,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/UI.h"
 #include "game/money/PlayerMoneyData.h"
+#include "game/presentation/AwayEarnings.h"
 #include "game/presentation/LoadingScreen.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
@@ -285,7 +286,15 @@ namespace mc::platform {
 void GameLoop::suspend() {
     if (!started_ || !scenes_.hasWorld()) return;
     scenes_.world().makeCurrent();
+    // The court's rate and the time it was left, for the absence to be counted from.
+    if (AwayEarnings* away = AwayEarnings::instance.get()) away->leaving();
     if (PlayerMoneyData* wallet = PlayerMoneyData::instance.get()) wallet->OnApplicationPause();
+}
+
+void GameLoop::comeBack() {
+    if (!started_ || !scenes_.hasWorld()) return;
+    scenes_.world().makeCurrent();
+    if (AwayEarnings* away = AwayEarnings::instance.get()) away->comeBack();
 }
 
 }  // namespace mc::platform

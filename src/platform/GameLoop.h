@@ -59,6 +59,9 @@ public:
     void pressKey(const std::string& key);
     // The page or app is hidden: the platform may end it there without another frame.
     void suspend();
+    // The page is shown again after a while hidden: the court's absence is counted, and the welcome card
+    // shows what it earned.
+    void comeBack();
 
     // The player's settings, read at construction from the data folder. Changing one saves the file and
     // applies it (sound and music at once; vibration on the next pulse, through vibrationOn()).
@@ -76,11 +79,12 @@ public:
     // What the card's export and import buttons do; without them the card has neither.
     std::function<void()> onExportSave, onImportSave;
     void enableSaveTransfer();
-    // The save file's bytes as the disk holds them once every save so far is written; empty if there is
-    // none.
+    // The bundle of the save file as the disk holds it (once every save so far is written) with the side
+    // files that go with it; empty if there is no save.
     std::vector<std::uint8_t> exportSave();
-    // Takes a save file's bytes as the player's progress: refused with the reason, and nothing changed,
-    // unless they decode as a record. On success the file is replaced and the scene starts again from it.
+    // Takes a bundle or a save file's bytes as the player's progress: refused whole with the reason, and
+    // nothing changed, unless every part is good. On success the file is replaced and the scene starts
+    // again from it.
     bool importSave(const std::vector<std::uint8_t>& bytes, std::string* message);
     // A tap on the card or the gear as a button press, by its action name ("music", "pause", ...).
     bool pressPanel(const std::string& action);

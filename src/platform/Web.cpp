@@ -21,6 +21,8 @@
 #include "engine/Debug.h"
 #include "engine/Dump.h"
 #include "engine/SaveStatus.h"
+#include "engine/UI.h"
+#include "game/presentation/AwayEarnings.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "platform/GameLoop.h"
@@ -33,6 +35,9 @@ struct WebState {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     bool storageReady = false;
     bool hidden = false;
+    double hiddenAt = 0;  // the wall clock when the page was hidden
+    // The page's Web Lock has answered (held or not): until then no absence may be counted.
+    bool ownerKnown = false;
     bool failed = false;
     bool contextLost = false;
     double last = 0;
@@ -195,11 +200,22 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     return code == "Space" || code.rfind("Arrow", 0) == 0;
 }
 
+// A page hidden for less is a glance elsewhere, not an absence.
+constexpr double kComeBackAfterSeconds = 120;
+
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    const bool wasHidden = g.hidden;
     g.hidden = e->hidden;
     if (!g.hidden) g.last = emscripten_get_now();
-    // A phone ends a hidden page without warning: what the player collected must be in the save by then.
+    // A phone ends a hidden page without warning: what the player collected must be in the save by then,
+    // and the court's time it was left in its file.
+    if (g.hidden && !wasHidden) g.hiddenAt = eng::Application::wallClock();
     if (g.hidden && g.loop->started()) g.loop->suspend();
+    // By the wall clock, which goes on while a hidden page's timers sleep. The court checks the clock
+    // itself too (backwards, or past its cap).
+    if (!g.hidden && wasHidden && g.loop->started() &&
+        eng::Application::wallClock() - g.hiddenAt >= kComeBackAfterSeconds)
+        g.loop->comeBack();
     // A released thumb is not seen while hidden; do not walk on by itself afterwards.
     g.loop->pointerUp(0);
     g.held.clear();
@@ -230,7 +246,7 @@ void frame() {
     float dt = float(std::min(0.25, (now - g.last) / 1000.0));
     g.last = now;
     if (g.hidden) return;
-    if (!g.loop->started() && g.storageReady) {
+    if (!g.loop->started() && g.storageReady && g.ownerKnown) {
         try {
             // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not
             // plain.
@@ -268,6 +284,35 @@ void frame() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void mc_storage_ready() { g.storageReady = true; }
+
+// The page's Web Lock on the court: held (1) for the page's life, or another tab holds it (0), and this
+// one counts no absence (it would pay the same time again).
+EMSCRIPTEN_KEEPALIVE void mc_owns_data_folder(int owns) {
+    eng::Application::setOwnsDataFolder(owns != 0);
+    g.ownerKnown = true;
+}
+
+// Whether this page counts the court's absences, for tests.
+EMSCRIPTEN_KEEPALIVE int mc_owns_data_folder_now() { return eng::Application::ownsDataFolder() ? 1 : 0; }
+
+// The welcome-back card as the player sees it: whether it shows, its amount and its line, for tests.
+EMSCRIPTEN_KEEPALIVE const char* mc_away() {
+    static std::string s;
+    eng::json j = nullptr;
+    if (g.loop && g.loop->started() && g.loop->scenes().hasWorld()) {
+        g.loop->scenes().world().makeCurrent();
+        if (mc::AwayEarnings* a = mc::AwayEarnings::instance.get()) {
+            const eng::Text* t = a->cardText.get();
+            j = {{"showing", a->cardShowing()},
+                 {"amount", a->cardAmount()},
+                 {"seconds", a->cardSeconds()},
+                 {"rate", a->rate()},
+                 {"text", t ? t->text : std::string()}};
+        }
+    }
+    s = j.dump();
+    return s.c_str();
+}
 
 EMSCRIPTEN_KEEPALIVE const char* mc_dump() {
     static std::string s;
@@ -453,6 +498,21 @@ EM_JS(void, setUpStorage, (), {
         if (err) console.warn('mealcourt: reading IndexedDB failed', err);
         Module._mc_storage_ready();
     });
+    /* One tab at a time counts the court's absences: the one holding this lock, for its whole life (the
+       promise never settles). Another tab, or a browser without Web Locks (which cannot tell another tab
+       apart), counts none, so no absence is paid twice. */
+    var noLock = function(e) {
+        console.warn('mealcourt: no lock on the court', e);
+        Module._mc_owns_data_folder(0);
+    };
+    try {
+        navigator.locks.request('mealcourt-court', {ifAvailable: true}, function(lock) {
+            Module._mc_owns_data_folder(lock ? 1 : 0);
+            if (lock) return new Promise(function() {});
+        }).catch(noLock);
+    } catch (e) {
+        noLock(e);
+    }
     if (navigator.storage && navigator.storage.persist)
         navigator.storage.persist().then(function(granted) { Module.mcPersisted = granted; });
     /* What the speakers are fed: the OpenAL context's master gain and its playing sources. */
@@ -507,6 +567,8 @@ int runWeb() {
         return 1;
     }
 
+    // Until the page's Web Lock answers: the lock file the desktop uses means nothing between tabs.
+    eng::Application::setOwnsDataFolder(false);
     setUpStorage();
     eng::Application::setPersistentDataPath("/data");
     eng::Application::setFileWrittenHook([](const std::string&) { EM_ASM({ Module.mcSync(); }); });
@@ -528,7 +590,7 @@ int runWeb() {
             return;
         }
         EM_ASM({ Module.mcDownloadSave(HEAPU8.slice($0, $0 + $1)); }, bytes.data(), int(bytes.size()));
-        g.loop->panel().showMessage("Save exported as save.dat");
+        g.loop->panel().showMessage("Save exported as mealcourt-save.json");
     };
     // The file picker opens on the touch's end: browsers let a page open one only from a finished gesture.
     loop.onImportSave = [] { EM_ASM({ Module.mcWantImport = true; }); };

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "game/save/Nrbf.h"
+#include "game/save/SaveBundle.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
 #include "runner/Usage.h"
@@ -19,10 +20,47 @@ int usage(const std::string& problem) {
     return 2;
 }
 
+// An exported bundle: each of its files, the record as `show` prints a record.
+int showBundle(const std::string& file, const SaveBundle& b) {
+    nlohmann::ordered_json j;
+    try {
+        j["save.dat"] = SaveLoadSystem::decode(b.record)->toJson();
+    } catch (const std::exception& e) {
+        std::cerr << "save show: " << file << ": bad bundle: save.dat: " << e.what() << "\n";
+        return 1;
+    }
+    const std::uint64_t h = savefile::recordHash(b.record);
+    auto partOf = [](const std::vector<std::uint8_t>& text, const char* key) {
+        return nlohmann::ordered_json::parse(text.begin(), text.end())["now"][key];
+    };
+    if (b.court) j["court.json"] = partOf(SavedCourt::text(*b.court, h), "court");
+    if (b.piles) j["piles.json"] = partOf(SavedPiles::text(*b.piles, h), "scenes");
+    if (b.level) j["level.json"] = {{"scene", *b.level}};
+    std::cout << j.dump(2) << "\n";
+    return 0;
+}
+
 int show(const std::string& file) {
     try {
-        // No record is larger; a larger file is refused before anything is allocated for it.
-        const auto bytes = savefile::readAll(file, SaveLoadSystem::kMaxFileBytes);
+        // No record is larger; a larger file is refused before anything is allocated for it, unless it
+        // is an exported bundle, which may be.
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = savefile::readAll(file, SaveLoadSystem::kMaxFileBytes);
+        } catch (const savefile::TooLargeError&) {
+            bytes = savefile::readAll(file, SaveBundle::kMaxBytes);
+            if (!SaveBundle::looksLikeOne(bytes)) throw;
+        }
+        if (SaveBundle::looksLikeOne(bytes)) {
+            SaveBundle b;
+            std::string part, why;
+            if (SaveBundle::decode(bytes, b, part, why)) return showBundle(file, b);
+            // Not a bundle after all: read on as a record, which says where it goes wrong.
+            if (!part.empty()) {
+                std::cerr << "save show: " << file << ": bad bundle: " << part << ": " << why << "\n";
+                return 1;
+            }
+        }
         const auto record = SaveLoadSystem::decode(bytes);
         std::cout << record->toJson().dump(2) << "\n";
         return 0;

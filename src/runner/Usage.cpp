@@ -67,7 +67,7 @@ const char* playUsage() {
            "stops)\n";
 }
 const char* saveUsage() {
-    return "usage: mealcourt save show FILE   print a save file as JSON\n"
+    return "usage: mealcourt save show FILE   print a save file (or an exported bundle) as JSON\n"
            "       mealcourt save new FILE    write a fresh save record to FILE\n";
 }
 const char* checkContentUsage() {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game/save/NrbfBytes.h"
+#include "game/save/SaveBundle.h"
 #include "game/save/SaveLoadSystem.h"
 #include "runner/SaveCommand.h"
 
@@ -94,6 +95,38 @@ TEST_F(SaveCommandTest, ShowOfABadFileExitsOneNamingTheFault) {
         EXPECT_NE(res.err.find(c.file), std::string::npos) << res.err;
         EXPECT_NE(res.err.find(c.phrase), std::string::npos) << res.err;
     }
+}
+
+// An exported bundle shows each of its files; one with a bad part names it.
+TEST_F(SaveCommandTest, ShowPrintsEachFileOfABundle) {
+    SaveBundle b;
+    SaveLoadSystem r;
+    r.TotalMoney = 340;
+    b.record = r.encode();
+    b.court = Court{};
+    b.court->renovations = 2;
+    b.court->owed = 75;
+    b.piles = SavedPiles::Scenes{{"level-1", {{"Court/PileL0", 4}}}};
+    b.level = "level-2";
+    write(path("bundle.json"), b.encode());
+    Result res = run({"show", path("bundle.json")});
+    ASSERT_EQ(res.code, 0) << res.err;
+    const auto j = nlohmann::json::parse(res.out);
+    EXPECT_EQ(j["save.dat"]["TotalMoney"], 340);
+    EXPECT_EQ(j["court.json"]["renovations"], 2);
+    EXPECT_EQ(j["court.json"]["owed"], 75);
+    EXPECT_EQ(j["piles.json"]["level-1"]["Court/PileL0"], 4);
+    EXPECT_EQ(j["level.json"]["scene"], "level-2");
+
+    auto bad = nlohmann::json::parse(b.encode());
+    bad["court.json"]["now"]["court"]["owed"] = -1;
+    const std::string text = bad.dump();
+    write(path("bad.json"), {text.begin(), text.end()});
+    res = run({"show", path("bad.json")});
+    EXPECT_EQ(res.code, 1);
+    EXPECT_EQ(res.out, "");
+    EXPECT_NE(res.err.find("bad bundle: court.json: owed is not a whole number"), std::string::npos)
+        << res.err;
 }
 
 TEST_F(SaveCommandTest, NewWritesAFreshRecordThatShowReads) {

@@ -157,22 +157,31 @@ await check('an imported file that is not a save changes nothing; an exported sa
   await page.evaluate(() => window.mealcourt.saveNow());
   const before = await saveBytes();
   assert.ok(before && before.length > 100, 'a save to protect');
-  // Export through the card: the download is save.dat, byte for byte.
+  // Export through the card: the download is one bundle, save.dat in it byte for byte.
   await tap('open');
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: 15000 }), tap('export', { changes: false })]);
-  assert.equal(download.suggestedFilename(), 'save.dat');
-  const exported = Array.from(readFileSync(await download.path()));
-  assert.deepEqual(exported, await saveBytes(), 'the same bytes as the data folder holds');
+  assert.equal(download.suggestedFilename(), 'mealcourt-save.json');
+  const exportedText = readFileSync(await download.path(), 'utf8');
+  const bundle = JSON.parse(exportedText);
+  assert.equal(bundle.mealcourt, 'save bundle');
+  const plain = await saveBytes();
+  assert.deepEqual(Array.from(Buffer.from(bundle['save.dat'], 'base64')), plain,
+                   'the same bytes as the data folder holds');
 
-  const damaged = Buffer.from(exported);
+  const damaged = Buffer.from(plain);
   for (let i = 20; i < damaged.length; i += 7) damaged[i] ^= 0x5a;
+  const badPart = JSON.parse(exportedText);
+  badPart['level.json'] = { scene: 'level-99' };
   const money = (await page.evaluate(() => window.mealcourt.dump())).objects
     .flatMap((o) => o.components || []).find((c) => c.type === 'PlayerMoneyData').fields.TotalMoney;
-  for (const [name, bytes] of [['damaged.dat', damaged], ['notes.txt', Buffer.from('hello, not a save')]]) {
+  for (const [name, bytes, refusal] of [['damaged.dat', damaged, /^Not a Mealcourt save/],
+                                        ['notes.txt', Buffer.from('hello, not a save'), /^Not a Mealcourt save/],
+                                        ['bad.json', Buffer.from(JSON.stringify(badPart)),
+                                         /^Save not imported \(level\.json: /]]) {
     const onDisk = await saveBytes();
     const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 15000 }), tap('import', { changes: false })]);
     await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
-    await page.waitForFunction(() => /Not a Mealcourt save/.test(window.mealcourt.settings().message), null,
+    await page.waitForFunction((r) => new RegExp(r).test(window.mealcourt.settings().message), refusal.source,
                                { timeout: 10000 });
     assert.deepEqual(await saveBytes(), onDisk, `${name}: the save file is untouched`);
     const now = (await page.evaluate(() => window.mealcourt.dump())).objects
@@ -180,11 +189,16 @@ await check('an imported file that is not a save changes nothing; an exported sa
     assert.equal(now, money, `${name}: the wallet is untouched`);
   }
   const labels = (await page.evaluate(() => window.mealcourt.texts())).map((t) => t.text);
-  assert.ok(labels.some((t) => /^Not a Mealcourt save/.test(t)), 'the player reads why');
+  assert.ok(labels.some((t) => /^Save not imported \(level\.json: /.test(t)), 'the player reads why');
 
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 15000 }), tap('import', { changes: false })]);
-  await chooser.setFiles({ name: 'save.dat', mimeType: 'application/octet-stream', buffer: Buffer.from(exported) });
-  await page.waitForFunction(() => window.mealcourt.settings().message === 'Save imported', null, { timeout: 10000 });
+  // The bundle goes back in, and so does a plain save.dat, as it always did.
+  for (const [name, bytes] of [['mealcourt-save.json', Buffer.from(exportedText)], ['save.dat', Buffer.from(plain)]]) {
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 15000 }), tap('import', { changes: false })]);
+    await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
+    await page.waitForFunction(() => window.mealcourt.settings().message === 'Save imported', null, { timeout: 10000 });
+    // The message stays until the next; a new one must be told apart from it.
+    await page.evaluate(() => window.mealcourt.importSave(new Uint8Array(0)));
+  }
   await tap('close');
   assert.deepEqual(errors, []);
 });

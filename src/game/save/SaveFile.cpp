@@ -38,10 +38,19 @@ std::string folderOf(const std::string& path) {
 }
 
 void fsyncPath(const std::string& path, bool directory) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    // Without waiting: a pipe put in the file's place since its save would hold the open, and with it
+    // every later flush and the exit, until something writes into it.
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (directory ? O_DIRECTORY : 0));
     // A file removed since its save has nothing left to make durable.
     if (fd < 0 && errno == ENOENT && !directory) return;
     if (fd < 0) throwErrno(errno, "open " + path + " for fsync");
+    // Nor has one replaced by something that is not a file of ours.
+    struct stat st {};
+    if (!directory && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return;
+    }
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);

@@ -1,5 +1,6 @@
 #include "game/save/SavedPiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -14,7 +15,7 @@
 namespace mc {
 namespace {
 
-using Scenes = std::map<std::string, std::map<std::string, std::int64_t>>;
+using Scenes = SavedPiles::Scenes;
 
 struct State {
     std::string dir;  // the data folder `scenes` belongs to; empty until it is read
@@ -23,6 +24,10 @@ struct State {
     std::uint64_t recordHash = 0;
     bool recordKnown = false;  // recordHash is set (the record is read only when there are piles to keep)
     std::uint64_t world = 0;   // the world whose first pile read the file
+    // Something that is not a file stands at the file's place and could not be moved: the piles are left
+    // out of the saves this run, rather than hold back every save of the record behind a rename that
+    // cannot land.
+    bool blocked = false;
 };
 State& state() {
     static State s;
@@ -129,12 +134,28 @@ void read() {
     } else if (sideUnreadable) {
         problem = "it cannot be read";
     }
+    // A folder there would fail every rename over it (and the record waits for its companions), a pipe or
+    // a link is not ours to write over: kept aside, as the court's file is.
+    bool blocked = false;
+    if (sideUnreadable) {
+        try {
+            problem += "; kept as " + savefile::moveAside(SavedPiles::path(), "ignored");
+        } catch (const std::exception& e) {
+            problem += ", and it could not be kept aside (" + std::string(e.what()) +
+                       "): piles are not kept this run";
+            blocked = true;
+        }
+    }
     if (!problem.empty())
         eng::Debug::Log("Money piles start empty: " + SavedPiles::path() + " ignored, " + problem);
     s = State{dir, std::move(scenes), h, true};
+    s.blocked = blocked;
     // Whatever is there goes with the record on disk as read; the next write replaces it.
-    savefile::setWrittenCompanion(SavedPiles::path(),
-                                  savefile::CompanionPart{bytesOf(payloadOf(s.scenes)), h});
+    if (sideUnreadable)
+        savefile::setWrittenCompanion(SavedPiles::path(), std::nullopt);
+    else
+        savefile::setWrittenCompanion(SavedPiles::path(),
+                                      savefile::CompanionPart{bytesOf(payloadOf(s.scenes)), h});
 }
 
 // The record on disk, for a pile that changes before the first save of the run.
@@ -155,7 +176,8 @@ State& loaded() {
 
 savefile::Companion companion(const State& s) {
     const std::string payload = payloadOf(s.scenes);
-    return {SavedPiles::path(), {bytesOf(payload), s.recordHash}, payload == "{}", compose};
+    // Blocked piles ride as an empty companion with no file behind it, which the writer leaves out.
+    return {SavedPiles::path(), {bytesOf(payload), s.recordHash}, s.blocked || payload == "{}", compose};
 }
 
 }  // namespace
@@ -181,7 +203,7 @@ void SavedPiles::add(const std::string& scene, const std::string& pile, std::int
     std::int64_t& n = s.scenes[scene][pile];
     n = std::max<std::int64_t>(0, std::min(kMaxBills, n + bills));
     knowRecord(s);
-    savefile::replaceCompanionInBackground(companion(s));
+    if (!s.blocked) savefile::replaceCompanionInBackground(companion(s));
 }
 
 void SavedPiles::collected(const std::string& scene, const std::string& pile) {
@@ -199,7 +221,50 @@ savefile::Companion SavedPiles::companionFor(std::span<const std::uint8_t> recor
     return companion(s);
 }
 
+bool SavedPiles::parse(std::span<const std::uint8_t> file, std::uint64_t recordHash, Scenes& out,
+                       std::string* why) {
+    const auto j = nlohmann::json::parse(file.begin(), file.end(), nullptr, false);
+    auto fail = [&](const std::string& p) {
+        if (why) *why = p;
+        return false;
+    };
+    if (!j.is_object()) return fail("it is not a JSON object");
+    for (const char* key : {"now", "before"}) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_object() || it->value("record", "") != eng::hashHex(recordHash))
+            continue;
+        auto sc = it->find("scenes");
+        if (sc == it->end() || !sc->is_object()) return fail("it has no scenes");
+        Scenes scenes;
+        for (auto s = sc->begin(); s != sc->end(); ++s) {
+            if (!s->is_object())
+                return fail("scene \"" + s.key().substr(0, 64) + "\" is not a list of piles");
+            for (auto p = s->begin(); p != s->end(); ++p) {
+                if (!p->is_number_integer() || p->get<std::int64_t>() < 0 ||
+                    p->get<std::int64_t>() > kMaxBills)
+                    return fail("pile \"" + p.key().substr(0, 64) + "\" does not hold from 0 to " +
+                                std::to_string(kMaxBills) + " bills");
+                if (p->get<std::int64_t>() > 0) scenes[s.key()][p.key()] = p->get<std::int64_t>();
+            }
+        }
+        out = std::move(scenes);
+        return true;
+    }
+    return fail("it goes with another save");
+}
+
+std::vector<std::uint8_t> SavedPiles::text(const Scenes& scenes, std::uint64_t recordHash) {
+    return compose({bytesOf(payloadOf(scenes)), recordHash}, nullptr);
+}
+
 void SavedPiles::clear() { loaded().scenes.clear(); }
+
+void SavedPiles::replace(Scenes scenes) {
+    State& s = loaded();
+    s.scenes = std::move(scenes);
+    for (auto& [scene, piles] : s.scenes)
+        for (auto& [pile, bills] : piles) bills = std::clamp<std::int64_t>(bills, 0, kMaxBills);
+}
 
 void SavedPiles::forget() { state() = State{}; }
 

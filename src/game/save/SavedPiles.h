@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // Bills one pile may hold in the file: more than a year of play could pile up.
     static constexpr std::int64_t kMaxBills = 1000000000;
 
+    // Bills by pile (its object's path) by scene.
+    using Scenes = std::map<std::string, std::map<std::string, std::int64_t>>;
+
     static std::string path();
 
     // The bills kept for `pile` of `scene`, as its scene starts. The first pile of a world to ask takes the
@@ -44,8 +48,18 @@ public:
     // The companion of a save of `record`: what Save hands to the writer with the record's bytes.
     static savefile::Companion companionFor(std::span<const std::uint8_t> record);
 
+    // The piles a file's text holds for the record whose hash is `recordHash`; false (and `why` says what
+    // is wrong) when it holds none, or any entry that is not a count of bills. For imports, which refuse a
+    // bad file whole, where a load leaves out what it cannot use.
+    static bool parse(std::span<const std::uint8_t> file, std::uint64_t recordHash, Scenes& out,
+                      std::string* why = nullptr);
+    // The file's text for `scenes` going with `recordHash` alone.
+    static std::vector<std::uint8_t> text(const Scenes& scenes, std::uint64_t recordHash);
+
     // No bills on any pile from now on: an imported save brings none.
     static void clear();
+    // From now on the piles are `scenes` (an imported bundle's), written with the next Save.
+    static void replace(Scenes scenes);
     // Forgets what this process knows, so the next use reads the file as a new process would.
     static void forget();
     // Bills kept for every pile of every scene.
