@@ -75,7 +75,9 @@ bool courtOf(const json& part, Court& out, std::string& why) {
         if (it == c->end()) return true;
         if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0 ||
             it->get<double>() > hi) {
-            why = std::string(key) + " is not a number from 0 to " + json(hi).dump();
+            const std::string top =
+                hi == std::floor(hi) && hi < 1e15 ? std::to_string(std::int64_t(hi)) : json(hi).dump();
+            why = std::string(key) + " is not a number from 0 to " + top;
             return false;
         }
         v = it->get<double>();
@@ -119,7 +121,8 @@ std::string partText(const savefile::CompanionPart& p) {
 }
 
 // Runs on the writer's thread.
-std::vector<std::uint8_t> compose(const savefile::CompanionPart& fresh, const savefile::CompanionPart* written) {
+std::vector<std::uint8_t> compose(const savefile::CompanionPart& fresh,
+                                  const savefile::CompanionPart* written) {
     std::string text = "{\"now\": " + partText(fresh);
     if (written) text += ",\n \"before\": " + partText(*written);
     text += "}\n";
@@ -182,12 +185,13 @@ State& loaded() {
 
 // A blocked court rides as an empty companion with no file behind it, which the writer leaves out.
 savefile::Companion companion(const State& s) {
-    return {SavedCourt::path(), {bytesOf(payloadOf(s.court)), s.recordHash}, s.blocked || s.court == Court{},
+    return {SavedCourt::path(),
+            {bytesOf(payloadOf(s.court)), s.recordHash},
+            s.blocked || s.court == Court{},
             compose};
 }
 
 }  // namespace savedcourt
-
 
 std::string SavedCourt::path() { return eng::Application::persistentDataPath() + "/" + kFileName; }
 
@@ -229,7 +233,8 @@ bool SavedCourt::parse(std::span<const std::uint8_t> file, std::uint64_t recordH
             auto it = j.find(key);
             if (it == j.end() || !it->is_object()) continue;
             auto r = it->find("record");
-            if (r == it->end() || !r->is_string() || r->get<std::string>() != eng::hashHex(recordHash)) continue;
+            if (r == it->end() || !r->is_string() || r->get<std::string>() != eng::hashHex(recordHash))
+                continue;
             if (savedcourt::courtOf(*it, out, problem)) return true;
             break;
         }

@@ -49,7 +49,8 @@ public:
     static constexpr std::size_t kMaxBytes = 16 * 1024;
     // Bounds a file's values must keep to, or the file is not used.
     static constexpr int kMaxRenovations = 1000;
-    static constexpr double kMaxRate = 1e6;
+    // Dollars a second: some hundred times what a court bought to its last table earns alone.
+    static constexpr double kMaxRate = 10000;
     static constexpr double kMaxClock = 1e11;  // the year 5138
     static constexpr std::int64_t kMaxOwed = 2000000000;
     static constexpr double kMaxOwedSeconds = 1e7;
