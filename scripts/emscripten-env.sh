@@ -31,10 +31,15 @@ printf 'set(PACKAGE_VERSION 3.11.2)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n' > "
 # The font, cut down to the letters the game can show (Latin, with the Turkish ones): 700 kB become 26 kB.
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 # Cut once: a font written anew each build would relink the page, and give players a new build to fetch.
+# Every letter a text of the game holds must be here: one missing shows as "?" on the page only (dashes and
+# arrows included).
+UNICODES="U+0020-007E,U+00A0-017F,U+00D7,U+2013-2014,U+2018-201D,U+2022,U+2026,U+20AC,U+2190-2193,U+2605"
 if command -v pyftsubset >/dev/null; then
-  if [ ! -s "$WORK/DejaVuSans-Bold.ttf" ] || [ "$FONT" -nt "$WORK/DejaVuSans-Bold.ttf" ]; then
-    pyftsubset "$FONT" --unicodes="U+0020-007E,U+00A0-017F,U+00D7,U+2022,U+2026,U+20AC,U+2191,U+2605" \
+  if [ ! -s "$WORK/DejaVuSans-Bold.ttf" ] || [ "$FONT" -nt "$WORK/DejaVuSans-Bold.ttf" ] ||
+     [ "$(cat "$WORK/DejaVuSans-Bold.unicodes" 2>/dev/null)" != "$UNICODES" ]; then
+    pyftsubset "$FONT" --unicodes="$UNICODES" \
       --no-hinting --desubroutinize --output-file="$WORK/DejaVuSans-Bold.ttf" 2>/dev/null
+    printf '%s' "$UNICODES" > "$WORK/DejaVuSans-Bold.unicodes"
   fi
   FONT=$WORK/DejaVuSans-Bold.ttf
 else
