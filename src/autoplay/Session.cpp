@@ -20,6 +20,7 @@
 #include "game/player/CharacterStackManager.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedCourt.h"
 #include "game/staff/PlayerAIMove.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
@@ -116,12 +117,12 @@ void Session::fail(double t, const std::string& what) {
 std::int64_t Session::moneyValue(eng::World& w) {
     std::int64_t v = 0;
     if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v += wallet->TotalMoney();
-    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::kImageValue; });
+    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
     w.each<MoneyDrop>(
-        [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::kImageValue; });
+        [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::imageValue(); });
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
-        for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::kImageValue : 0;
-        v += p.countedBills() * PlayerMoneyData::kImageValue;
+        for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::imageValue() : 0;
+        v += p.countedBills() * PlayerMoneyData::imageValue();
     });
     // A spot in a group not shown yet takes what was paid into it from the record when it starts.
     w.each<TableUnlock>([&](TableUnlock& u) { v += u.hasStarted() ? u.paid() : 0; });
@@ -132,8 +133,11 @@ std::int64_t Session::moneyValue(eng::World& w) {
 }
 
 void Session::startScene(eng::World& w, double t) {
-    bool arrived = !scene_.empty();
+    // A game started again on the level it closed on has arrived nowhere new.
+    bool arrived = !scene_.empty() && scene_ != w.sceneName;
     scene_ = w.sceneName;
+    world_ = w.serial();
+    cardsShown_.clear();
     spotsStarted_.clear();
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsStarted_.insert(u.gameObject()->id());
@@ -164,6 +168,31 @@ void Session::startScene(eng::World& w, double t) {
 
 void Session::beforeFrame(eng::World& w, double, double dt) { player_.drive(w, dt); }
 
+void Session::away(eng::World& w, double t, double seconds) {
+    TimeAway a;
+    a.t = t;
+    a.scene = w.sceneName;
+    a.seconds = seconds;
+    timeline_.absences.push_back(a);
+}
+
+// Neither card the player must tap stays up: the court plays on under them, but a player who never gets
+// past one has stopped playing.
+void Session::watchCards(eng::World& w, double t) {
+    for (const char* path : {"AwayCanvas/Card", "RenovateCanvas/Card"}) {
+        eng::Object* card = w.find(path);
+        if (!card || !card->activeInHierarchy()) {
+            cardsShown_.erase(path);
+            continue;
+        }
+        double& shown = cardsShown_[path];
+        shown += dt_;
+        if (shown > kCardBound)
+            fail(t, std::string("the card ") + path + " has shown for " + seconds(shown) +
+                        " without the player getting past it");
+    }
+}
+
 void Session::watchPurchases(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!u.hasStarted()) return;
@@ -193,7 +222,15 @@ void Session::afterFrame(eng::World& w, double t) {
     ++frames_;
     dt_ = t - lastT_;
     lastT_ = t;
-    if (w.sceneName != scene_) startScene(w, t);
+    // Before the scene it leads to starts: the levels after it are the next pass.
+    const int renovations = SavedCourt::get().renovations;
+    if (renovations_ >= 0 && renovations > renovations_) {
+        char what[64];
+        std::snprintf(what, sizeof what, "Renovation %d (income \u00d7%g)", renovations, SavedCourt::multiplier());
+        timeline_.milestones.push_back({t, scene_, Milestone::Kind::Renovate, what, 0});
+    }
+    renovations_ = renovations;
+    if (w.serial() != world_) startScene(w, t);
 
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
     // the bills customers pay and the coins throwers throw.
@@ -212,7 +249,7 @@ void Session::afterFrame(eng::World& w, double t) {
     // Nor what a pile brings back from the file beside it.
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
         if (p.started() && pilesStarted_.insert(p.gameObject()->id()).second)
-            baseValue_ += p.restoredBills() * PlayerMoneyData::kImageValue;
+            baseValue_ += p.restoredBills() * PlayerMoneyData::imageValue();
     });
     // What the images that reached the wallet since the last check were worth: all a full wallet can
     // have turned away.
@@ -220,7 +257,7 @@ void Session::afterFrame(eng::World& w, double t) {
     for (const eng::ObjectId& id : flying_) {
         eng::Object* o = w.get(id);
         MoneyMoveOnScreen* m = o ? o->GetComponent<MoneyMoveOnScreen>() : nullptr;
-        if (!m || m->credited()) arrived += PlayerMoneyData::kImageValue;
+        if (!m || m->credited()) arrived += PlayerMoneyData::imageValue();
     }
     flying_.clear();
     w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) {
@@ -233,7 +270,7 @@ void Session::afterFrame(eng::World& w, double t) {
     walletBefore_ = wallet ? wallet->TotalMoney() : 0;
     std::int64_t value = moneyValue(w);
     std::int64_t expected =
-        baseValue_ + (billsPaid_ + coinsThrown_) * PlayerMoneyData::kImageValue - turnedAwayHere_;
+        baseValue_ + (billsPaid_ + coinsThrown_) * PlayerMoneyData::imageValue() - turnedAwayHere_;
     if (value < expected && expected - value <= arrived - room) {
         turnedAwayHere_ += expected - value;
         turnedAway_ += expected - value;
@@ -248,6 +285,7 @@ void Session::afterFrame(eng::World& w, double t) {
                                      : std::string()));
 
     watchPurchases(w, t);
+    watchCards(w, t);
 
     // Served customers: each one that starts eating, at a table or a truck.
     std::unordered_set<eng::ObjectId> eatingNow;
@@ -319,6 +357,7 @@ void Session::afterFrame(eng::World& w, double t) {
         s.playerIdle = sampleTime_ > 0 ? playerIdle_ / sampleTime_ : 0;
         s.botIdle = sampleTime_ > 0 ? botIdle_ / sampleTime_ : 0;
         s.bots = bots_;
+        s.multiplier = SavedCourt::multiplier();
         timeline_.samples.push_back(s);
         playerIdle_ = botIdle_ = sampleTime_ = 0;
         nextSample_ = std::floor(t + 1e-9) + 1;

@@ -31,11 +31,15 @@ public:
     static constexpr double kWaitBound = 120;
     static constexpr double kIdleWhileWaiting = 30;
     static constexpr std::size_t kMaxObjects = 20000;
+    // A card the player must tap (the welcome back, the renovation's offer) showing this long is stuck.
+    static constexpr double kCardBound = 30;
 
     explicit Session(std::vector<std::string> build);
 
     void beforeFrame(eng::World& w, double t, double dt);
     void afterFrame(eng::World& w, double t);
+    // The player was away `seconds` (sim --away), and the game came back at run time t in `w`.
+    void away(eng::World& w, double t, double seconds);
     // The save record in memory must be what its file holds once the writer is done.
     void finish();
 
@@ -56,10 +60,12 @@ private:
     void fail(double t, const std::string& what);
     std::int64_t moneyValue(eng::World& w);
     void watchPurchases(eng::World& w, double t);
+    void watchCards(eng::World& w, double t);
 
     AutoPlayer player_;
     Timeline timeline_;
     std::string scene_;
+    std::uint64_t world_ = 0;  // the world's serial: a game started again is a new one of the same scene
     std::uint64_t frames_ = 0;
     double dt_ = 0, lastT_ = 0;
     // Money: what the scene's value was at its start, the bills customers have paid and the coins thrown
@@ -83,6 +89,9 @@ private:
     double nextSample_ = 0;
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
     int bots_ = 0;
+    int renovations_ = -1;  // the court's, as last seen (-1: not yet)
+    // How long each card has shown without a break, by its object's path.
+    std::map<std::string, double> cardsShown_;
     // The writer's ticket when the run began: a run that saved nothing has no file of its own to check.
     std::uint64_t ticketAtStart_ = 0;
 };

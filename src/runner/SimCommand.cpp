@@ -97,6 +97,7 @@ int runSimCommand(int argc, char** argv) {
         if (session) {
             bool trace = std::getenv("MC_AUTOPLAY_TRACE") != nullptr;
             hooks.beforeFrame = [&](eng::World& w, double t) { session->beforeFrame(w, t, o.dt); };
+            hooks.afterAbsence = [&](eng::World& w, double t, const Absence& a) { session->away(w, t, a.seconds); };
             hooks.afterFrame = [&, trace, last = std::string()](eng::World& w, double t) mutable {
                 session->afterFrame(w, t);
                 if (trace && session->player().describe() != last) {
@@ -127,7 +128,8 @@ int runSimCommand(int argc, char** argv) {
         if (!writeAutoplayReport(o, session.get())) return 1;
         if (std::getenv("MC_AUTOPLAY_TRACE"))
             std::cerr << autoplay::milestoneTable(session->timeline()) << "\n"
-                      << autoplay::paceTable(session->timeline());
+                      << autoplay::paceTable(session->timeline()) << "\n"
+                      << autoplay::courtTable(session->timeline());
         std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
                   << session->served() << " customers served, " << session->timeline().milestones.size()
                   << " purchases and scene changes";
