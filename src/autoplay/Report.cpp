@@ -319,9 +319,13 @@ std::vector<CourtRow> courtRows(const Timeline& tl) {
     for (auto& m : tl.milestones)
         if (m.kind == Milestone::Kind::Renovate) rows.push_back({m.t, m.scene, m.what, ""});
     for (auto& a : tl.absences) {
-        char d[200];
-        std::snprintf(d, sizeof d, "%g s away; the card showed $%lld for %g s, $%lld credited", a.seconds,
-                      (long long)a.shown, a.shownSeconds, (long long)a.credited);
+        char d[260];
+        int n = std::snprintf(d, sizeof d, "%g s away; the card showed $%lld for %g s, $%lld credited",
+                              a.seconds, (long long)a.shown, a.shownSeconds, (long long)a.credited);
+        // As minutes of the play before it: what the reward is judged by.
+        if (a.activePerMinute > 0 && n > 0 && size_t(n) < sizeof d)
+            std::snprintf(d + n, sizeof d - size_t(n), "; play earned $%.0f a minute before: %.1f min of play",
+                          a.activePerMinute, double(a.shown) / a.activePerMinute);
         rows.push_back({a.t, a.scene, a.seconds < 0 ? "Clock ran back" : "Away", d});
     }
     std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.t < b.t; });

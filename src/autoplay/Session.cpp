@@ -173,6 +173,15 @@ void Session::away(eng::World& w, double t, double seconds) {
     a.t = t;
     a.scene = w.sceneName;
     a.seconds = seconds;
+    // The samples before the game closed, over the window or what the run had of it.
+    const auto& ss = timeline_.samples;
+    if (t > 0 && !ss.empty()) {
+        const Sample* from = &ss.front();
+        for (const Sample& x : ss)
+            if (x.t <= ss.back().t - kActiveWindow) from = &x;
+        const double minutes = (ss.back().t - from->t) / 60;
+        if (minutes > 0) a.activePerMinute = double(ss.back().earned - from->earned) / minutes;
+    }
     timeline_.absences.push_back(a);
 }
 
@@ -235,11 +244,11 @@ void Session::afterFrame(eng::World& w, double t) {
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
     // the bills customers pay and the coins throwers throw.
     w.each<MoneyStackable>([&](MoneyStackable& b) {
-        if (bills_.insert(b.gameObject()->id()).second) ++billsPaid_;
+        if (bills_.insert(b.gameObject()->id()).second) ++billsPaid_, earned_ += PlayerMoneyData::imageValue();
     });
     std::erase_if(bills_, [&](const eng::ObjectId& id) { return !w.get(id); });
     w.each<MoneyDrop>([&](MoneyDrop& c) {
-        if (coins_.insert(c.gameObject()->id()).second) ++coinsThrown_;
+        if (coins_.insert(c.gameObject()->id()).second) ++coinsThrown_, earned_ += PlayerMoneyData::imageValue();
     });
     std::erase_if(coins_, [&](const eng::ObjectId& id) { return !w.get(id); });
     // What a spot brings back from the record as it starts is not new money.
@@ -358,6 +367,7 @@ void Session::afterFrame(eng::World& w, double t) {
         s.botIdle = sampleTime_ > 0 ? botIdle_ / sampleTime_ : 0;
         s.bots = bots_;
         s.multiplier = SavedCourt::multiplier();
+        s.earned = earned_;
         timeline_.samples.push_back(s);
         playerIdle_ = botIdle_ = sampleTime_ = 0;
         nextSample_ = std::floor(t + 1e-9) + 1;

@@ -38,6 +38,8 @@ public:
 
     void beforeFrame(eng::World& w, double t, double dt);
     void afterFrame(eng::World& w, double t);
+    // Over this much play before an absence its active income is measured.
+    static constexpr double kActiveWindow = 300;
     // The player was away `seconds` (sim --away), and the game came back at run time t in `w`.
     void away(eng::World& w, double t, double seconds);
     // The save record in memory must be what its file holds once the writer is done.
@@ -89,6 +91,7 @@ private:
     double nextSample_ = 0;
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
     int bots_ = 0;
+    std::int64_t earned_ = 0;  // what customers and throwers paid over the run
     int renovations_ = -1;  // the court's, as last seen (-1: not yet)
     // How long each card has shown without a break, by its object's path.
     std::map<std::string, double> cardsShown_;

@@ -18,6 +18,8 @@ struct Sample {
     double botIdle = 0;
     int bots = 0;  // bots hired in the scene
     double multiplier = 1;  // the court's income multiplier (renovations)
+    // What customers and throwers have paid since the run began (dollars): a running total.
+    std::int64_t earned = 0;
 };
 
 struct Milestone {
@@ -41,6 +43,9 @@ struct TimeAway {
     std::int64_t shown = 0;
     double shownSeconds = 0;
     std::int64_t credited = 0;
+    // What play earned a minute over the minutes before the game closed (0 for an absence before the run):
+    // the measure the reward is judged by.
+    double activePerMinute = 0;
 };
 
 struct Timeline {

@@ -271,11 +271,12 @@ TEST(ReportCourt, RenovationsAndAbsencesWithWhatTheyPaid) {
     Timeline tl;
     tl.samples = {{1, "level-1", 0, 0}, {500, "level-1", 0, 0, 0, 0, 0, 1.5}};
     tl.milestones = {{310, "level-2", Kind::Renovate, "Renovation 1 (income \u00d71.5)", 0}};
-    tl.absences = {{0, "level-1", 3600, 1800, 3600, 1800}, {400, "level-1", -600, 0, 0, 0}};
+    tl.absences = {{0, "level-1", 3600, 1800, 3600, 1800, 300}, {400, "level-1", -600, 0, 0, 0}};
     const std::string md = courtTable(tl);
     EXPECT_EQ(md,
               "| time | scene | what | detail |\n|---:|---|---|---|\n"
-              "| 0:00 | level-1 | Away | 3600 s away; the card showed $1800 for 3600 s, $1800 credited |\n"
+              "| 0:00 | level-1 | Away | 3600 s away; the card showed $1800 for 3600 s, $1800 credited; play "
+              "earned $300 a minute before: 6.0 min of play |\n"
               "| 5:10 | level-2 | Renovation 1 (income \u00d71.5) |  |\n"
               "| 6:40 | level-1 | Clock ran back | -600 s away; the card showed $0 for 0 s, $0 credited |\n");
     const std::string html = reportHtml(tl, "run");
