@@ -4,5 +4,6 @@ namespace mc {
 
 eng::Instance<IStaffRegistry> IStaffRegistry::instance;
 eng::Instance<ICameraDirector> ICameraDirector::instance;
+eng::Instance<IAwayMeter> IAwayMeter::instance;
 
 }  // namespace mc

@@ -105,4 +105,14 @@ public:
     virtual void LookHotDogPlace() = 0;
 };
 
+// What the court earns without the player, as its payments tell it: the bills of truck-line customers and
+// of seated customers whose meal a waiter bot handed over. The away earnings claim it and measure a rate.
+class IAwayMeter {
+public:
+    static constexpr const char* kTypeName = "AwayEarnings";
+    static eng::Instance<IAwayMeter> instance;
+    virtual ~IAwayMeter() = default;
+    virtual void paidWithoutPlayer(int bills) = 0;
+};
+
 }  // namespace mc

@@ -63,10 +63,16 @@ void AIcontroller::SendAItoFinish() {
     AImoneyDrop* pay = gameObject()->GetComponent<AImoneyDrop>();
     ICreatableAI* source = _creatableAI.get();
     if (_aItruckEat) {
-        if (pay) pay->StartMoneyDrop(pay->moneyAmount(false), true, source);
+        if (pay) {
+            pay->withoutPlayer = true;
+            pay->StartMoneyDrop(pay->moneyAmount(false), true, source);
+        }
         return;
     }
-    if (pay) pay->StartMoneyDrop(pay->moneyAmount(true), true, source);
+    if (pay) {
+        pay->withoutPlayer = _aItableEat && _aItableEat->servedByBot;
+        pay->StartMoneyDrop(pay->moneyAmount(true), true, source);
+    }
     if (source) source->CustomerEatAlready();
 }
 

@@ -35,6 +35,8 @@ eng::Routine AImoneyDrop::DropMoneyWithDelay(int amount, ICreatableAI* _creatabl
         MoneyStackable* bill = createBill(this, moneyStackable);
         if (!bill) co_return;
         ++billsCreated_;
+        if (withoutPlayer)
+            if (IAwayMeter* meter = IAwayMeter::instance.get()) meter->paidWithoutPlayer(1);
         bill->StartMove(to);
     }
 }
@@ -56,7 +58,7 @@ std::optional<std::string> AImoneyDrop::paymentCutShort(const std::vector<eng::V
 
 void AImoneyDrop::reflect(eng::FieldIO& io) {
     io("moneyToDrop", moneyToDrop)("moneyStackable", moneyStackable)("VIP", VIP);
-    if (!io.reading()) io("billsCreated", billsCreated_);
+    if (!io.reading()) io("billsCreated", billsCreated_)("withoutPlayer", withoutPlayer);
 }
 
 void AImoneyDrop::validate(std::vector<std::string>& problems) const {

@@ -17,6 +17,9 @@ public:
     eng::Prefab moneyToDrop;     // coin, for the variant that throws them all at once
     eng::Prefab moneyStackable;  // bill
     bool VIP = false;
+    // The court earned this payment without the player (a truck line, or a table a bot served): each bill
+    // is told to the away meter as it is made.
+    bool withoutPlayer = false;
 
     // Bills this customer pays, seated or at a truck, as the scene registry says now.
     int moneyAmount(bool sitting) const;

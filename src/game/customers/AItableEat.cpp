@@ -83,7 +83,8 @@ eng::Routine AItableEat::StartEatingDelay() {
 void AItableEat::reflect(eng::FieldIO& io) {
     io("_tableEvent", _tableEvent);
     if (!io.reading())
-        io("turnSpeed", turnSpeed)("eatTime", eatTime)("MyTableID", MyTableID)("botIndex", botIndex);
+        io("turnSpeed", turnSpeed)("eatTime", eatTime)("MyTableID", MyTableID)("botIndex", botIndex)(
+            "servedByBot", servedByBot);
 }
 
 }  // namespace mc

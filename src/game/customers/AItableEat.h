@@ -21,6 +21,8 @@ public:
     static constexpr float kEatDelay = 0.5f;
 
     TableEvent _tableEvent = TableEvent::Idle;
+    // Its meal came from a waiter bot: what it pays, the court earned without the player.
+    bool servedByBot = false;
 
     void SetParameters(eng::Object* lookPlace, ICreatableAI* _creatableAI);
     void StartEating();

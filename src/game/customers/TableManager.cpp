@@ -78,7 +78,10 @@ bool TableManager::MealGiven() {
     if (currentIndex < 0) return false;
     if (SeatData* data = seatAt(size_t(currentIndex)))
         if (AIcontroller* c = data->currentAI.get())
-            if (AItableEat* eat = c->tableEat()) eat->StartEating();
+            if (AItableEat* eat = c->tableEat()) {
+                eat->servedByBot = botServing_;
+                eat->StartEating();
+            }
     seatsCondition[size_t(currentIndex)] = kEating;
     return true;
 }
@@ -86,7 +89,9 @@ bool TableManager::MealGiven() {
 void TableManager::VereyimAbime(CharacterStackManager* _characterStackManager) {
     SeatData* data = currentIndex < 0 ? nullptr : seatAt(size_t(currentIndex));
     if (!data || !_characterStackManager) return;
+    botServing_ = !_characterStackManager->RealPlayer;
     _characterStackManager->mealGiven(data->sandwichPlace.get(), _mealType, this);
+    botServing_ = false;
 }
 
 void TableManager::reflect(eng::FieldIO& io) {

@@ -55,6 +55,8 @@ private:
     bool postPending_ = false;  // shown before the spawner was there to ask
     std::array<int, kMaxSeats> seatsCondition{kNoSeat, kNoSeat, kNoSeat, kNoSeat};
     int currentIndex = 0;
+    // The carrier handing a meal over through VereyimAbime is a bot.
+    bool botServing_ = false;
 };
 
 }  // namespace mc

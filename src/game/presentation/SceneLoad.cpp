@@ -6,6 +6,7 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "game/presentation/LoadingScreen.h"
+#include "game/presentation/Renovation.h"
 
 namespace mc {
 
@@ -24,12 +25,18 @@ void SceneLoad::OnTriggerEnter(eng::Collider* other) {
         StartCoroutine(AfterWaiting());
         return;
     }
-    if (!startChange()) changeFailed("the build lists no scenes");
+    goOn();
 }
 
 eng::Routine SceneLoad::AfterWaiting() {
     for (const eng::Object* wait = waitFor.get(); wait && wait->activeInHierarchy(); wait = waitFor.get())
         co_await eng::NextFrame{};
+    goOn();
+}
+
+void SceneLoad::goOn() {
+    // The last level's exit may offer a renovation first: its card then leads on, either way.
+    if (Renovation* renovation = Renovation::instance.get(); renovation && renovation->offer()) return;
     if (!startChange()) changeFailed("the build lists no scenes");
 }
 

@@ -9,6 +9,7 @@ namespace mc {
 // On the player's character: walking into the scene's exit (a trigger tagged "Scene") loads the next scene
 // of the build, the first after the last, behind the loading overlay. Once per scene, unless the change
 // fails: then the exit comes back, the player is told why, and stepping off and on again tries once more.
+// In the build's last level the exit first offers a renovation (Renovation), whose card leads on.
 class SceneLoad : public eng::Component {
     ENG_COMPONENT(SceneLoad)
 public:
@@ -31,6 +32,7 @@ public:
 private:
     eng::Routine LoadYourAsyncScene(int sceneIndex);
     eng::Routine AfterWaiting();
+    void goOn();
     bool startChange();
     void changeFailed(const std::string& reason);
     bool touches(eng::Object* exit) const;
