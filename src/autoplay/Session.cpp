@@ -20,7 +20,10 @@
 #include "game/player/CharacterStackManager.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/presentation/AwayEarnings.h"
+#include "game/presentation/Renovation.h"
 #include "game/save/SavedCourt.h"
+#include "game/save/SavedPiles.h"
 #include "game/staff/PlayerAIMove.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
@@ -101,7 +104,8 @@ std::string seconds(double t) {
 
 }  // namespace
 
-Session::Session(std::vector<std::string> build) : ticketAtStart_(savefile::lastTicket()) {
+Session::Session(std::vector<std::string> build)
+    : collectedBefore_(AwayEarnings::collectedTotal()), ticketAtStart_(savefile::lastTicket()) {
     player_.build = std::move(build);
 }
 
@@ -202,6 +206,50 @@ void Session::watchCards(eng::World& w, double t) {
     }
 }
 
+// The court beyond the level: what the welcome-back card showed and credited for each absence, and each
+// renovation, its wallet checked.
+void Session::watchCourt(eng::World& w, double t) {
+    const std::int64_t collected = AwayEarnings::collectedTotal();
+    fromCard_ = collected - collectedBefore_;
+    collectedBefore_ = collected;
+    if (fromCard_ != 0) {
+        if (timeline_.absences.empty())
+            timeline_.creditedUnasked += fromCard_;
+        else
+            timeline_.absences.back().credited += fromCard_;
+    }
+    if (AwayEarnings* away = AwayEarnings::instance.get(); away && away->cardShowing() &&
+                                                           !timeline_.absences.empty()) {
+        TimeAway& a = timeline_.absences.back();
+        if (a.shown == 0) a.shown = away->cardAmount(), a.shownSeconds = away->cardSeconds();
+    }
+    const int renovations = SavedCourt::get().renovations;
+    if (renovations_ >= 0 && renovations > renovations_) {
+        char what[64];
+        std::snprintf(what, sizeof what, "Renovation %d (income \u00d7%g)", renovations, SavedCourt::multiplier());
+        timeline_.milestones.push_back({t, scene_, Milestone::Kind::Renovate, what, 0});
+        if (w.serial() == world_) checkRenovation(w, t);
+    }
+    renovations_ = renovations;
+}
+
+// The renovation credits what was on its way to the wallet and on every level's piles, then keeps the
+// wallet or empties it, as the level's Renovation says: nothing else moves the wallet in its frame.
+void Session::checkRenovation(eng::World& w, double t) {
+    renovatedWorld_ = w.serial();
+    const Renovation* r = Renovation::instance.get();
+    PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
+    const std::int64_t now = wallet ? wallet->TotalMoney() : 0;
+    const bool keep = !r || r->keepWallet;
+    std::int64_t expected = keep ? walletBefore_ + flyingBefore_ + keptBefore_ + fromCard_ : 0;
+    expected = std::min<std::int64_t>(expected, std::numeric_limits<std::int32_t>::max());
+    if (now != expected)
+        fail(t, "the renovation left " + std::to_string(now) + " in the wallet, but it held " +
+                    std::to_string(walletBefore_) + " with " + std::to_string(flyingBefore_) +
+                    " on its way and " + std::to_string(keptBefore_) + " on the piles, and " +
+                    (keep ? "keeps the wallet" : "empties the wallet"));
+}
+
 void Session::watchPurchases(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!u.hasStarted()) return;
@@ -232,14 +280,12 @@ void Session::afterFrame(eng::World& w, double t) {
     dt_ = t - lastT_;
     lastT_ = t;
     // Before the scene it leads to starts: the levels after it are the next pass.
-    const int renovations = SavedCourt::get().renovations;
-    if (renovations_ >= 0 && renovations > renovations_) {
-        char what[64];
-        std::snprintf(what, sizeof what, "Renovation %d (income \u00d7%g)", renovations, SavedCourt::multiplier());
-        timeline_.milestones.push_back({t, scene_, Milestone::Kind::Renovate, what, 0});
-    }
-    renovations_ = renovations;
+    watchCourt(w, t);
     if (w.serial() != world_) startScene(w, t);
+    if (w.serial() == renovatedWorld_) {
+        afterMoney(w, t);
+        return;
+    }
 
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
     // the bills customers pay and the coins throwers throw.
@@ -277,6 +323,9 @@ void Session::afterFrame(eng::World& w, double t) {
     PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
     const std::int64_t room = std::int64_t(std::numeric_limits<std::int32_t>::max()) - walletBefore_;
     walletBefore_ = wallet ? wallet->TotalMoney() : 0;
+    // The welcome-back card credits money no customer paid here: the court earned it while the player
+    // was away.
+    baseValue_ += fromCard_;
     std::int64_t value = moneyValue(w);
     std::int64_t expected =
         baseValue_ + (billsPaid_ + coinsThrown_) * PlayerMoneyData::imageValue() - turnedAwayHere_;
@@ -292,8 +341,15 @@ void Session::afterFrame(eng::World& w, double t) {
                     std::to_string(coinsThrown_) + " coins since" +
                     (turnedAwayHere_ ? ", and a full wallet turned away " + std::to_string(turnedAwayHere_)
                                      : std::string()));
+    flyingBefore_ = 0;
+    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { flyingBefore_ += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
+    keptBefore_ = SavedPiles::total() * PlayerMoneyData::imageValue();
 
     watchPurchases(w, t);
+    afterMoney(w, t);
+}
+
+void Session::afterMoney(eng::World& w, double t) {
     watchCards(w, t);
 
     // Served customers: each one that starts eating, at a table or a truck.

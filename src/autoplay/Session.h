@@ -63,6 +63,10 @@ private:
     std::int64_t moneyValue(eng::World& w);
     void watchPurchases(eng::World& w, double t);
     void watchCards(eng::World& w, double t);
+    void watchCourt(eng::World& w, double t);
+    // The checks after money's: customers served and waiting, the objects, the hooks, the samples.
+    void afterMoney(eng::World& w, double t);
+    void checkRenovation(eng::World& w, double t);
 
     AutoPlayer player_;
     Timeline timeline_;
@@ -93,6 +97,14 @@ private:
     int bots_ = 0;
     std::int64_t earned_ = 0;  // what customers and throwers paid over the run
     int renovations_ = -1;  // the court's, as last seen (-1: not yet)
+    // The world renovated out of: it runs on behind the loading overlay, its piles shut and its record
+    // new, until the first level replaces it; its money is not checked meanwhile.
+    std::uint64_t renovatedWorld_ = 0;
+    // Money credited by the welcome-back card (AwayEarnings::collectedTotal) as last seen, and this frame.
+    std::int64_t collectedBefore_ = 0, fromCard_ = 0;
+    // At the last check: what the images still flying and the bills kept on piles (every level's) were
+    // worth, which a renovation credits to the wallet.
+    std::int64_t flyingBefore_ = 0, keptBefore_ = 0;
     // How long each card has shown without a break, by its object's path.
     std::map<std::string, double> cardsShown_;
     // The writer's ticket when the run began: a run that saved nothing has no file of its own to check.

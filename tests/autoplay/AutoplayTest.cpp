@@ -29,6 +29,7 @@
 #include "game/player/MoveAbleMeal.h"
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedCourt.h"
 #include "runner/InputScript.h"
 #include "runner/Sim.h"
 #include "support/FreshStart.h"
@@ -240,8 +241,10 @@ TEST(AutoplayChecks, AReturningPlayersTablesAreNotNewMoney) {
 }
 
 // The last level's exit finishes it, as the balance counts it: the player buys it once every table is open,
-// but does not walk through it back to the first level.
-TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
+// walks out through it and renovates, and plays on in the first level of the second pass, every payment
+// worth half as much again; the checks hold through it (the wallet kept with the money on its way and on
+// the piles, nothing stuck). From a save near the end, the cheap way through a renovation.
+TEST(Autoplay, BuysTheLastLevelsExitWalksOutAndRenovates) {
     AutoRun r;
     startFrom(r, [](mc::SaveLoadSystem& rec) {
         rec.CurrentTutorialStage = mc::Tutorial::kStages;
@@ -250,8 +253,20 @@ TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
     });
     ASSERT_EQ(r.run("level-2", 150, 1.0 / 30), "");
     EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-2"), 1) << "the exit bought";
-    EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-1"), 0) << "and not walked through";
-    EXPECT_EQ(r.scenes.world().sceneName, "level-2");
+    EXPECT_EQ(r.count(Milestone::Kind::Renovate, "level-2"), 1);
+    EXPECT_EQ(r.scenes.world().sceneName, "level-1");
+    EXPECT_EQ(mc::SavedCourt::get().renovations, 1);
+    EXPECT_EQ(mc::PlayerMoneyData::imageValue(), 30);
+    EXPECT_GE(r.count(Milestone::Kind::Unlock, "level-1"), 1) << "the second pass plays on";
+    const mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    EXPECT_EQ(rec.CurrentTutorialStage, mc::Tutorial::kStages);
+    for (int t = 20; t < 40; ++t) EXPECT_EQ(rec.TableUnlock[size_t(t)], -1) << "level 2's table " << t;
+    auto paces = mc::autoplay::levelPaces(r.session.timeline());
+    ASSERT_EQ(paces.size(), 2u);
+    EXPECT_EQ(paces[1].scene, "level-1");
+    EXPECT_EQ(paces[1].pass, 2);
+    ASSERT_FALSE(r.session.timeline().samples.empty());
+    EXPECT_EQ(r.session.timeline().samples.back().multiplier, 1.5);
 }
 
 // Hands that hold more boxes than the containers take stay full: the player can carry no meal, and with
