@@ -269,6 +269,61 @@ TEST(Autoplay, BuysTheLastLevelsExitWalksOutAndRenovates) {
     EXPECT_EQ(r.session.timeline().samples.back().multiplier, 1.5);
 }
 
+// Time away through the runner, the autoplayer collecting the card: a court with a hired bot and truck
+// lines pays for an hour within the cap, in one amount the card shows and the wallet takes (the money
+// checks counting it); a clock run backwards pays nothing more; a court with neither pays nothing.
+TEST(Autoplay, CollectsWhatTheCourtEarnedAwayAndNothingForAClockRunBackwards) {
+    AutoRun r;
+    // Every table open and money for the rest: the player hires and buys truck lines in its first minute.
+    startFrom(r, [](mc::SaveLoadSystem& rec) {
+        rec.CurrentTutorialStage = mc::Tutorial::kStages;
+        open(rec, 1, 19);
+        rec.TotalMoney = 20000;
+    });
+    ASSERT_EQ(r.run("level-1", 300, 1.0 / 30, {}, {{3600, 200}, {-3600, 250}}), "");
+    const auto& away = r.session.timeline().absences;
+    ASSERT_EQ(away.size(), 2u);
+    EXPECT_GE(r.count(Milestone::Kind::Hire, "level-1"), 1);
+    EXPECT_GT(away[0].shown, 0);
+    EXPECT_EQ(away[0].shownSeconds, 3600) << "under the cap, the whole hour";
+    EXPECT_EQ(away[0].credited, away[0].shown) << "collected";
+    EXPECT_GT(away[0].activePerMinute, 0);
+    EXPECT_EQ(away[1].shown, 0);
+    EXPECT_EQ(away[1].credited, 0);
+    EXPECT_EQ(mc::SavedCourt::get().owed, 0);
+
+    AutoRun alone;
+    ASSERT_EQ(alone.run("level-1", 60, 1.0 / 30, {}, {{3600, 40}}), "");
+    ASSERT_EQ(alone.session.timeline().absences.size(), 1u);
+    EXPECT_EQ(alone.count(Milestone::Kind::Hire, "level-1"), 0);
+    EXPECT_EQ(alone.session.timeline().absences[0].shown, 0) << "no bot, no truck: nothing earned away";
+}
+
+// A card the player never gets past has stopped the game for it: the welcome back left showing breaks
+// the run once it has shown longer than a player takes to read it.
+TEST(AutoplayChecks, ACardLeftShowingBreaksTheRun) {
+    AutoRun r;
+    startFrom(r, [](mc::SaveLoadSystem& rec) { rec.CurrentTutorialStage = mc::Tutorial::kStages; });
+    mc::SavedCourt::update([](mc::Court& c) {
+        c.owed = 500;  // owed since a session killed before collecting
+        c.owedSeconds = 3600;
+    });
+    mc::SaveLoadSystem::waitForWrites();
+    r.drive = false;
+    std::string broken = r.run("level-1", Session::kCardBound + 5);
+    EXPECT_NE(broken.find("the card AwayCanvas/Card has shown for"), std::string::npos) << broken;
+
+    AutoRun played;  // the same, played: the card is collected, $500 from nowhere that the checks allow
+    startFrom(played, [](mc::SaveLoadSystem& rec) { rec.CurrentTutorialStage = mc::Tutorial::kStages; });
+    mc::SavedCourt::update([](mc::Court& c) {
+        c.owed = 500;
+        c.owedSeconds = 3600;
+    });
+    mc::SaveLoadSystem::waitForWrites();
+    EXPECT_EQ(played.run("level-1", Session::kCardBound + 5), "");
+    EXPECT_EQ(played.session.timeline().creditedUnasked, 500);
+}
+
 // Hands that hold more boxes than the containers take stay full: the player can carry no meal, and with
 // no one else to take the station's pizzas the container never empties. It fetches only what fits.
 TEST(Autoplay, FetchesNoMoreBoxesThanTheContainersTake) {
