@@ -713,7 +713,8 @@ def level_goal(si, tutorial):
     return [{"name": "GoalCanvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 3}, goal],
              "children": [line, card]}]
 
-AWAY = {"awayShare": 0.5, "awayCapSeconds": 7200, "minAbsenceSeconds": 120, "rateWindowSeconds": 300,
+# A tenth of what the court earns alone: an hour away pays a few minutes of play (content/README.md, Balance).
+AWAY = {"awayShare": 0.1, "awayCapSeconds": 7200, "minAbsenceSeconds": 120, "rateWindowSeconds": 300,
         "heartbeatSeconds": 10}
 
 def away_card(si):
