@@ -1,6 +1,7 @@
 #include "runner/Sim.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -45,29 +46,30 @@ std::optional<int> startRunCommand(RunCommand command, const std::vector<std::st
 }
 
 namespace {
+RunWallClock* g_heldClock = nullptr;
+}  // namespace
 
-// The wall clock of a run, in place of the device's while it lives.
-class SimWallClock {
-public:
-    explicit SimWallClock(double start) : start_(start), now_(start) {
-        eng::Application::setWallClock([this] { return now_; });
-    }
-    ~SimWallClock() { eng::Application::setWallClock(nullptr); }
-    SimWallClock(const SimWallClock&) = delete;
-    SimWallClock& operator=(const SimWallClock&) = delete;
+RunWallClock::RunWallClock() : outer_(g_heldClock) { g_heldClock = this; }
+RunWallClock::~RunWallClock() {
+    g_heldClock = outer_;
+    if (!outer_) eng::Application::setWallClock(nullptr);
+}
+RunWallClock* RunWallClock::held() { return g_heldClock; }
+void RunWallClock::start(double at) {
+    start_ = now_ = at;
+    shift_ = 0;
+    eng::Application::setWallClock([this] { return now_; });
+}
+void RunWallClock::at(double runTime) { now_ = start_ + shift_ + runTime; }
+void RunWallClock::away(double seconds, double runTime) {
+    shift_ += seconds;
+    at(runTime);
+}
 
-    void at(double runTime) { now_ = start_ + shift_ + runTime; }
-    void away(double seconds, double runTime) {
-        shift_ += seconds;
-        at(runTime);
-    }
-
-private:
-    double start_, shift_ = 0, now_;
-};
+namespace {
 
 // The game closed at `t` as a quit closes it, the player away for `seconds`, and the game started again.
-void closeAndStartAgain(const RunOptions& o, eng::SceneManager& scenes, SimWallClock& clock, double seconds,
+void closeAndStartAgain(const RunOptions& o, eng::SceneManager& scenes, RunWallClock& clock, double seconds,
                         double t) {
     eng::World& old = scenes.world();
     const std::string next = old.buildIndex >= 0 ? CurrentLevel::read(scenes.content()) : old.sceneName;
@@ -106,7 +108,8 @@ void runSim(const RunOptions& o, eng::SceneManager& scenes, const std::vector<Sc
     // Without an absence asked for, a run on an old data folder starts when its court was last seen, and
     // so pays for none.
     double clockStart = SavedCourt::get().leftAt;
-    if (!(clockStart > 0)) clockStart = eng::Application::wallClock();
+    if (!(clockStart > 0))
+        clockStart = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::vector<Absence> later;
     for (const Absence& a : o.away) {
         if (a.beforeRun())
@@ -115,7 +118,10 @@ void runSim(const RunOptions& o, eng::SceneManager& scenes, const std::vector<Sc
             later.push_back(a);
     }
     std::stable_sort(later.begin(), later.end(), [](const Absence& a, const Absence& b) { return a.at < b.at; });
-    SimWallClock clock(clockStart);
+    // Under a clock the caller holds, the run's time stays after the run; else the device's is back at its end.
+    std::optional<RunWallClock> own;
+    RunWallClock& clock = RunWallClock::held() ? *RunWallClock::held() : own.emplace();
+    clock.start(clockStart);
     // Phases are timed only for a caller that keeps the totals: the clock reads can cost more than a frame.
     scenes.onNewWorld = [&o, profile](eng::World& w) {
         w.setScreenSize(o.width, o.height);

@@ -24,6 +24,27 @@ struct RunHooks {
     std::function<void(eng::World&, double)> beforeFrame, afterFrame;
     std::function<void(eng::World&, double, const Absence&)> afterAbsence;
 };
+// The wall clock of runs. While one lives, a run made under it leaves the clock at the time the run reached
+// until it goes, when the device's clock is back: a command that ends the run's world after the run (its
+// dump taken) holds one around the world, so the world's last hooks (the court's heartbeat) are on the
+// run's time too. A run made under none gives the device's clock back as it ends.
+class RunWallClock {
+public:
+    RunWallClock();
+    ~RunWallClock();
+    RunWallClock(const RunWallClock&) = delete;
+    RunWallClock& operator=(const RunWallClock&) = delete;
+    static RunWallClock* held();
+
+    void start(double at);
+    void at(double runTime);
+    void away(double seconds, double runTime);
+
+private:
+    double start_ = 0, shift_ = 0, now_ = 0;
+    RunWallClock* outer_;
+};
+
 // The run's wall clock (Application::wallClock) moves with its frames, a frame's dt at a time, so a run
 // is the same whenever it runs: it starts where the data folder's court was last seen (Court::leftAt),
 // else at the real time, plus the absences before the run; an absence at AT closes the game there as a

@@ -68,6 +68,8 @@ int runSimCommand(int argc, char** argv) {
     RunOptions o;
     std::vector<ScriptEvent> script;
     if (auto exit = startRunCommand(RunCommand::Sim, args, o, script)) return *exit;
+    // Outlives the scenes: the world the run leaves ends on the run's clock, after the dump.
+    RunWallClock clock;
     eng::SceneManager scenes(eng::Content::shared());
     // As in play: a run through a scene's exit leaves the next level in the data folder.
     CurrentLevel::follow(scenes);

@@ -134,7 +134,7 @@ using simaway::only;
 using simaway::seen;
 
 // The clock steps a frame's time with each frame, from the real time on a folder that has never seen the
-// court; the device's clock is back after the run.
+// court, to the end of the run's world; the device's clock is back after the run.
 TEST(SimAway, TheRunsClockMovesWithItsFramesAndTheDevicesComesBackAfter) {
     simaway::AwayCourt c;
     const double before = simaway::realNow();
@@ -145,6 +145,9 @@ TEST(SimAway, TheRunsClockMovesWithItsFramesAndTheDevicesComesBackAfter) {
     EXPECT_LE(updates[0].clock, simaway::realNow() + 1);
     for (size_t i = 1; i < updates.size(); ++i) EXPECT_EQ(updates[i].clock - updates[i - 1].clock, 0.5);
     EXPECT_EQ(only("start")[0].clock, updates[0].clock);
+    // The world the run leaves ends after its dump, still on the run's clock.
+    ASSERT_EQ(only("destroy").size(), 1u);
+    EXPECT_EQ(only("destroy")[0].clock, updates[0].clock + 2);
     EXPECT_LT(std::fabs(eng::Application::wallClock() - simaway::realNow()), 5);
 }
 
