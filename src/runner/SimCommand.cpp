@@ -19,6 +19,7 @@
 #include "game/player/CharacterMover.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedCourt.h"
 #include "runner/Sim.h"
 #include "runner/Usage.h"
 
@@ -135,6 +136,18 @@ int runSimCommand(int argc, char** argv) {
         std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
                   << session->served() << " customers served, " << session->timeline().milestones.size()
                   << " purchases and scene changes";
+        int renovations = 0;
+        for (const auto& m : session->timeline().milestones)
+            renovations += m.kind == autoplay::Milestone::Kind::Renovate;
+        if (renovations > 0)
+            std::cerr << "; " << renovations << (renovations == 1 ? " renovation" : " renovations") << ", income x"
+                      << SavedCourt::multiplier();
+        if (!session->timeline().absences.empty()) {
+            std::int64_t credited = session->timeline().creditedUnasked;
+            for (const auto& a : session->timeline().absences) credited += a.credited;
+            std::cerr << "; " << session->timeline().absences.size() << " time(s) away, " << credited
+                      << " credited for them";
+        }
         if (session->turnedAwayByAFullWallet() > 0)
             std::cerr << "; " << session->turnedAwayByAFullWallet()
                       << " collected while the wallet held all it can (not added)";
