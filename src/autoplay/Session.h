@@ -96,7 +96,7 @@ private:
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
     int bots_ = 0;
     std::int64_t earned_ = 0;  // what customers and throwers paid over the run
-    int renovations_ = -1;  // the court's, as last seen (-1: not yet)
+    int renovations_ = -1;     // the court's, as last seen (-1: not yet)
     // The world renovated out of: it runs on behind the loading overlay, its piles shut and its record
     // new, until the first level replaces it; its money is not checked meanwhile.
     std::uint64_t renovatedWorld_ = 0;

@@ -16,7 +16,7 @@ struct Sample {
     // Share of the last second the player, and the hired bots on average, spent with nothing to do.
     double playerIdle = 0;
     double botIdle = 0;
-    int bots = 0;  // bots hired in the scene
+    int bots = 0;           // bots hired in the scene
     double multiplier = 1;  // the court's income multiplier (renovations)
     // What customers and throwers have paid since the run began (dollars): a running total.
     std::int64_t earned = 0;

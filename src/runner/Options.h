@@ -33,10 +33,10 @@ struct RunOptions {
     std::uint64_t seed = 1;
     std::string dataDir;
     std::string dumpFile;
-    bool hash = false;       // print the dump's FNV-1a hash instead of the dump
-    bool profile = false;    // print the per-phase profile table to stderr
-    bool autoplay = false;   // the built-in player plays instead of a script
-    std::string reportFile;  // the autoplayed run's economy report page
+    bool hash = false;          // print the dump's FNV-1a hash instead of the dump
+    bool profile = false;       // print the per-phase profile table to stderr
+    bool autoplay = false;      // the built-in player plays instead of a script
+    std::string reportFile;     // the autoplayed run's economy report page
     std::vector<Absence> away;  // in the order given
     int width = 1280, height = 720;
     // shot's own: the picture, the sound track, and the settings card drawn open.

@@ -56,7 +56,8 @@ struct AutoRun {
     std::string data = (tmp.path / "data").string();
 
     std::string run(const std::string& scene, double seconds, double dt = 1.0 / 60,
-                    std::function<void(eng::World&, double)> meddle = {}, std::vector<mc::Absence> away = {}) {
+                    std::function<void(eng::World&, double)> meddle = {},
+                    std::vector<mc::Absence> away = {}) {
         mc::RunOptions o;
         o.scene = scene;
         o.seconds = seconds;
@@ -64,7 +65,9 @@ struct AutoRun {
         o.dataDir = data;
         o.away = std::move(away);
         mc::RunHooks hooks;
-        hooks.afterAbsence = [&](eng::World& w, double t, const mc::Absence& a) { session.away(w, t, a.seconds); };
+        hooks.afterAbsence = [&](eng::World& w, double t, const mc::Absence& a) {
+            session.away(w, t, a.seconds);
+        };
         hooks.beforeFrame = [&](eng::World& w, double t) {
             if (drive) session.beforeFrame(w, t, dt);
             if (meddle) meddle(w, t);

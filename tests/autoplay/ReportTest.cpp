@@ -242,12 +242,18 @@ TEST(ReportPace, ARenovationStartsASecondPassOfTheLevels) {
     Timeline tl;
     tl.samples = {{1, "level-1", 0, 0}};
     tl.milestones = {
-        at(60, "level-1", Kind::Unlock, "Table 1"),   at(100, "level-1", Kind::Exit, "Exit"),
-        at(100, "level-2", Kind::Exit, Milestone::kArrived), at(200, "level-2", Kind::Unlock, "Table 1"),
-        at(300, "level-2", Kind::Exit, "Exit"),       at(310, "level-2", Kind::Renovate, "Renovation 1"),
-        at(310, "level-1", Kind::Exit, Milestone::kArrived), at(330, "level-1", Kind::Unlock, "Table 1"),
-        at(370, "level-1", Kind::Exit, "Exit"),       at(370, "level-2", Kind::Exit, Milestone::kArrived),
-        at(400, "level-2", Kind::Renovate, "Renovation 2"), at(420, "level-2", Kind::Unlock, "Table 1"),
+        at(60, "level-1", Kind::Unlock, "Table 1"),
+        at(100, "level-1", Kind::Exit, "Exit"),
+        at(100, "level-2", Kind::Exit, Milestone::kArrived),
+        at(200, "level-2", Kind::Unlock, "Table 1"),
+        at(300, "level-2", Kind::Exit, "Exit"),
+        at(310, "level-2", Kind::Renovate, "Renovation 1"),
+        at(310, "level-1", Kind::Exit, Milestone::kArrived),
+        at(330, "level-1", Kind::Unlock, "Table 1"),
+        at(370, "level-1", Kind::Exit, "Exit"),
+        at(370, "level-2", Kind::Exit, Milestone::kArrived),
+        at(400, "level-2", Kind::Renovate, "Renovation 2"),
+        at(420, "level-2", Kind::Unlock, "Table 1"),
     };
     auto paces = levelPaces(tl);
     ASSERT_EQ(paces.size(), 5u);
@@ -280,9 +286,10 @@ TEST(ReportCourt, RenovationsAndAbsencesWithWhatTheyPaid) {
               "| 5:10 | level-2 | Renovation 1 (income \u00d71.5) |  |\n"
               "| 6:40 | level-1 | Clock ran back | -600 s away; the card showed $0 for 0 s, $0 credited |\n");
     const std::string html = reportHtml(tl, "run");
-    EXPECT_NE(html.find("1 renovation(s) &middot; income &times;1.5 at the end &middot; 2 absence(s) &middot; "
-                        "$1800 credited for time away"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("1 renovation(s) &middot; income &times;1.5 at the end &middot; 2 absence(s) &middot; "
+                  "$1800 credited for time away"),
+        std::string::npos);
     EXPECT_NE(html.find("<td>Clock ran back</td>"), std::string::npos);
     EXPECT_EQ(nestingFault(html), "");
     EXPECT_EQ(courtTable(fixture()), "");

@@ -210,7 +210,8 @@ TEST(RunOptions, AwayTakesSecondsEitherWayAndAGameTimeWithinTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE("--away \"" + c.value + "\"");
         mc::RunOptions o;
-        const std::string err = mc::parseSimOptions({"--scene", "s", "--seconds", "60", "--away", c.value}, o);
+        const std::string err =
+            mc::parseSimOptions({"--scene", "s", "--seconds", "60", "--away", c.value}, o);
         if (!c.ok) {
             EXPECT_EQ(err, problem);
             continue;
@@ -225,10 +226,10 @@ TEST(RunOptions, AwayTakesSecondsEitherWayAndAGameTimeWithinTheRun) {
     EXPECT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "10", "--away", "3600@30"}, o),
               "--away at game time 30 is past the run's end (--seconds 10)");
     mc::RunOptions many;
-    ASSERT_EQ(mc::parseSimOptions({"--away", "-5@8", "--scene", "s", "--away", "3600", "--seconds", "10", "--away",
-                                   "60@2"},
-                                  many),
-              "");
+    ASSERT_EQ(
+        mc::parseSimOptions(
+            {"--away", "-5@8", "--scene", "s", "--away", "3600", "--seconds", "10", "--away", "60@2"}, many),
+        "");
     ASSERT_EQ(many.away.size(), 3u);
     EXPECT_EQ(many.away[0].seconds, -5);
     EXPECT_EQ(many.away[0].at, 8);

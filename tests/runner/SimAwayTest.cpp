@@ -108,8 +108,9 @@ struct AwayCourt {
     std::string run(const std::string& scene, const std::string& data, std::vector<std::string> more,
                     bool press = false) {
         seen().clear();
-        std::vector<std::string> args = {"sim", "--scene", scene, "--dt", "0.5", "--data-dir", data,
-                                         "--dump", (tmp.path / "d.json").string()};
+        std::vector<std::string> args = {"sim",  "--scene", scene,
+                                         "--dt", "0.5",     "--data-dir",
+                                         data,   "--dump",  (tmp.path / "d.json").string()};
         args.insert(args.end(), more.begin(), more.end());
         if (press) args.insert(args.end(), {"--input", (tmp.path / "press.jsonl").string()});
         std::vector<char*> argv;
@@ -168,7 +169,8 @@ TEST(SimAway, AnAbsenceDuringTheRunClosesTheGameAndStartsItAgainLater) {
     ASSERT_GE(only("destroy").size(), 1u);
     EXPECT_EQ(only("destroy")[0].clock, c0 + 1);
     EXPECT_EQ(starts[1].clock, c0 + 1 + 3600);
-    EXPECT_EQ(starts[1].money, 5) << "the quit's save landed, and nothing of the old process stayed in memory";
+    EXPECT_EQ(starts[1].money, 5)
+        << "the quit's save landed, and nothing of the old process stayed in memory";
     EXPECT_EQ(only("update").back().clock, c0 + 3600 + 2.5);
     EXPECT_EQ(mc::SavedCourt::get().leftAt, c0 + 1);
 
