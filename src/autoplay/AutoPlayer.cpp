@@ -482,13 +482,11 @@ const std::vector<AutoPlayer::Rule>& AutoPlayer::rules() {
     using S = Situation;
     static const std::vector<Rule> table = {
         // What the court earned meanwhile, before anything else: the card covers the court until then.
-        {"collect the welcome-back card",
-         [](S& s) -> Object* { return shownButton(s.w, kCollectButton); },
+        {"collect the welcome-back card", [](S& s) -> Object* { return shownButton(s.w, kCollectButton); },
          [](S& s, Object* button) { return s.plan(Goal::Tap, button, "welcome back"); }},
 
         // Whenever the last level's exit offers it: the court starts again at a higher income.
-        {"renovate the court when offered",
-         [](S& s) -> Object* { return shownButton(s.w, kRenovateButton); },
+        {"renovate the court when offered", [](S& s) -> Object* { return shownButton(s.w, kRenovateButton); },
          [](S& s, Object* button) { return s.plan(Goal::Tap, button, "the court is finished"); }},
 
         {"put away the boxes in hand",
@@ -827,8 +825,7 @@ void AutoPlayer::drive(eng::World& w, double dt) {
         return;
     }
     // A card to tap comes first, whatever the plan was, also while the exit holds the player.
-    if (plan_.goal != Goal::Tap &&
-        (shownButton(w, kCollectButton) || shownButton(w, kRenovateButton))) {
+    if (plan_.goal != Goal::Tap && (shownButton(w, kCollectButton) || shownButton(w, kRenovateButton))) {
         plan_ = choose(w, v);
         onGoal_ = standing_ = sinceChoice_ = 0;
         path_.clear();

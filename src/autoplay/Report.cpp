@@ -84,8 +84,8 @@ std::string markersChart(const Timeline& tl) {
     for (auto& m : tl.milestones)
         markers.push_back({m.t, m.kind == Milestone::Kind::Upgrade ? "" : m.what, kindColor(m.kind)});
     std::vector<svg::LegendEntry> legend;
-    for (auto k : {Milestone::Kind::Unlock, Milestone::Kind::Upgrade, Milestone::Kind::Hire, Milestone::Kind::Exit,
-                   Milestone::Kind::Renovate})
+    for (auto k : {Milestone::Kind::Unlock, Milestone::Kind::Upgrade, Milestone::Kind::Hire,
+                   Milestone::Kind::Exit, Milestone::Kind::Renovate})
         legend.push_back({kindName(k), kindColor(k)});
     return svg::markerChart({"Purchases over time", "time (m:ss)", "", true}, markers, runLength(tl), legend);
 }
@@ -324,8 +324,9 @@ std::vector<CourtRow> courtRows(const Timeline& tl) {
                               a.seconds, (long long)a.shown, a.shownSeconds, (long long)a.credited);
         // As minutes of the play before it: what the reward is judged by.
         if (a.activePerMinute > 0 && n > 0 && size_t(n) < sizeof d)
-            std::snprintf(d + n, sizeof d - size_t(n), "; play earned $%.0f a minute before: %.1f min of play",
-                          a.activePerMinute, double(a.shown) / a.activePerMinute);
+            std::snprintf(d + n, sizeof d - size_t(n),
+                          "; play earned $%.0f a minute before: %.1f min of play", a.activePerMinute,
+                          double(a.shown) / a.activePerMinute);
         rows.push_back({a.t, a.scene, a.seconds < 0 ? "Clock ran back" : "Away", d});
     }
     std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.t < b.t; });
@@ -360,7 +361,9 @@ std::string courtTable(const Timeline& tl) {
     auto rows = courtRows(tl);
     if (rows.empty()) return {};
     std::string s = "| time | scene | what | detail |\n|---:|---|---|---|\n";
-    for (auto& r : rows) s += "| " + clock(r.t) + " | " + cell(r.scene) + " | " + cell(r.what) + " | " + cell(r.detail) + " |\n";
+    for (auto& r : rows)
+        s += "| " + clock(r.t) + " | " + cell(r.scene) + " | " + cell(r.what) + " | " + cell(r.detail) +
+             " |\n";
     return s;
 }
 
@@ -372,8 +375,7 @@ std::string reportHtml(const Timeline& tl, const std::string& title) {
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
            escape(title) + "</title><style>" + kStyle + "</style></head><body><main>\n<h1>" + escape(title) +
            "</h1>\n" + summaryHtml(tl) + "<h2>Renovations and time away</h2>\n" + courtHtml(tl) +
-           section("Wallet", walletChart(tl)) +
-           section("Unlocks and purchases", markersChart(tl)) +
+           section("Wallet", walletChart(tl)) + section("Unlocks and purchases", markersChart(tl)) +
            section("Customers served per minute", servedChart(tl)) +
            section("Idle share, player and bots", idleChart(tl)) + "<h2>Milestones</h2>\n" +
            milestonesHtml(tl) + "</main></body></html>\n";

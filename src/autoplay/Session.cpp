@@ -18,10 +18,10 @@
 #include "game/money/PlayerMoneyData.h"
 #include "game/money/TableUnlock.h"
 #include "game/player/CharacterStackManager.h"
-#include "game/save/SaveFile.h"
-#include "game/save/SaveLoadSystem.h"
 #include "game/presentation/AwayEarnings.h"
 #include "game/presentation/Renovation.h"
+#include "game/save/SaveFile.h"
+#include "game/save/SaveLoadSystem.h"
 #include "game/save/SavedCourt.h"
 #include "game/save/SavedPiles.h"
 #include "game/staff/PlayerAIMove.h"
@@ -121,7 +121,8 @@ void Session::fail(double t, const std::string& what) {
 std::int64_t Session::moneyValue(eng::World& w) {
     std::int64_t v = 0;
     if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v += wallet->TotalMoney();
-    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
+    w.each<MoneyMoveOnScreen>(
+        [&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
     w.each<MoneyDrop>(
         [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::imageValue(); });
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
@@ -218,15 +219,16 @@ void Session::watchCourt(eng::World& w, double t) {
         else
             timeline_.absences.back().credited += fromCard_;
     }
-    if (AwayEarnings* away = AwayEarnings::instance.get(); away && away->cardShowing() &&
-                                                           !timeline_.absences.empty()) {
+    if (AwayEarnings* away = AwayEarnings::instance.get();
+        away && away->cardShowing() && !timeline_.absences.empty()) {
         TimeAway& a = timeline_.absences.back();
         if (a.shown == 0) a.shown = away->cardAmount(), a.shownSeconds = away->cardSeconds();
     }
     const int renovations = SavedCourt::get().renovations;
     if (renovations_ >= 0 && renovations > renovations_) {
         char what[64];
-        std::snprintf(what, sizeof what, "Renovation %d (income \u00d7%g)", renovations, SavedCourt::multiplier());
+        std::snprintf(what, sizeof what, "Renovation %d (income \u00d7%g)", renovations,
+                      SavedCourt::multiplier());
         timeline_.milestones.push_back({t, scene_, Milestone::Kind::Renovate, what, 0});
         if (w.serial() == world_) checkRenovation(w, t);
     }
@@ -290,11 +292,13 @@ void Session::afterFrame(eng::World& w, double t) {
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
     // the bills customers pay and the coins throwers throw.
     w.each<MoneyStackable>([&](MoneyStackable& b) {
-        if (bills_.insert(b.gameObject()->id()).second) ++billsPaid_, earned_ += PlayerMoneyData::imageValue();
+        if (bills_.insert(b.gameObject()->id()).second)
+            ++billsPaid_, earned_ += PlayerMoneyData::imageValue();
     });
     std::erase_if(bills_, [&](const eng::ObjectId& id) { return !w.get(id); });
     w.each<MoneyDrop>([&](MoneyDrop& c) {
-        if (coins_.insert(c.gameObject()->id()).second) ++coinsThrown_, earned_ += PlayerMoneyData::imageValue();
+        if (coins_.insert(c.gameObject()->id()).second)
+            ++coinsThrown_, earned_ += PlayerMoneyData::imageValue();
     });
     std::erase_if(coins_, [&](const eng::ObjectId& id) { return !w.get(id); });
     // What a spot brings back from the record as it starts is not new money.
@@ -342,7 +346,8 @@ void Session::afterFrame(eng::World& w, double t) {
                     (turnedAwayHere_ ? ", and a full wallet turned away " + std::to_string(turnedAwayHere_)
                                      : std::string()));
     flyingBefore_ = 0;
-    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { flyingBefore_ += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
+    w.each<MoneyMoveOnScreen>(
+        [&](MoneyMoveOnScreen& m) { flyingBefore_ += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
     keptBefore_ = SavedPiles::total() * PlayerMoneyData::imageValue();
 
     watchPurchases(w, t);

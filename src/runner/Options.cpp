@@ -56,7 +56,8 @@ bool parseAbsence(const std::string& s, Absence& a) {
     if (!parseDecimal(s.substr(0, at), seconds) || std::fabs(seconds) > kMaxAwaySeconds) return false;
     if (at != std::string::npos) {
         const std::string t = s.substr(at + 1);
-        if (t.empty() || t[0] == '-' || !parseDecimal(t, when) || when < 0 || when > kMaxSeconds) return false;
+        if (t.empty() || t[0] == '-' || !parseDecimal(t, when) || when < 0 || when > kMaxSeconds)
+            return false;
     }
     a = {seconds, when};
     return true;

@@ -109,7 +109,8 @@ void runSim(const RunOptions& o, eng::SceneManager& scenes, const std::vector<Sc
     // so pays for none.
     double clockStart = SavedCourt::get().leftAt;
     if (!(clockStart > 0))
-        clockStart = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        clockStart =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::vector<Absence> later;
     for (const Absence& a : o.away) {
         if (a.beforeRun())
@@ -117,8 +118,10 @@ void runSim(const RunOptions& o, eng::SceneManager& scenes, const std::vector<Sc
         else
             later.push_back(a);
     }
-    std::stable_sort(later.begin(), later.end(), [](const Absence& a, const Absence& b) { return a.at < b.at; });
-    // Under a clock the caller holds, the run's time stays after the run; else the device's is back at its end.
+    std::stable_sort(later.begin(), later.end(),
+                     [](const Absence& a, const Absence& b) { return a.at < b.at; });
+    // Under a clock the caller holds, the run's time stays after the run; else the device's is back at its
+    // end.
     std::optional<RunWallClock> own;
     RunWallClock& clock = RunWallClock::held() ? *RunWallClock::held() : own.emplace();
     clock.start(clockStart);

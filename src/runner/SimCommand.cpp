@@ -100,7 +100,9 @@ int runSimCommand(int argc, char** argv) {
         if (session) {
             bool trace = std::getenv("MC_AUTOPLAY_TRACE") != nullptr;
             hooks.beforeFrame = [&](eng::World& w, double t) { session->beforeFrame(w, t, o.dt); };
-            hooks.afterAbsence = [&](eng::World& w, double t, const Absence& a) { session->away(w, t, a.seconds); };
+            hooks.afterAbsence = [&](eng::World& w, double t, const Absence& a) {
+                session->away(w, t, a.seconds);
+            };
             hooks.afterFrame = [&, trace, last = std::string()](eng::World& w, double t) mutable {
                 session->afterFrame(w, t);
                 if (trace && session->player().describe() != last) {
@@ -140,8 +142,8 @@ int runSimCommand(int argc, char** argv) {
         for (const auto& m : session->timeline().milestones)
             renovations += m.kind == autoplay::Milestone::Kind::Renovate;
         if (renovations > 0)
-            std::cerr << "; " << renovations << (renovations == 1 ? " renovation" : " renovations") << ", income x"
-                      << SavedCourt::multiplier();
+            std::cerr << "; " << renovations << (renovations == 1 ? " renovation" : " renovations")
+                      << ", income x" << SavedCourt::multiplier();
         if (!session->timeline().absences.empty()) {
             std::int64_t credited = session->timeline().creditedUnasked;
             for (const auto& a : session->timeline().absences) credited += a.credited;
