@@ -157,7 +157,13 @@ void AwayEarnings::Update() {
     const double window = std::max(1.0, double(rateWindowSeconds));
     while (!payments_.empty() && payments_.front().first <= played_ - window) payments_.pop_front();
     const double now = eng::Application::wallClock();
-    if (now - lastBeat_ >= double(heartbeatSeconds) || now < lastBeat_) heartbeat();
+    // Frames that stopped for a while (the page hidden, the device asleep) were an absence: counted here
+    // if the page's comeBack has not counted it first, never as a beat that would move its time on unpaid.
+    const double gap = now - lastBeat_;
+    if (gap >= std::max(double(minAbsenceSeconds), 3.0 * double(heartbeatSeconds)))
+        countAbsence();
+    else if (gap >= double(heartbeatSeconds) || now < lastBeat_)
+        heartbeat();
     // Also an amount a killed session left uncollected.
     if (cardAmount() > 0 && eng::Application::ownsDataFolder()) showCard();
 }

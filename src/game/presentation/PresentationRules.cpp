@@ -9,6 +9,7 @@
 #include "game/player/CharacterStackManager.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoadingScreen.h"
+#include "game/presentation/Renovation.h"
 #include "game/presentation/SceneLoad.h"
 #include "game/presentation/Tutorial.h"
 #include "game/upgrades/PlayerUpgradeController.h"
@@ -19,6 +20,7 @@ namespace {
 void presentationSingletons(const eng::World& w, std::vector<std::string>& problems) {
     atMostOne<CameraFollow>(w, problems);
     atMostOne<LoadingScreen>(w, problems);
+    atMostOne<Renovation>(w, problems);
 }
 
 void cameraNeedsCamera(const eng::World& w, std::vector<std::string>& problems) {

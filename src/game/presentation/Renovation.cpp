@@ -1,7 +1,6 @@
 #include "game/presentation/Renovation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "engine/Debug.h"
@@ -27,7 +26,7 @@ namespace {
 
 // Every table and spot of both levels locked and unpaid again, every upgrade back to its first level. The
 // tutorial's stage and its starting money stay as they are: the player has been through it.
-void renovateRecord(SaveLoadSystem& r) {
+void renovateTheRecord(SaveLoadSystem& r) {
     std::fill(r.TableUnlock.begin(), r.TableUnlock.end(), -1);
     std::fill(r.TableUnlockRemainMoney.begin(), r.TableUnlockRemainMoney.end(), -1);
     std::fill(r.upgrades.begin(), r.upgrades.end(), 0);
@@ -37,7 +36,7 @@ void renovateRecord(SaveLoadSystem& r) {
 // Whether a renovation made now would reach court.json with the record: a court whose file is blocked
 // (a thing in its place that could not be moved aside) rides with no file, and a renovated record without
 // its multiplier would be half a renovation. Asking names the record in memory as the court's.
-bool courtWritable() {
+bool courtTakesARenovation() {
     Court next = SavedCourt::get();
     ++next.renovations;
     const Court kept = SavedCourt::get();
@@ -135,7 +134,7 @@ void Renovation::Renovate() {
     std::string problem;
     if (first.empty()) {
         problem = "the build lists no scenes";
-    } else if (!courtWritable()) {
+    } else if (!courtTakesARenovation()) {
         problem = "the court's file cannot be written";
         // The look named the record in memory as the court's: handed over, it is.
         SaveLoadSystem::Save();
@@ -157,7 +156,7 @@ void Renovation::Renovate() {
     // job, each side file keeping the part that goes with the record still on disk. A kill anywhere in it
     // finds the old record with the old court and piles, or the new record with the new ones.
     SaveLoadSystem& record = SaveLoadSystem::held();
-    renovateRecord(record);
+    renovateTheRecord(record);
     SavedCourt::change([](Court& c) {
         ++c.renovations;
         // A new court earns nothing on its own yet.

@@ -278,6 +278,38 @@ TEST(AwayEarnings, CollectCreditsTheAmountOnceInOneSaveWithTheCourtsChange) {
     EXPECT_EQ(walletOf(g)->TotalMoney(), 100 + 3600);
 }
 
+// The page hidden for an hour while the game's frames stood still: the absence is counted once, whether the
+// next frame or the page's return comes first; a while shorter than the least absence is a plain beat.
+TEST(AwayEarnings, AnHourWithoutFramesIsCountedOnceWhicheverOfTheFrameAndTheReturnComesFirst) {
+    for (bool frameFirst : {true, false}) {
+        SCOPED_TRACE(frameFirst ? "the frame first" : "the return first");
+        AwayClock clock;
+        eng::Application::setOwnsDataFolder(true);
+        json scene = awayScene();
+        component(scene, "AwayCanvas", "AwayEarnings")["heartbeatSeconds"] = 10;
+        GameFixture g(scene, 1.0f / 30);
+        awayRestart(g, [&] {
+            mctest::saveRecord([](mc::SaveLoadSystem&) {});
+            leaveCourt({.scene = "test", .rate = 2, .leftAt = kNow - 10});
+        });
+        clock.now += 100;
+        g.step();
+        EXPECT_EQ(away(g)->cardAmount(), 0);
+        EXPECT_DOUBLE_EQ(courtOnDisk().leftAt, kNow + 100);
+        clock.now += 3600;
+        if (frameFirst) {
+            g.step();
+            away(g)->comeBack();
+        } else {
+            away(g)->comeBack();
+            g.step();
+        }
+        EXPECT_NEAR(double(away(g)->cardAmount()), 3600, 2);
+        EXPECT_TRUE(away(g)->cardShowing());
+        EXPECT_EQ(courtOnDisk().owed, away(g)->cardAmount());
+    }
+}
+
 // A real second holder of the data folder's lock: this process counts no absence and shows no card, even for
 // an amount owed, and writes nothing of the court.
 TEST(AwayEarnings, AProcessThatDoesNotHoldTheDataFoldersLockCountsNothingAndShowsNothing) {

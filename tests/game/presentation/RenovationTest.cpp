@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-json renovateCanvas() {
+json renovationCanvasJson() {
     auto el = [](const std::string& name, json comps, json children = json::array()) {
         comps.insert(comps.begin(), json{{"type", "UIRect"}});
         return json{{"name", name}, {"components", comps}, {"children", children}};
@@ -55,7 +55,7 @@ json renovateCanvas() {
 
 // The money scene as a level: the exit at x 6, the loading overlay, the renovation's canvas. `marker`
 // names the scene.
-json court(const std::string& marker) {
+json renovationCourt(const std::string& marker) {
     json s = moneyScene();
     object(s, "Player")["components"].push_back({{"type", "SceneLoad"}});
     s["objects"].push_back(
@@ -68,14 +68,14 @@ json court(const std::string& marker) {
         {{"name", "Loading"},
          {"components", {{{"type", "Canvas"}}, {{"type", "LoadingScreen"}, {"LoadingText", "Loading/Text"}}}},
          {"children", {{{"name", "Text"}, {"components", {{{"type", "UIRect"}}, {{"type", "Text"}}}}}}}});
-    s["objects"].push_back(renovateCanvas());
+    s["objects"].push_back(renovationCanvasJson());
     s["objects"].push_back({{"name", marker}});
     return s;
 }
 
 // A court the player has finished: both levels' tables and exits bought, upgrades in both arrays, a spot
 // half paid, the tutorial done.
-void finishedCourt(mc::SaveLoadSystem& r) {
+void finishedRecord(mc::SaveLoadSystem& r) {
     for (int t : {0, 3, 19, 20, 27, 39, 40, 41}) r.TableUnlock[size_t(t)] = 1;
     r.TableUnlockRemainMoney[7] = 35;
     r.upgrades[0] = 2;
@@ -87,7 +87,7 @@ void finishedCourt(mc::SaveLoadSystem& r) {
     r.TotalMoney = 1000;
 }
 
-bool renovatedRecord(const mc::SaveLoadSystem& r) {
+bool isRenovatedRecord(const mc::SaveLoadSystem& r) {
     mc::SaveLoadSystem fresh;
     return r.TableUnlock == fresh.TableUnlock && r.TableUnlockRemainMoney == fresh.TableUnlockRemainMoney &&
            r.upgrades == fresh.upgrades && r.upgrades2 == fresh.upgrades2 &&
@@ -95,44 +95,45 @@ bool renovatedRecord(const mc::SaveLoadSystem& r) {
 }
 
 // The data folder as a new process finds it.
-struct OnDisk {
+struct RenovationOnDisk {
     mc::SaveLoadSystem record;
     int renovations = 0;
     std::int64_t piles = 0;
     std::string level;
 };
-OnDisk readAsANewProcess() {
+RenovationOnDisk renovationReadBack() {
     mc::SaveLoadSystem::waitForWrites();
     mc::SavedCourt::forget();
     mc::SavedPiles::forget();
     mc::SaveLoadSystem::instance.reset();
-    OnDisk d;
+    RenovationOnDisk d;
     d.record = mc::SaveLoadSystem::current();
     d.renovations = mc::SavedCourt::get().renovations;
     d.piles = mc::SavedPiles::total();
     std::ifstream level(mc::CurrentLevel::path());
-    if (fs::is_regular_file(mc::CurrentLevel::path())) d.level = json::parse(level, nullptr, false).value("scene", "");
+    if (fs::is_regular_file(mc::CurrentLevel::path()))
+        d.level = json::parse(level, nullptr, false).value("scene", "");
     return d;
 }
 
-mc::Renovation* renovation(GameFixture& g) { return g.get<mc::Renovation>("RenovateCanvas"); }
-mc::PlayerMoneyData* wallet(GameFixture& g) { return g.get<mc::PlayerMoneyData>("Registry"); }
-bool press(GameFixture& g, const std::string& button) {
+mc::Renovation* renovationOf(GameFixture& g) { return g.get<mc::Renovation>("RenovateCanvas"); }
+mc::PlayerMoneyData* walletOf(GameFixture& g) { return g.get<mc::PlayerMoneyData>("Registry"); }
+bool pressOnCard(GameFixture& g, const std::string& button) {
     return g.get<eng::Button>("RenovateCanvas/Card/" + button)->press();
 }
 
 // Two levels, "test" and "last", on a finished court; `keptFirst` bills left on the first level's pile and
 // `keptLast` on the last's, which is where the player stands, some of them (`flying`) as images on their
 // way to the wallet.
-struct Finished {
+struct FinishedCourt {
     GameFixture g;
     // The wallet and everything on its way to it: the kept bills count those whose images fly.
     std::int64_t value = 0;
     int flying = 0;
 
-    explicit Finished(int keptFirst = 4, int keptLast = 6, bool someFlying = true)
-        : g(court("First"), 1.0f / 60, json::object(), {{"last", court("Last")}}) {
-        mctest::saveRecord(finishedCourt);
+    explicit FinishedCourt(int keptFirst = 4, int keptLast = 6, bool someFlying = true)
+        : g(renovationCourt("First"), 1.0f / 60, json::object(), {{"last", renovationCourt("Last")}}) {
+        mctest::saveRecord(finishedRecord);
         g.scenes().loadScene("test");
         g.step();
         for (int i = 0; i < keptFirst; ++i) sendBill(g, g.get<mc::MoneyCollectPlaces>("Pile"), {0, 1, -3});
@@ -152,7 +153,7 @@ struct Finished {
         g.step();
         mc::SaveLoadSystem::waitForWrites();
         flying = imagesFlying();
-        value = wallet(g)->TotalMoney() + mc::SavedPiles::total() * 20;
+        value = walletOf(g)->TotalMoney() + mc::SavedPiles::total() * 20;
     }
     int imagesFlying() {
         int n = 0;
@@ -162,7 +163,7 @@ struct Finished {
     // Into the exit; true once the card shows.
     bool walkOut() {
         putPlayer(g, {6, 0, 0});
-        return g.stepUntil([&] { return renovation(g)->offerShowing(); }, 10);
+        return g.stepUntil([&] { return renovationOf(g)->offerShowing(); }, 10);
     }
     bool landsIn(const std::string& scene) {
         return g.stepUntil([&] { return g.world().sceneName == scene; }, 600);
@@ -170,20 +171,20 @@ struct Finished {
 };
 
 TEST(Renovation, OnlyTheLastLevelsExitOffersItAndItsCardWaitsForTheLevelsOwn) {
-    json first = court("First");
+    json first = renovationCourt("First");
     // The level's closing card shows: the exit waits for it before anything else.
     first["objects"].push_back({{"name", "Closing"}});
     component(first, "Player", "SceneLoad")["waitFor"] = "Closing";
-    json last = court("Last");
+    json last = renovationCourt("Last");
     last["objects"].push_back({{"name", "Closing"}});
     component(last, "Player", "SceneLoad")["waitFor"] = "Closing";
     GameFixture g(first, 1.0f / 60, json::object(), {{"last", last}});
     g.step();
-    EXPECT_FALSE(renovation(g)->offer()) << "the first level offers none";
+    EXPECT_FALSE(renovationOf(g)->offer()) << "the first level offers none";
     g.find("Closing")->SetActive(false);
     putPlayer(g, {6, 0, 0});
     g.step();
-    EXPECT_FALSE(renovation(g)->offerShowing());
+    EXPECT_FALSE(renovationOf(g)->offerShowing());
     EXPECT_TRUE(g.find("Loading")->activeSelf()) << "the first level's exit leads on at once";
     ASSERT_TRUE(g.stepUntil([&] { return g.world().sceneName == "last"; }, 600));
 
@@ -191,10 +192,10 @@ TEST(Renovation, OnlyTheLastLevelsExitOffersItAndItsCardWaitsForTheLevelsOwn) {
     g.step(5);
     EXPECT_EQ(countLog("OtherSceneExit"), 2);
     EXPECT_FALSE(g.find("Exit")->activeSelf()) << "the exit goes, as any exit does";
-    EXPECT_FALSE(renovation(g)->offerShowing()) << "the level's own card first";
+    EXPECT_FALSE(renovationOf(g)->offerShowing()) << "the level's own card first";
     g.find("Closing")->SetActive(false);
     g.step();
-    EXPECT_TRUE(renovation(g)->offerShowing());
+    EXPECT_TRUE(renovationOf(g)->offerShowing());
     EXPECT_FALSE(g.find("Loading")->activeSelf()) << "nothing loads until the player answers";
     EXPECT_EQ(g.get<eng::Text>("RenovateCanvas/Card/Text")->text,
               "Start again from level 1, every table and upgrade new, with income ×1.5 from now on.");
@@ -209,17 +210,17 @@ TEST(Renovation, OnlyTheLastLevelsExitOffersItAndItsCardWaitsForTheLevelsOwn) {
 }
 
 TEST(Renovation, DecliningWrapsToTheFirstLevelWithNothingChanged) {
-    Finished f;
+    FinishedCourt f;
     const std::vector<std::uint8_t> before = mc::SaveLoadSystem::held().encode();
     const std::int64_t kept = mc::SavedPiles::total();
     ASSERT_TRUE(f.walkOut());
-    ASSERT_TRUE(press(f.g, "Decline"));
-    EXPECT_FALSE(renovation(f.g)->offerShowing());
+    ASSERT_TRUE(pressOnCard(f.g, "Decline"));
+    EXPECT_FALSE(renovationOf(f.g)->offerShowing());
     ASSERT_TRUE(f.landsIn("test"));
     EXPECT_NE(f.g.find("First"), nullptr);
     f.g.step();
     // The images in flight reached the wallet as the scene went, as on any scene change.
-    const OnDisk d = readAsANewProcess();
+    const RenovationOnDisk d = renovationReadBack();
     mc::SaveLoadSystem expected = *mc::SaveLoadSystem::decode(before);
     expected.TotalMoney = d.record.TotalMoney;
     EXPECT_EQ(d.record, expected);
@@ -236,18 +237,18 @@ TEST(Renovation, RenovatingCreditsTheMoneyOnItsWayResetsTheCourtAndRaisesTheMult
     };
     for (const Case c : {Case{true}, Case{false}}) {
         SCOPED_TRACE(c.keepWallet ? "the wallet kept" : "the wallet reset");
-        Finished f;
-        renovation(f.g)->keepWallet = c.keepWallet;
+        FinishedCourt f;
+        renovationOf(f.g)->keepWallet = c.keepWallet;
         ASSERT_GT(mc::SavedPiles::total() - f.flying, 6);  // both levels' piles hold bills
         ASSERT_GE(f.flying, 2);
         ASSERT_TRUE(f.walkOut());
         const std::uint64_t saves = savesSoFar();
-        ASSERT_TRUE(press(f.g, "Renovate"));
-        EXPECT_FALSE(renovation(f.g)->offerShowing());
+        ASSERT_TRUE(pressOnCard(f.g, "Renovate"));
+        EXPECT_FALSE(renovationOf(f.g)->offerShowing());
         EXPECT_TRUE(f.g.find("Loading")->activeSelf());
         // Everything on its way is in the wallet: nothing is left to hand over twice behind the overlay.
         EXPECT_EQ(f.imagesFlying(), 0);
-        EXPECT_EQ(wallet(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
+        EXPECT_EQ(walletOf(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
         putPlayer(f.g, {0, 0, 0});
         f.g.step(10);
         EXPECT_EQ(f.imagesFlying(), 0) << "the piles hand over nothing more";
@@ -257,13 +258,13 @@ TEST(Renovation, RenovatingCreditsTheMoneyOnItsWayResetsTheCourtAndRaisesTheMult
         f.g.step();
 
         EXPECT_EQ(f.g.get<mc::MoneyCollectPlaces>("Pile")->billCount(), 0u) << "bare piles in the new court";
-        EXPECT_EQ(wallet(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
+        EXPECT_EQ(walletOf(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
         EXPECT_TRUE(f.g.find("RenovateCanvas/Badge")->activeSelf());
         EXPECT_EQ(f.g.get<eng::Text>("RenovateCanvas/Badge/Text")->text, "×1.5 income");
         EXPECT_EQ(mc::PlayerMoneyData::imageValue(), 30);
 
-        const OnDisk d = readAsANewProcess();
-        EXPECT_TRUE(renovatedRecord(d.record)) << d.record.toJson().dump();
+        const RenovationOnDisk d = renovationReadBack();
+        EXPECT_TRUE(isRenovatedRecord(d.record)) << d.record.toJson().dump();
         EXPECT_EQ(d.record.TotalMoney, c.keepWallet ? f.value : 0);
         EXPECT_EQ(d.piles, 0);
         EXPECT_EQ(d.renovations, 1);
@@ -274,23 +275,23 @@ TEST(Renovation, RenovatingCreditsTheMoneyOnItsWayResetsTheCourtAndRaisesTheMult
 }
 
 TEST(Renovation, EachRenovationRaisesTheMultiplierAgain) {
-    Finished f(0, 0, false);
+    FinishedCourt f(0, 0, false);
     ASSERT_TRUE(f.walkOut());
-    ASSERT_TRUE(press(f.g, "Renovate"));
+    ASSERT_TRUE(pressOnCard(f.g, "Renovate"));
     ASSERT_TRUE(f.landsIn("test"));
     // The court bought again, up to the last exit.
-    mctest::saveRecord(finishedCourt);
+    mctest::saveRecord(finishedRecord);
     f.g.scenes().loadScene(1);
     f.g.step();
     EXPECT_EQ(f.g.get<eng::Text>("RenovateCanvas/Badge/Text")->text, "×1.5 income");
     ASSERT_TRUE(f.walkOut());
     EXPECT_NE(f.g.get<eng::Text>("RenovateCanvas/Card/Text")->text.find("income ×2 from now on"),
               std::string::npos);
-    ASSERT_TRUE(press(f.g, "Renovate"));
+    ASSERT_TRUE(pressOnCard(f.g, "Renovate"));
     ASSERT_TRUE(f.landsIn("test"));
     f.g.step();
     EXPECT_EQ(f.g.get<eng::Text>("RenovateCanvas/Badge/Text")->text, "×2 income");
-    EXPECT_EQ(readAsANewProcess().renovations, 2);
+    EXPECT_EQ(renovationReadBack().renovations, 2);
     EXPECT_EQ(mc::PlayerMoneyData::imageValue(), 40);
     EXPECT_EQ(mc::Renovation::times(2.5), "×2.5");
     EXPECT_EQ(mc::Renovation::times(1.75), "×1.75");
@@ -298,16 +299,16 @@ TEST(Renovation, EachRenovationRaisesTheMultiplierAgain) {
 
 // A renovation that cannot be made whole is not made: the player is told, and the way on wraps as before.
 TEST(Renovation, AFileThatCannotBeWrittenLeavesTheOldCourtAndWraps) {
-    Finished f(0, 2);
+    FinishedCourt f(0, 2);
     // A folder with something in it stands where the level file goes: nothing can rename over it.
     fs::create_directories(f.g.dataDir() + "/" + mc::CurrentLevel::kFileName + "/inside");
     ASSERT_TRUE(f.walkOut());
     const std::uint64_t notices = eng::Notices::posted();
-    ASSERT_TRUE(press(f.g, "Renovate"));
+    ASSERT_TRUE(pressOnCard(f.g, "Renovate"));
     EXPECT_EQ(eng::Notices::posted(), notices + 1);
     EXPECT_EQ(eng::Notices::latest(), "Could not renovate: the level file cannot be written");
     ASSERT_TRUE(f.landsIn("test"));
-    const OnDisk d = readAsANewProcess();
+    const RenovationOnDisk d = renovationReadBack();
     EXPECT_EQ(d.renovations, 0);
     EXPECT_EQ(d.record.TableUnlock[41], 1) << "the court as it was";
     EXPECT_EQ(d.record.TotalMoney + d.piles * 20, f.value);
@@ -316,25 +317,25 @@ TEST(Renovation, AFileThatCannotBeWrittenLeavesTheOldCourtAndWraps) {
 // A renovated court whose first level does not open: the exit is back, and taking it again wraps to the
 // renovated first level without a second renovation.
 TEST(Renovation, AFailedLoadAfterARenovationRetriesWithoutRenovatingTwice) {
-    Finished f(0, 0, false);
+    FinishedCourt f(0, 0, false);
     f.g.writeScene("test", [] {
-        json broken = court("First");
+        json broken = renovationCourt("First");
         object(broken, "First")["components"] = {{{"type", "NoSuchComponent"}}};
         return broken;
     }());
     ASSERT_TRUE(f.walkOut());
-    ASSERT_TRUE(press(f.g, "Renovate"));
+    ASSERT_TRUE(pressOnCard(f.g, "Renovate"));
     ASSERT_TRUE(f.g.stepUntil([&] { return f.g.find("Exit")->activeSelf(); }, 600));
     EXPECT_EQ(f.g.world().sceneName, "last");
     f.g.step(5);  // the exit is back under the player
-    f.g.writeScene("test", court("First"));
+    f.g.writeScene("test", renovationCourt("First"));
     putPlayer(f.g, {0, 0, -6});
     f.g.step(2);
     putPlayer(f.g, {6, 0, 0});
     f.g.step();
-    EXPECT_FALSE(renovation(f.g)->offerShowing());
+    EXPECT_FALSE(renovationOf(f.g)->offerShowing());
     ASSERT_TRUE(f.landsIn("test"));
-    EXPECT_EQ(readAsANewProcess().renovations, 1);
+    EXPECT_EQ(renovationReadBack().renovations, 1);
 }
 
 // The game's own levels: the last one's exit offers the renovation, which lands in a first level with
@@ -372,10 +373,25 @@ TEST(Renovation, TheGamesLastLevelRenovatesIntoANewFirstLevel) {
     EXPECT_EQ(mctest::textAt(l.world(), "RenovateCanvas/Badge/Text"), "×1.5 income");
     EXPECT_EQ(mctest::textAt(l.world(), "MoneyCanvas/Wallet/Amount"), "4321");
     EXPECT_FALSE(l.get<mc::Renovation>("RenovateCanvas")->offer()) << "the first level offers none";
-    const OnDisk d = readAsANewProcess();
-    EXPECT_TRUE(renovatedRecord(d.record));
+    const RenovationOnDisk d = renovationReadBack();
+    EXPECT_TRUE(isRenovatedRecord(d.record));
     EXPECT_EQ(d.renovations, 1);
     EXPECT_EQ(d.level, "level-1");
+}
+
+TEST(Renovation, AScenesCardsAreItsOwnContent) {
+    json two = renovationCourt("Only");
+    json second = renovationCanvasJson();
+    second["name"] = "Second";
+    two["objects"].push_back(second);
+    EXPECT_NE(refusal(two, json::object(), {{"last", renovationCourt("Last")}})
+                  .find("object \"Second\": a second Renovation (the first is on \"RenovateCanvas\")"),
+              std::string::npos);
+    json mute = renovationCourt("Mute");
+    component(mute, "RenovateCanvas", "Renovation").erase("cardText");
+    EXPECT_NE(
+        refusal(mute, json::object(), {{"last", renovationCourt("Last")}}).find("cardText names no Text"),
+        std::string::npos);
 }
 
 // The child is a new run of the test binary; it renovates on a copy of the parent's folder.
@@ -391,7 +407,8 @@ protected:
 TEST_F(RenovationDeathTest, AKillAtAnyInstantLeavesTheOldGameOrTheRenovatedOne) {
     if (const char* work = std::getenv(kFolder)) {
         // The child: the last level on the folder the parent left, renovated, dying at its step.
-        GameFixture g(court("First"), 1.0f / 60, json::object(), {{"last", court("Last")}});
+        GameFixture g(renovationCourt("First"), 1.0f / 60, json::object(),
+                      {{"last", renovationCourt("Last")}});
         eng::Application::setPersistentDataPath(work);
         mc::SaveLoadSystem::instance.reset();
         mc::SavedPiles::forget();
@@ -402,20 +419,20 @@ TEST_F(RenovationDeathTest, AKillAtAnyInstantLeavesTheOldGameOrTheRenovatedOne) 
         g.step(8);  // a few images on their way from the pile
         putPlayer(g, {6, 0, 0});
         g.world().each<mc::MoneyMoveOnScreen>([](mc::MoneyMoveOnScreen& m) { m.moveSpeed = 1; });
-        g.stepUntil([&] { return renovation(g)->offerShowing(); }, 10);
+        g.stepUntil([&] { return renovationOf(g)->offerShowing(); }, 10);
         mc::SaveLoadSystem::waitForWrites();
         static int steps = 0;
         const int killAt = std::atoi(std::getenv(kKillAt));
         mc::savefile::setWriterStepForTesting([killAt](int) {
             if (++steps == killAt) std::raise(SIGKILL);
         });
-        renovation(g)->Renovate();
+        renovationOf(g)->Renovate();
         mc::SaveLoadSystem::waitForWrites();
         g.stepUntil([&] { return g.world().sceneName == "test"; }, 600);
         mc::SaveLoadSystem::waitForWrites();
         std::raise(SIGKILL);
     }
-    Finished f(4, 9, false);
+    FinishedCourt f(4, 9, false);
     f.g.endScene();
     const fs::path start = fs::path(f.g.dataDir()).parent_path() / "start";
     fs::copy(f.g.dataDir(), start, fs::copy_options::recursive);
@@ -434,7 +451,7 @@ TEST_F(RenovationDeathTest, AKillAtAnyInstantLeavesTheOldGameOrTheRenovatedOne) 
         ::setenv(kKillAt, std::to_string(k).c_str(), 1);
         EXPECT_EXIT(std::raise(SIGKILL), ::testing::KilledBySignal(SIGKILL), "");
         eng::Application::setPersistentDataPath(work.string());
-        const OnDisk d = readAsANewProcess();
+        const RenovationOnDisk d = renovationReadBack();
         EXPECT_EQ(d.record.TotalMoney + d.piles * 20, f.value) << "money kept, none doubled";
         if (d.renovations == 0) {
             outcomes.insert("old");
@@ -444,7 +461,7 @@ TEST_F(RenovationDeathTest, AKillAtAnyInstantLeavesTheOldGameOrTheRenovatedOne) 
         } else {
             outcomes.insert("renovated");
             EXPECT_EQ(d.renovations, 1);
-            EXPECT_TRUE(renovatedRecord(d.record)) << d.record.toJson().dump();
+            EXPECT_TRUE(isRenovatedRecord(d.record)) << d.record.toJson().dump();
             EXPECT_EQ(d.piles, 0);
             EXPECT_EQ(d.level, "test") << "the renovated game resumes at the first level";
         }
