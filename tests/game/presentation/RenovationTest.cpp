@@ -117,7 +117,7 @@ RenovationOnDisk renovationReadBack() {
 }
 
 mc::Renovation* renovationOf(GameFixture& g) { return g.get<mc::Renovation>("RenovateCanvas"); }
-mc::PlayerMoneyData* walletOf(GameFixture& g) { return g.get<mc::PlayerMoneyData>("Registry"); }
+mc::PlayerMoneyData* renovatedWallet(GameFixture& g) { return g.get<mc::PlayerMoneyData>("Registry"); }
 bool pressOnCard(GameFixture& g, const std::string& button) {
     return g.get<eng::Button>("RenovateCanvas/Card/" + button)->press();
 }
@@ -153,7 +153,7 @@ struct FinishedCourt {
         g.step();
         mc::SaveLoadSystem::waitForWrites();
         flying = imagesFlying();
-        value = walletOf(g)->TotalMoney() + mc::SavedPiles::total() * 20;
+        value = renovatedWallet(g)->TotalMoney() + mc::SavedPiles::total() * 20;
     }
     int imagesFlying() {
         int n = 0;
@@ -248,7 +248,7 @@ TEST(Renovation, RenovatingCreditsTheMoneyOnItsWayResetsTheCourtAndRaisesTheMult
         EXPECT_TRUE(f.g.find("Loading")->activeSelf());
         // Everything on its way is in the wallet: nothing is left to hand over twice behind the overlay.
         EXPECT_EQ(f.imagesFlying(), 0);
-        EXPECT_EQ(walletOf(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
+        EXPECT_EQ(renovatedWallet(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
         putPlayer(f.g, {0, 0, 0});
         f.g.step(10);
         EXPECT_EQ(f.imagesFlying(), 0) << "the piles hand over nothing more";
@@ -258,7 +258,7 @@ TEST(Renovation, RenovatingCreditsTheMoneyOnItsWayResetsTheCourtAndRaisesTheMult
         f.g.step();
 
         EXPECT_EQ(f.g.get<mc::MoneyCollectPlaces>("Pile")->billCount(), 0u) << "bare piles in the new court";
-        EXPECT_EQ(walletOf(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
+        EXPECT_EQ(renovatedWallet(f.g)->TotalMoney(), c.keepWallet ? f.value : 0);
         EXPECT_TRUE(f.g.find("RenovateCanvas/Badge")->activeSelf());
         EXPECT_EQ(f.g.get<eng::Text>("RenovateCanvas/Badge/Text")->text, "×1.5 income");
         EXPECT_EQ(mc::PlayerMoneyData::imageValue(), 30);
