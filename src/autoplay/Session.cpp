@@ -188,6 +188,18 @@ void Session::away(eng::World& w, double t, double seconds) {
         if (minutes > 0) a.activePerMinute = double(ss.back().earned - from->earned) / minutes;
     }
     timeline_.absences.push_back(a);
+    // The game closed as a quit closes it: the images on their way were credited and the record landed, so
+    // the game started again holds the wallet and what was flying, as the file has it.
+    if (frames_ > 0 && world_ != renovatedWorld_) {
+        SaveLoadSystem::waitForWrites();
+        const std::int64_t held = SaveLoadSystem::held().TotalMoney;
+        const std::int64_t expected =
+            std::min<std::int64_t>(walletBefore_ + flyingBefore_, std::numeric_limits<std::int32_t>::max());
+        if (held != expected)
+            fail(t, "the game started again with " + std::to_string(held) + " in the wallet, but closed with " +
+                        std::to_string(walletBefore_) + " and " + std::to_string(flyingBefore_) +
+                        " on its way");
+    }
 }
 
 // Neither card the player must tap stays up: the court plays on under them, but a player who never gets
