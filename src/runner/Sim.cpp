@@ -52,12 +52,16 @@ RunWallClock* g_heldClock = nullptr;
 RunWallClock::RunWallClock() : outer_(g_heldClock) { g_heldClock = this; }
 RunWallClock::~RunWallClock() {
     g_heldClock = outer_;
-    if (!outer_) eng::Application::setWallClock(nullptr);
+    if (outer_ && outer_->started_)
+        eng::Application::setWallClock([outer = outer_] { return outer->now_; });
+    else
+        eng::Application::setWallClock(nullptr);
 }
 RunWallClock* RunWallClock::held() { return g_heldClock; }
 void RunWallClock::start(double at) {
     start_ = now_ = at;
     shift_ = 0;
+    started_ = true;
     eng::Application::setWallClock([this] { return now_; });
 }
 void RunWallClock::at(double runTime) { now_ = start_ + shift_ + runTime; }

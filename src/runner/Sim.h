@@ -42,6 +42,7 @@ public:
 
 private:
     double start_ = 0, shift_ = 0, now_ = 0;
+    bool started_ = false;
     RunWallClock* outer_;
 };
 
