@@ -652,8 +652,8 @@ def build(lv):
                 canvas("StaffUpgradeCanvas", S_PANEL, "STAFF", s_rows, "StaffUpgrade", "UpgradeController"),
                 with_vip_tip(vip_call(*lv["vipCall"]), lv["vipCall"][1]), loading_overlay()]
     objects += level_goal(si, tutorial)
-    objects.append(renovation_canvas())
     objects += away_card(si)
+    objects.append(renovation_canvas())
     add_carry_hint(player)
     rewrite_all(objects, moved)
     arrows = add_tutorial(objects, player) if tutorial else None
@@ -713,6 +713,26 @@ def level_goal(si, tutorial):
     return [{"name": "GoalCanvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 3}, goal],
              "children": [line, card]}]
 
+# A tenth of what the court earns alone: an hour away pays a few minutes of play (content/README.md, Balance).
+AWAY = {"awayShare": 0.1, "awayCapSeconds": 7200, "minAbsenceSeconds": 120, "rateWindowSeconds": 300,
+        "heartbeatSeconds": 10}
+
+def away_card(si):
+    """The welcome-back card: what the court earned while the player was away, and the button that credits
+    it. Over the court, which plays on beneath it; wide enough for the sentence in three lines on a phone."""
+    card = screen_el("Card", (0.5, 0.55), (860, 560), [{"type": "Image", "color": [0.13, 0.14, 0.19, 0.96], "sprite": "rounded"}], [
+        screen_el("Badge", (0.5, 0.84), (130, 130), [{"type": "Image", "color": "#ffcf3f", "sprite": "circle"}], [
+            screen_el("Icon", (0.5, 0.5), (96, 96), [{"type": "Image", "sprite": "icon:money"}])]),
+        screen_el("Text", (0.5, 0.5), (780, 230), [{"type": "Text", "text": "", "fontSize": 50, "color": [1, 1, 1, 1]}]),
+        screen_el("Collect", (0.5, 0.15), (440, 120), [
+            {"type": "Image", "color": "#2f9e55", "sprite": "rounded"},
+            {"type": "Button", "onClick": [{"target": "AwayCanvas", "component": "AwayEarnings", "method": "Collect"}]}], [
+            screen_el("Label", (0.5, 0.5), (420, 100), [{"type": "Text", "text": "COLLECT", "fontSize": 58, "color": [1, 1, 1, 1]}])])],
+        active=False)
+    away = dict({"type": "AwayEarnings", "card": "AwayCanvas/Card", "cardText": "AwayCanvas/Card/Text"}, **AWAY)
+    return [{"name": "AwayCanvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 4}, away],
+             "children": [card]}]
+
 def renovation_canvas():
     """The card the last level's exit offers (start again from level 1, every payment worth more), and in
     every level the badge by the wallet with the court's income multiplier once it has been renovated."""
@@ -736,25 +756,6 @@ def renovation_canvas():
         {"type": "Renovation", "card": "RenovateCanvas/Card", "cardText": "RenovateCanvas/Card/Text",
          "badge": "RenovateCanvas/Badge", "badgeText": "RenovateCanvas/Badge/Text", "keepWallet": True}],
         "children": [badge, card]}
-
-AWAY = {"awayShare": 0.5, "awayCapSeconds": 7200, "minAbsenceSeconds": 120, "rateWindowSeconds": 300,
-        "heartbeatSeconds": 10}
-
-def away_card(si):
-    """The welcome-back card: what the court earned while the player was away, and the button that credits
-    it. Over the court, which plays on beneath it; wide enough for the sentence in three lines on a phone."""
-    card = screen_el("Card", (0.5, 0.55), (860, 560), [{"type": "Image", "color": [0.13, 0.14, 0.19, 0.96], "sprite": "rounded"}], [
-        screen_el("Badge", (0.5, 0.84), (130, 130), [{"type": "Image", "color": "#ffcf3f", "sprite": "circle"}], [
-            screen_el("Icon", (0.5, 0.5), (96, 96), [{"type": "Image", "sprite": "icon:money"}])]),
-        screen_el("Text", (0.5, 0.5), (780, 230), [{"type": "Text", "text": "", "fontSize": 50, "color": [1, 1, 1, 1]}]),
-        screen_el("Collect", (0.5, 0.15), (440, 120), [
-            {"type": "Image", "color": "#2f9e55", "sprite": "rounded"},
-            {"type": "Button", "onClick": [{"target": "AwayCanvas", "component": "AwayEarnings", "method": "Collect"}]}], [
-            screen_el("Label", (0.5, 0.5), (420, 100), [{"type": "Text", "text": "COLLECT", "fontSize": 58, "color": [1, 1, 1, 1]}])])],
-        active=False)
-    away = dict({"type": "AwayEarnings", "card": "AwayCanvas/Card", "cardText": "AwayCanvas/Card/Text"}, **AWAY)
-    return [{"name": "AwayCanvas", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": 4}, away],
-             "children": [card]}]
 
 def add_carry_hint(player):
     """A line over the cook for a pick-up nothing shown in the court takes; the exit waits for the card."""

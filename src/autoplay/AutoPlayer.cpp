@@ -44,6 +44,7 @@ const char* goalName(Goal g) {
         case Goal::Pay: return "pay";
         case Goal::Shop: return "shop";
         case Goal::Exit: return "exit";
+        case Goal::Tap: return "tap";
         case Goal::Wait: return "wait";
     }
     return "?";
@@ -325,6 +326,13 @@ Object* ownerOf(T* c) {
     return c ? c->gameObject() : nullptr;
 }
 
+// A card's button the player can tap now: shown, and taking taps.
+Object* shownButton(eng::World& w, const char* path) {
+    Object* o = w.find(path);
+    auto* b = o ? o->GetComponent<eng::Button>() : nullptr;
+    return b && b->interactable && o->activeInHierarchy() ? o : nullptr;
+}
+
 // The pile most worth the walk: the most bills for the distance.
 MoneyCollectPlaces* richestPile(eng::World& w, const Vec3& here) {
     MoneyCollectPlaces* best = nullptr;
@@ -344,7 +352,7 @@ std::int64_t moneyOnPiles(eng::World& w) {
     std::int64_t onPiles = 0;
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& m) {
         if (m.gameObject()->activeInHierarchy())
-            onPiles += std::int64_t(m.billCount()) * PlayerMoneyData::kImageValue;
+            onPiles += std::int64_t(m.billCount()) * PlayerMoneyData::imageValue();
     });
     return onPiles;
 }
@@ -376,8 +384,7 @@ ForSale cheapestForSale(eng::World& w, std::int64_t wallet) {
     });
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!forSale(u)) return;
-        // The last level's exit is bought too, once every table is open: it finishes the level, though the
-        // player does not walk through it.
+        // The exit is bought once every table is open: it finishes the level.
         if (u.tableID >= AutoPlayer::kFirstExitSpot && tablesLeft) return;
         const std::int64_t left = std::int64_t(u.moneyToUnlock) - u.paid();
         if (left < o.price) o = {left, u.gameObject(), Goal::Pay};
@@ -430,7 +437,7 @@ struct AutoPlayer::Situation {
         Plan q;
         q.goal = g;
         q.target.reset(target);
-        q.spot = standPoint(target);
+        q.spot = g == Goal::Tap ? here : standPoint(target);
         q.why = std::move(why);
         q.meal = meal;
         return q;
@@ -474,6 +481,14 @@ struct AutoPlayer::Rule {
 const std::vector<AutoPlayer::Rule>& AutoPlayer::rules() {
     using S = Situation;
     static const std::vector<Rule> table = {
+        // What the court earned meanwhile, before anything else: the card covers the court until then.
+        {"collect the welcome-back card", [](S& s) -> Object* { return shownButton(s.w, kCollectButton); },
+         [](S& s, Object* button) { return s.plan(Goal::Tap, button, "welcome back"); }},
+
+        // Whenever the last level's exit offers it: the court starts again at a higher income.
+        {"renovate the court when offered", [](S& s) -> Object* { return shownButton(s.w, kRenovateButton); },
+         [](S& s, Object* button) { return s.plan(Goal::Tap, button, "the court is finished"); }},
+
         {"put away the boxes in hand",
          [](S& s) -> Object* {
              if (s.v.held[kBoxes] == 0) return nullptr;
@@ -494,18 +509,20 @@ const std::vector<AutoPlayer::Rule>& AutoPlayer::rules() {
              return s.plan(Goal::Serve, table, "has what it ordered", meal);
          }},
 
-        // Not from the build's last level: its exit leads back to the first.
+        // The build's last level too: its exit offers to renovate.
         {"walk out through the open exit",
          [](S& s) -> Object* {
              Object* gate = nullptr;
-             if (!s.build.empty() && s.build.back() == s.w.sceneName) return gate;
              s.w.each<eng::BoxCollider>([&](eng::BoxCollider& c) {
                  Object* o = c.gameObject();
                  if (c.isTrigger && o->tag == SceneLoad::kExitTag && o->activeInHierarchy()) gate = o;
              });
              return gate;
          },
-         [](S& s, Object* gate) { return s.plan(Goal::Exit, gate, "the next level is open"); }},
+         [](S& s, Object* gate) {
+             bool last = !s.build.empty() && s.build.back() == s.w.sceneName;
+             return s.plan(Goal::Exit, gate, last ? "to renovate the court" : "the next level is open");
+         }},
 
         {"collect the pile the arrow points at",
          [](S& s) -> Object* {
@@ -601,7 +618,7 @@ const std::vector<AutoPlayer::Rule>& AutoPlayer::rules() {
              int demandLeft = 0;
              for (int k = 0; k < kBoxes; ++k)
                  demandLeft += std::max(0, s.v.demand[size_t(k)] - s.v.held[size_t(k)]);
-             bool tall = onPiles >= 40 * PlayerMoneyData::kImageValue;
+             bool tall = onPiles >= 40 * PlayerMoneyData::imageValue();
              if (!moneyWouldBuy && !tall && demandLeft != 0) return nullptr;
              return ownerOf(richestPile(s.w, s.here));
          },
@@ -702,6 +719,8 @@ bool AutoPlayer::finished(eng::World& w, const View& v, double standing) {
             return standing > 0.6 && presses_ == 0 ? true : standing > 6;
         case Goal::Exit:
             return standing > 3;
+        case Goal::Tap:
+            return onGoal_ > kReadCard + 5;
         default:
             return true;
     }
@@ -730,6 +749,14 @@ void AutoPlayer::shop(eng::World& w, const View& v) {
     w.input().pressButton(cheapest->button->gameObject()->path());
     sincePress_ = 0;
     presses_ = 1;
+}
+
+// Once the card has had its moment, and again a second later should a tap not take.
+void AutoPlayer::tap(eng::World& w) {
+    Object* button = plan_.target.get();
+    if (!button || onGoal_ < kReadCard || sincePress_ < 1.0) return;
+    w.input().pressButton(button->path());
+    sincePress_ = 0;
 }
 
 void AutoPlayer::steer(eng::World& w, Object* player, double dt) {
@@ -784,16 +811,37 @@ void AutoPlayer::steer(eng::World& w, Object* player, double dt) {
 
 void AutoPlayer::drive(eng::World& w, double dt) {
     auto& in = w.input();
-    if (w.sceneName != scene_) {
-        scene_ = w.sceneName;
+    if (w.serial() != world_) {
+        world_ = w.serial();
         plan_ = {};
         goal_ = Goal::None;
         path_.clear();
+        // Its pads have not been looked at yet, whatever a pad of the same name showed before.
+        seenAt_.clear();
     }
     View v = look(w);
     if (!v.player) {
         in.setJoystick(0, 0);
         return;
+    }
+    // A card to tap comes first, whatever the plan was, also while the exit holds the player.
+    if (plan_.goal != Goal::Tap && (shownButton(w, kCollectButton) || shownButton(w, kRenovateButton))) {
+        plan_ = choose(w, v);
+        onGoal_ = standing_ = sinceChoice_ = 0;
+        path_.clear();
+    }
+    if (plan_.goal == Goal::Tap) {
+        onGoal_ += dt;
+        sincePress_ += dt;
+        goal_ = Goal::Tap;
+        in.setJoystick(0, 0);
+        Object* button = plan_.target.get();
+        if (button && button->activeInHierarchy() && !finished(w, v, 0)) {
+            tap(w);
+            return;
+        }
+        plan_ = {};
+        goal_ = Goal::None;
     }
     if (SceneLoad* exit = v.player->GetComponent<SceneLoad>(); exit && exit->started()) {
         in.setJoystick(0, 0);

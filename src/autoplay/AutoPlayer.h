@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,13 +20,17 @@ namespace mc::autoplay {
 // walkable grid and never writes game state.
 class AutoPlayer {
 public:
-    enum class Goal { None, Cook, Serve, FetchBoxes, StockBoxes, Collect, Pay, Shop, Exit, Wait };
+    enum class Goal { None, Cook, Serve, FetchBoxes, StockBoxes, Collect, Pay, Shop, Exit, Tap, Wait };
 
     // Unlock spots with this table id or above are a level's exit, not a table.
     static constexpr int kFirstExitSpot = 40;
 
-    // The build's scenes in order: the exit of the last one leads back to the first, so it is not taken.
+    // The build's scenes in order: the exit of the last one offers to renovate the court, which it takes.
     std::vector<std::string> build;
+    // The cards it taps once they have shown this long, as a person reads them first.
+    static constexpr double kReadCard = 1.0;
+    static constexpr const char* kCollectButton = "AwayCanvas/Card/Collect";
+    static constexpr const char* kRenovateButton = "RenovateCanvas/Card/Renovate";
 
     // Looks at the world and sets this frame's input: call once per frame, before the frame runs.
     void drive(eng::World& world, double dt);
@@ -60,10 +65,12 @@ private:
     bool engaged(eng::World& w, const View& v) const;
     void steer(eng::World& w, eng::Object* player, double dt);
     void shop(eng::World& w, const View& v);
+    void tap(eng::World& w);
 
     Plan plan_;
     Goal goal_ = Goal::None;
-    std::string scene_;
+    std::uint64_t world_ = 0;  // the world it last drove: a new one (a scene change, a game started again)
+                               // is looked at afresh
     std::vector<eng::Vec3> path_;
     size_t corner_ = 0;
     double sinceRepath_ = 0;

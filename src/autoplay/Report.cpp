@@ -27,6 +27,8 @@ const char* kindColor(Milestone::Kind k) {
             return "#2657a8";
         case Milestone::Kind::Exit:
             return "#8e2ca3";
+        case Milestone::Kind::Renovate:
+            return "#c62828";
     }
     return "#555";
 }
@@ -82,8 +84,8 @@ std::string markersChart(const Timeline& tl) {
     for (auto& m : tl.milestones)
         markers.push_back({m.t, m.kind == Milestone::Kind::Upgrade ? "" : m.what, kindColor(m.kind)});
     std::vector<svg::LegendEntry> legend;
-    for (auto k :
-         {Milestone::Kind::Unlock, Milestone::Kind::Upgrade, Milestone::Kind::Hire, Milestone::Kind::Exit})
+    for (auto k : {Milestone::Kind::Unlock, Milestone::Kind::Upgrade, Milestone::Kind::Hire,
+                   Milestone::Kind::Exit, Milestone::Kind::Renovate})
         legend.push_back({kindName(k), kindColor(k)});
     return svg::markerChart({"Purchases over time", "time (m:ss)", "", true}, markers, runLength(tl), legend);
 }
@@ -153,7 +155,7 @@ std::string summaryHtml(const Timeline& tl) {
     s += "<div class=\"scroll\"><table class=\"pace\"><tr><th>level</th><th>first unlock</th><th>table 5</th>"
          "<th>table 10</th><th>table 15</th><th>last table</th><th>opened</th><th>longest gap</th></tr>\n";
     for (const LevelPace& p : levelPaces(tl)) {
-        s += "<tr><td>" + escape(p.scene) + "</td><td>" + opt(p.firstUnlock()) + "</td><td>" +
+        s += "<tr><td>" + escape(paceName(p)) + "</td><td>" + opt(p.firstUnlock()) + "</td><td>" +
              opt(p.table(5)) + "</td><td>" + opt(p.table(10)) + "</td><td>" + opt(p.table(15)) + "</td><td>" +
              (p.tables.empty() ? std::string("&ndash;")
                                : clock(p.tables.back()) + " (" + std::to_string(p.tables.size()) + ")") +
@@ -253,15 +255,21 @@ std::vector<LevelPace> levelPaces(const Timeline& tl) {
     // The last purchase counted towards the gaps of the level being played, and whether its exit is bought.
     double last = 0;
     std::string lastWhat;
+    int pass = 1;
     auto begin = [&](const std::string& scene, double start, const std::string& what) {
-        out.push_back({scene, start, {}, {}, {}});
+        out.push_back({scene, pass, start, {}, {}, {}});
         last = start;
         lastWhat = what;
     };
     if (!tl.samples.empty()) begin(tl.samples.front().scene, 0, "start");
     for (const Milestone* m : ms) {
         bool arrival = m->kind == Milestone::Kind::Exit && m->what == Milestone::kArrived;
-        if (out.empty() || out.back().scene != m->scene)
+        // The court renovated: the levels after it are a new pass, the next one too, even of the same name.
+        if (m->kind == Milestone::Kind::Renovate) {
+            ++pass;
+            continue;
+        }
+        if (out.empty() || out.back().scene != m->scene || out.back().pass != pass)
             begin(m->scene, out.empty() ? 0 : m->t, out.empty() ? "start" : Milestone::kArrived);
         LevelPace& p = out.back();
         if (arrival || p.opened) continue;
@@ -287,10 +295,75 @@ std::string paceTable(const Timeline& tl) {
         if (auto& g = p.longestGap)
             gap = std::to_string(std::lround(g->length())) + " s, " + clock(g->from - p.start) + " " +
                   cell(g->fromWhat) + " to " + clock(g->to - p.start) + " " + cell(g->toWhat);
-        s += "| " + cell(p.scene) + " | " + at(p.firstUnlock()) + " | " + at(p.table(5)) + " | " +
+        s += "| " + cell(paceName(p)) + " | " + at(p.firstUnlock()) + " | " + at(p.table(5)) + " | " +
              at(p.table(10)) + " | " + at(p.table(15)) + " | " + last + " | " + at(p.opened) + " | " + gap +
              " |\n";
     }
+    return s;
+}
+
+std::string paceName(const LevelPace& p) {
+    return p.pass > 1 ? p.scene + " #" + std::to_string(p.pass) : p.scene;
+}
+
+namespace {
+
+struct CourtRow {
+    double t;
+    std::string scene, what, detail;
+};
+
+// Renovations and absences in time order, each as its cells say it.
+std::vector<CourtRow> courtRows(const Timeline& tl) {
+    std::vector<CourtRow> rows;
+    for (auto& m : tl.milestones)
+        if (m.kind == Milestone::Kind::Renovate) rows.push_back({m.t, m.scene, m.what, ""});
+    for (auto& a : tl.absences) {
+        char d[260];
+        int n = std::snprintf(d, sizeof d, "%g s away; the card showed $%lld for %g s, $%lld credited",
+                              a.seconds, (long long)a.shown, a.shownSeconds, (long long)a.credited);
+        // As minutes of the play before it: what the reward is judged by.
+        if (a.activePerMinute > 0 && n > 0 && size_t(n) < sizeof d)
+            std::snprintf(d + n, sizeof d - size_t(n),
+                          "; play earned $%.0f a minute before: %.1f min of play", a.activePerMinute,
+                          double(a.shown) / a.activePerMinute);
+        rows.push_back({a.t, a.scene, a.seconds < 0 ? "Clock ran back" : "Away", d});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.t < b.t; });
+    return rows;
+}
+
+double lastMultiplier(const Timeline& tl) { return tl.samples.empty() ? 1 : tl.samples.back().multiplier; }
+
+std::string courtHtml(const Timeline& tl) {
+    auto rows = courtRows(tl);
+    int renovations = 0;
+    for (auto& m : tl.milestones) renovations += m.kind == Milestone::Kind::Renovate;
+    std::int64_t credited = tl.creditedUnasked;
+    for (auto& a : tl.absences) credited += a.credited;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "<p>%d renovation(s) &middot; income &times;%g at the end &middot; %zu absence(s) &middot; "
+                  "$%lld credited for time away</p>\n",
+                  renovations, lastMultiplier(tl), tl.absences.size(), (long long)credited);
+    std::string s = line;
+    if (rows.empty()) return s;
+    s += "<div class=\"scroll\"><table><tr><th>time</th><th>scene</th><th>what</th><th>detail</th></tr>\n";
+    for (auto& r : rows)
+        s += "<tr><td>" + clock(r.t) + "</td><td>" + escape(r.scene) + "</td><td>" + escape(r.what) +
+             "</td><td>" + escape(r.detail) + "</td></tr>\n";
+    return s + "</table></div>\n";
+}
+
+}  // namespace
+
+std::string courtTable(const Timeline& tl) {
+    auto rows = courtRows(tl);
+    if (rows.empty()) return {};
+    std::string s = "| time | scene | what | detail |\n|---:|---|---|---|\n";
+    for (auto& r : rows)
+        s += "| " + clock(r.t) + " | " + cell(r.scene) + " | " + cell(r.what) + " | " + cell(r.detail) +
+             " |\n";
     return s;
 }
 
@@ -301,8 +374,8 @@ std::string reportHtml(const Timeline& tl, const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
            escape(title) + "</title><style>" + kStyle + "</style></head><body><main>\n<h1>" + escape(title) +
-           "</h1>\n" + summaryHtml(tl) + section("Wallet", walletChart(tl)) +
-           section("Unlocks and purchases", markersChart(tl)) +
+           "</h1>\n" + summaryHtml(tl) + "<h2>Renovations and time away</h2>\n" + courtHtml(tl) +
+           section("Wallet", walletChart(tl)) + section("Unlocks and purchases", markersChart(tl)) +
            section("Customers served per minute", servedChart(tl)) +
            section("Idle share, player and bots", idleChart(tl)) + "<h2>Milestones</h2>\n" +
            milestonesHtml(tl) + "</main></body></html>\n";

@@ -37,6 +37,8 @@ std::vector<SceneSummary> sceneSummaries(const Timeline& tl);
 // scene, the arrival through an exit for the others).
 struct LevelPace {
     std::string scene;
+    // 1 the first time through the build, one more after each renovation.
+    int pass = 1;
     double start = 0;              // run time
     std::vector<double> tables;    // when each table was bought, from the start, in order
     std::optional<double> opened;  // the exit bought
@@ -56,8 +58,16 @@ struct LevelPace {
 std::vector<LevelPace> levelPaces(const Timeline& tl);
 
 // The paces as a markdown table, times from each level's start (m:ss): the first unlock, every fifth
-// table, the last, the exit and the longest gap. scripts/balance.sh reads it.
+// table, the last, the exit and the longest gap; a level of a later pass is named "level-1 #2".
+// scripts/balance.sh reads it.
 std::string paceTable(const Timeline& tl);
+
+// The level's name in the pace tables: "level-1", and "level-1 #2" on the second pass.
+std::string paceName(const LevelPace& p);
+
+// What the court made beyond play: each renovation (time, the multiplier from then on) and each absence
+// (seconds away, what the card showed and what it credited), as a markdown table; empty without either.
+std::string courtTable(const Timeline& tl);
 
 std::string reportHtml(const Timeline& tl, const std::string& title);
 // Replaces the file whole or not at all; on failure error names the path and the reason.

@@ -18,8 +18,12 @@
 #include "game/money/PlayerMoneyData.h"
 #include "game/money/TableUnlock.h"
 #include "game/player/CharacterStackManager.h"
+#include "game/presentation/AwayEarnings.h"
+#include "game/presentation/Renovation.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedCourt.h"
+#include "game/save/SavedPiles.h"
 #include "game/staff/PlayerAIMove.h"
 #include "game/upgrades/UpgradeController.h"
 #include "game/upgrades/UpgradeController2.h"
@@ -100,7 +104,8 @@ std::string seconds(double t) {
 
 }  // namespace
 
-Session::Session(std::vector<std::string> build) : ticketAtStart_(savefile::lastTicket()) {
+Session::Session(std::vector<std::string> build)
+    : collectedBefore_(AwayEarnings::collectedTotal()), ticketAtStart_(savefile::lastTicket()) {
     player_.build = std::move(build);
 }
 
@@ -116,12 +121,13 @@ void Session::fail(double t, const std::string& what) {
 std::int64_t Session::moneyValue(eng::World& w) {
     std::int64_t v = 0;
     if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v += wallet->TotalMoney();
-    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::kImageValue; });
+    w.each<MoneyMoveOnScreen>(
+        [&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
     w.each<MoneyDrop>(
-        [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::kImageValue; });
+        [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::imageValue(); });
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
-        for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::kImageValue : 0;
-        v += p.countedBills() * PlayerMoneyData::kImageValue;
+        for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::imageValue() : 0;
+        v += p.countedBills() * PlayerMoneyData::imageValue();
     });
     // A spot in a group not shown yet takes what was paid into it from the record when it starts.
     w.each<TableUnlock>([&](TableUnlock& u) { v += u.hasStarted() ? u.paid() : 0; });
@@ -132,8 +138,11 @@ std::int64_t Session::moneyValue(eng::World& w) {
 }
 
 void Session::startScene(eng::World& w, double t) {
-    bool arrived = !scene_.empty();
+    // A game started again on the level it closed on has arrived nowhere new.
+    bool arrived = !scene_.empty() && scene_ != w.sceneName;
     scene_ = w.sceneName;
+    world_ = w.serial();
+    cardsShown_.clear();
     spotsStarted_.clear();
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsStarted_.insert(u.gameObject()->id());
@@ -164,6 +173,97 @@ void Session::startScene(eng::World& w, double t) {
 
 void Session::beforeFrame(eng::World& w, double, double dt) { player_.drive(w, dt); }
 
+void Session::away(eng::World& w, double t, double seconds) {
+    TimeAway a;
+    a.t = t;
+    a.scene = w.sceneName;
+    a.seconds = seconds;
+    // The samples before the game closed, over the window or what the run had of it.
+    const auto& ss = timeline_.samples;
+    if (t > 0 && !ss.empty()) {
+        const Sample* from = &ss.front();
+        for (const Sample& x : ss)
+            if (x.t <= ss.back().t - kActiveWindow) from = &x;
+        const double minutes = (ss.back().t - from->t) / 60;
+        if (minutes > 0) a.activePerMinute = double(ss.back().earned - from->earned) / minutes;
+    }
+    timeline_.absences.push_back(a);
+    // The game closed as a quit closes it: the images on their way were credited and the record landed, so
+    // the game started again holds the wallet and what was flying, as the file has it.
+    if (frames_ > 0 && world_ != renovatedWorld_) {
+        SaveLoadSystem::waitForWrites();
+        const std::int64_t held = SaveLoadSystem::held().TotalMoney;
+        const std::int64_t expected =
+            std::min<std::int64_t>(walletBefore_ + flyingBefore_, std::numeric_limits<std::int32_t>::max());
+        if (held != expected)
+            fail(t, "the game started again with " + std::to_string(held) + " in the wallet, but closed with " +
+                        std::to_string(walletBefore_) + " and " + std::to_string(flyingBefore_) +
+                        " on its way");
+    }
+}
+
+// Neither card the player must tap stays up: the court plays on under them, but a player who never gets
+// past one has stopped playing.
+void Session::watchCards(eng::World& w, double t) {
+    for (const char* path : {"AwayCanvas/Card", "RenovateCanvas/Card"}) {
+        eng::Object* card = w.find(path);
+        if (!card || !card->activeInHierarchy()) {
+            cardsShown_.erase(path);
+            continue;
+        }
+        double& shown = cardsShown_[path];
+        shown += dt_;
+        if (shown > kCardBound)
+            fail(t, std::string("the card ") + path + " has shown for " + seconds(shown) +
+                        " without the player getting past it");
+    }
+}
+
+// The court beyond the level: what the welcome-back card showed and credited for each absence, and each
+// renovation, its wallet checked.
+void Session::watchCourt(eng::World& w, double t) {
+    const std::int64_t collected = AwayEarnings::collectedTotal();
+    fromCard_ = collected - collectedBefore_;
+    collectedBefore_ = collected;
+    if (fromCard_ != 0) {
+        if (timeline_.absences.empty())
+            timeline_.creditedUnasked += fromCard_;
+        else
+            timeline_.absences.back().credited += fromCard_;
+    }
+    if (AwayEarnings* away = AwayEarnings::instance.get();
+        away && away->cardShowing() && !timeline_.absences.empty()) {
+        TimeAway& a = timeline_.absences.back();
+        if (a.shown == 0) a.shown = away->cardAmount(), a.shownSeconds = away->cardSeconds();
+    }
+    const int renovations = SavedCourt::get().renovations;
+    if (renovations_ >= 0 && renovations > renovations_) {
+        char what[64];
+        std::snprintf(what, sizeof what, "Renovation %d (income \u00d7%g)", renovations,
+                      SavedCourt::multiplier());
+        timeline_.milestones.push_back({t, scene_, Milestone::Kind::Renovate, what, 0});
+        if (w.serial() == world_) checkRenovation(w, t);
+    }
+    renovations_ = renovations;
+}
+
+// The renovation credits what was on its way to the wallet and on every level's piles, then keeps the
+// wallet or empties it, as the level's Renovation says: nothing else moves the wallet in its frame.
+void Session::checkRenovation(eng::World& w, double t) {
+    renovatedWorld_ = w.serial();
+    const Renovation* r = Renovation::instance.get();
+    PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
+    const std::int64_t now = wallet ? wallet->TotalMoney() : 0;
+    const bool keep = !r || r->keepWallet;
+    std::int64_t expected = keep ? walletBefore_ + flyingBefore_ + keptBefore_ + fromCard_ : 0;
+    expected = std::min<std::int64_t>(expected, std::numeric_limits<std::int32_t>::max());
+    if (now != expected)
+        fail(t, "the renovation left " + std::to_string(now) + " in the wallet, but it held " +
+                    std::to_string(walletBefore_) + " with " + std::to_string(flyingBefore_) +
+                    " on its way and " + std::to_string(keptBefore_) + " on the piles, and " +
+                    (keep ? "keeps the wallet" : "empties the wallet"));
+}
+
 void Session::watchPurchases(eng::World& w, double t) {
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (!u.hasStarted()) return;
@@ -193,16 +293,24 @@ void Session::afterFrame(eng::World& w, double t) {
     ++frames_;
     dt_ = t - lastT_;
     lastT_ = t;
-    if (w.sceneName != scene_) startScene(w, t);
+    // Before the scene it leads to starts: the levels after it are the next pass.
+    watchCourt(w, t);
+    if (w.serial() != world_) startScene(w, t);
+    if (w.serial() == renovatedWorld_) {
+        afterMoney(w, t);
+        return;
+    }
 
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
     // the bills customers pay and the coins throwers throw.
     w.each<MoneyStackable>([&](MoneyStackable& b) {
-        if (bills_.insert(b.gameObject()->id()).second) ++billsPaid_;
+        if (bills_.insert(b.gameObject()->id()).second)
+            ++billsPaid_, earned_ += PlayerMoneyData::imageValue();
     });
     std::erase_if(bills_, [&](const eng::ObjectId& id) { return !w.get(id); });
     w.each<MoneyDrop>([&](MoneyDrop& c) {
-        if (coins_.insert(c.gameObject()->id()).second) ++coinsThrown_;
+        if (coins_.insert(c.gameObject()->id()).second)
+            ++coinsThrown_, earned_ += PlayerMoneyData::imageValue();
     });
     std::erase_if(coins_, [&](const eng::ObjectId& id) { return !w.get(id); });
     // What a spot brings back from the record as it starts is not new money.
@@ -212,7 +320,7 @@ void Session::afterFrame(eng::World& w, double t) {
     // Nor what a pile brings back from the file beside it.
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
         if (p.started() && pilesStarted_.insert(p.gameObject()->id()).second)
-            baseValue_ += p.restoredBills() * PlayerMoneyData::kImageValue;
+            baseValue_ += p.restoredBills() * PlayerMoneyData::imageValue();
     });
     // What the images that reached the wallet since the last check were worth: all a full wallet can
     // have turned away.
@@ -220,7 +328,7 @@ void Session::afterFrame(eng::World& w, double t) {
     for (const eng::ObjectId& id : flying_) {
         eng::Object* o = w.get(id);
         MoneyMoveOnScreen* m = o ? o->GetComponent<MoneyMoveOnScreen>() : nullptr;
-        if (!m || m->credited()) arrived += PlayerMoneyData::kImageValue;
+        if (!m || m->credited()) arrived += PlayerMoneyData::imageValue();
     }
     flying_.clear();
     w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) {
@@ -231,9 +339,12 @@ void Session::afterFrame(eng::World& w, double t) {
     PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
     const std::int64_t room = std::int64_t(std::numeric_limits<std::int32_t>::max()) - walletBefore_;
     walletBefore_ = wallet ? wallet->TotalMoney() : 0;
+    // The welcome-back card credits money no customer paid here: the court earned it while the player
+    // was away.
+    baseValue_ += fromCard_;
     std::int64_t value = moneyValue(w);
     std::int64_t expected =
-        baseValue_ + (billsPaid_ + coinsThrown_) * PlayerMoneyData::kImageValue - turnedAwayHere_;
+        baseValue_ + (billsPaid_ + coinsThrown_) * PlayerMoneyData::imageValue() - turnedAwayHere_;
     if (value < expected && expected - value <= arrived - room) {
         turnedAwayHere_ += expected - value;
         turnedAway_ += expected - value;
@@ -246,8 +357,17 @@ void Session::afterFrame(eng::World& w, double t) {
                     std::to_string(coinsThrown_) + " coins since" +
                     (turnedAwayHere_ ? ", and a full wallet turned away " + std::to_string(turnedAwayHere_)
                                      : std::string()));
+    flyingBefore_ = 0;
+    w.each<MoneyMoveOnScreen>(
+        [&](MoneyMoveOnScreen& m) { flyingBefore_ += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
+    keptBefore_ = SavedPiles::total() * PlayerMoneyData::imageValue();
 
     watchPurchases(w, t);
+    afterMoney(w, t);
+}
+
+void Session::afterMoney(eng::World& w, double t) {
+    watchCards(w, t);
 
     // Served customers: each one that starts eating, at a table or a truck.
     std::unordered_set<eng::ObjectId> eatingNow;
@@ -319,6 +439,8 @@ void Session::afterFrame(eng::World& w, double t) {
         s.playerIdle = sampleTime_ > 0 ? playerIdle_ / sampleTime_ : 0;
         s.botIdle = sampleTime_ > 0 ? botIdle_ / sampleTime_ : 0;
         s.bots = bots_;
+        s.multiplier = SavedCourt::multiplier();
+        s.earned = earned_;
         timeline_.samples.push_back(s);
         playerIdle_ = botIdle_ = sampleTime_ = 0;
         nextSample_ = std::floor(t + 1e-9) + 1;

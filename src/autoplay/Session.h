@@ -31,11 +31,17 @@ public:
     static constexpr double kWaitBound = 120;
     static constexpr double kIdleWhileWaiting = 30;
     static constexpr std::size_t kMaxObjects = 20000;
+    // A card the player must tap (the welcome back, the renovation's offer) showing this long is stuck.
+    static constexpr double kCardBound = 30;
 
     explicit Session(std::vector<std::string> build);
 
     void beforeFrame(eng::World& w, double t, double dt);
     void afterFrame(eng::World& w, double t);
+    // Over this much play before an absence its active income is measured.
+    static constexpr double kActiveWindow = 300;
+    // The player was away `seconds` (sim --away), and the game came back at run time t in `w`.
+    void away(eng::World& w, double t, double seconds);
     // The save record in memory must be what its file holds once the writer is done.
     void finish();
 
@@ -56,10 +62,16 @@ private:
     void fail(double t, const std::string& what);
     std::int64_t moneyValue(eng::World& w);
     void watchPurchases(eng::World& w, double t);
+    void watchCards(eng::World& w, double t);
+    void watchCourt(eng::World& w, double t);
+    // The checks after money's: customers served and waiting, the objects, the hooks, the samples.
+    void afterMoney(eng::World& w, double t);
+    void checkRenovation(eng::World& w, double t);
 
     AutoPlayer player_;
     Timeline timeline_;
     std::string scene_;
+    std::uint64_t world_ = 0;  // the world's serial: a game started again is a new one of the same scene
     std::uint64_t frames_ = 0;
     double dt_ = 0, lastT_ = 0;
     // Money: what the scene's value was at its start, the bills customers have paid and the coins thrown
@@ -83,6 +95,18 @@ private:
     double nextSample_ = 0;
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;
     int bots_ = 0;
+    std::int64_t earned_ = 0;  // what customers and throwers paid over the run
+    int renovations_ = -1;     // the court's, as last seen (-1: not yet)
+    // The world renovated out of: it runs on behind the loading overlay, its piles shut and its record
+    // new, until the first level replaces it; its money is not checked meanwhile.
+    std::uint64_t renovatedWorld_ = 0;
+    // Money credited by the welcome-back card (AwayEarnings::collectedTotal) as last seen, and this frame.
+    std::int64_t collectedBefore_ = 0, fromCard_ = 0;
+    // At the last check: what the images still flying and the bills kept on piles (every level's) were
+    // worth, which a renovation credits to the wallet.
+    std::int64_t flyingBefore_ = 0, keptBefore_ = 0;
+    // How long each card has shown without a break, by its object's path.
+    std::map<std::string, double> cardsShown_;
     // The writer's ticket when the run began: a run that saved nothing has no file of its own to check.
     std::uint64_t ticketAtStart_ = 0;
 };

@@ -8,6 +8,7 @@ const char* kindName(Milestone::Kind k) {
         case Milestone::Kind::Upgrade: return "upgrade";
         case Milestone::Kind::Hire: return "hire";
         case Milestone::Kind::Exit: return "exit";
+        case Milestone::Kind::Renovate: return "renovation";
     }
     return "?";
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -49,6 +50,19 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
+bool parseAbsence(const std::string& s, Absence& a) {
+    size_t at = s.find('@');
+    double seconds = 0, when = -1;
+    if (!parseDecimal(s.substr(0, at), seconds) || std::fabs(seconds) > kMaxAwaySeconds) return false;
+    if (at != std::string::npos) {
+        const std::string t = s.substr(at + 1);
+        if (t.empty() || t[0] == '-' || !parseDecimal(t, when) || when < 0 || when > kMaxSeconds)
+            return false;
+    }
+    a = {seconds, when};
+    return true;
+}
+
 namespace {
 
 constexpr std::uint64_t kMaxSeed = 9223372036854775807ull;
@@ -58,6 +72,12 @@ constexpr unsigned kSim = unsigned(RunCommand::Sim), kShot = unsigned(RunCommand
 // What shot says of sim's flags: it draws a frame, it neither dumps, times, records nor plays by itself.
 constexpr const char* kSimsOwn = "--hash, --profile and --record belong to sim";
 constexpr const char* kSimsRun = "--dump, --autoplay and --report belong to sim";
+
+std::string plainNumber(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
 
 bool optionText(const std::string& v, std::string& out) {
     out = v;
@@ -109,6 +129,15 @@ const RunFlag kRunFlags[] = {
      false, kSimsRun, kShot},
     {"--report", kSim, "--report needs a file",
      [](const std::string& v, RunOptions& o) { return optionText(v, o.reportFile); }, true, kSimsRun, kShot},
+    {"--away", kSim | kShot,
+     "--away needs SECONDS[@AT]: seconds away, at most 315360000 (ten years) either way, and the game time "
+     "of the run it happens at, 0 to 36000 (none: before the run)",
+     [](const std::string& v, RunOptions& o) {
+         Absence a;
+         if (!parseAbsence(v, a)) return false;
+         o.away.push_back(a);
+         return true;
+     }},
     {"--out", kShot, "--out needs a file",
      [](const std::string& v, RunOptions& o) { return optionText(v, o.outFile); }},
     {"--sound", kShot, "--sound needs a file",
@@ -132,6 +161,10 @@ std::string checkRunOptions(RunCommand command, const RunOptions& o) {
     if (!play) {
         if (std::string err = recordOverInput(o); !err.empty()) return err;
     }
+    for (const Absence& a : o.away)
+        if (a.at > o.seconds)
+            return "--away at game time " + plainNumber(a.at) + " is past the run's end (--seconds " +
+                   plainNumber(o.seconds) + ")";
     if (simFrames(o) > kMaxFrames)
         return "--seconds / --dt is " + std::to_string(simFrames(o)) + " frames; a run is at most " +
                std::to_string(kMaxFrames) + " frames (10 hours at 1/60 s)";

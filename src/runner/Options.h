@@ -12,6 +12,17 @@ constexpr double kMaxSeconds = 36000;
 constexpr double kMinDt = 1e-6;
 // Ten hours of game time at 1/60 s: a long soak, not a run that never ends.
 constexpr std::uint64_t kMaxFrames = 2'160'000;
+// The longest absence a run simulates, either way: ten years of 365 days.
+constexpr double kMaxAwaySeconds = 315'360'000;
+
+// A simulated absence (`--away SECONDS[@AT]`): the wall clock moves by `seconds` (backwards when negative)
+// while the game is closed; before the run, or at game time `at` of the run, where the game is closed as a
+// quit would and started again as a game start does.
+struct Absence {
+    double seconds = 0;
+    double at = -1;  // below 0: before the run
+    bool beforeRun() const { return at < 0; }
+};
 
 struct RunOptions {
     std::string scene;
@@ -22,10 +33,11 @@ struct RunOptions {
     std::uint64_t seed = 1;
     std::string dataDir;
     std::string dumpFile;
-    bool hash = false;       // print the dump's FNV-1a hash instead of the dump
-    bool profile = false;    // print the per-phase profile table to stderr
-    bool autoplay = false;   // the built-in player plays instead of a script
-    std::string reportFile;  // the autoplayed run's economy report page
+    bool hash = false;          // print the dump's FNV-1a hash instead of the dump
+    bool profile = false;       // print the per-phase profile table to stderr
+    bool autoplay = false;      // the built-in player plays instead of a script
+    std::string reportFile;     // the autoplayed run's economy report page
+    std::vector<Absence> away;  // in the order given
     int width = 1280, height = 720;
     // shot's own: the picture, the sound track, and the settings card drawn open.
     std::string outFile, soundFile;
@@ -81,5 +93,8 @@ bool parseDecimal(const std::string& s, double& v);
 bool parseWhole(const std::string& s, std::uint64_t max, std::uint64_t& v);
 // WxH, each side plain digits from 16 to 8192.
 bool parseSize(const std::string& s, int& w, int& h);
+// SECONDS or SECONDS@AT: SECONDS decimal, may be negative, at most kMaxAwaySeconds either way; AT a game
+// time from 0 to kMaxSeconds.
+bool parseAbsence(const std::string& s, Absence& a);
 
 }  // namespace mc

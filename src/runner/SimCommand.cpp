@@ -19,6 +19,7 @@
 #include "game/player/CharacterMover.h"
 #include "game/save/CurrentLevel.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedCourt.h"
 #include "runner/Sim.h"
 #include "runner/Usage.h"
 
@@ -68,6 +69,8 @@ int runSimCommand(int argc, char** argv) {
     RunOptions o;
     std::vector<ScriptEvent> script;
     if (auto exit = startRunCommand(RunCommand::Sim, args, o, script)) return *exit;
+    // Outlives the scenes: the world the run leaves ends on the run's clock, after the dump.
+    RunWallClock clock;
     eng::SceneManager scenes(eng::Content::shared());
     // As in play: a run through a scene's exit leaves the next level in the data folder.
     CurrentLevel::follow(scenes);
@@ -97,6 +100,9 @@ int runSimCommand(int argc, char** argv) {
         if (session) {
             bool trace = std::getenv("MC_AUTOPLAY_TRACE") != nullptr;
             hooks.beforeFrame = [&](eng::World& w, double t) { session->beforeFrame(w, t, o.dt); };
+            hooks.afterAbsence = [&](eng::World& w, double t, const Absence& a) {
+                session->away(w, t, a.seconds);
+            };
             hooks.afterFrame = [&, trace, last = std::string()](eng::World& w, double t) mutable {
                 session->afterFrame(w, t);
                 if (trace && session->player().describe() != last) {
@@ -127,10 +133,23 @@ int runSimCommand(int argc, char** argv) {
         if (!writeAutoplayReport(o, session.get())) return 1;
         if (std::getenv("MC_AUTOPLAY_TRACE"))
             std::cerr << autoplay::milestoneTable(session->timeline()) << "\n"
-                      << autoplay::paceTable(session->timeline());
+                      << autoplay::paceTable(session->timeline()) << "\n"
+                      << autoplay::courtTable(session->timeline());
         std::cerr << "mealcourt sim: autoplay: every check held over " << session->frames() << " frames; "
                   << session->served() << " customers served, " << session->timeline().milestones.size()
                   << " purchases and scene changes";
+        int renovations = 0;
+        for (const auto& m : session->timeline().milestones)
+            renovations += m.kind == autoplay::Milestone::Kind::Renovate;
+        if (renovations > 0)
+            std::cerr << "; " << renovations << (renovations == 1 ? " renovation" : " renovations")
+                      << ", income x" << SavedCourt::multiplier();
+        if (!session->timeline().absences.empty()) {
+            std::int64_t credited = session->timeline().creditedUnasked;
+            for (const auto& a : session->timeline().absences) credited += a.credited;
+            std::cerr << "; " << session->timeline().absences.size() << " time(s) away, " << credited
+                      << " credited for them";
+        }
         if (session->turnedAwayByAFullWallet() > 0)
             std::cerr << "; " << session->turnedAwayByAFullWallet()
                       << " collected while the wallet held all it can (not added)";

@@ -9,10 +9,11 @@ const char* const kMealcourtUsage =
     "                                      play in a window (no scene: the player's level)\n"
     "       mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--record FILE] [--seed N]\n"
     "                     [--data-dir DIR] [--size WxH] [--dump FILE | --hash] [--profile]\n"
-    "                     [--autoplay [--report FILE.html]]\n"
+    "                     [--autoplay [--report FILE.html]] [--away SECONDS[@AT]]...\n"
     "                                      run a scene without a window and dump the world\n"
     "       mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S]\n"
     "                      [--seed N] [--data-dir DIR] [--sound F.wav] [--settings]\n"
+    "                      [--away SECONDS[@AT]]...\n"
     "                                      run a scene without a window and draw its last frame\n"
     "       mealcourt save show FILE | save new FILE\n"
     "                                      print a save file as JSON, or write a new one\n"
@@ -28,7 +29,7 @@ const char* simUsage() {
     return "usage: mealcourt sim --scene NAME [--seconds T] [--dt S] [--input FILE] [--record FILE]\n"
            "                     [--seed N] [--data-dir DIR] [--size WxH] [--dump FILE | --hash] "
            "[--profile]\n"
-           "                     [--autoplay [--report FILE.html]]\n"
+           "                     [--autoplay [--report FILE.html]] [--away SECONDS[@AT]]...\n"
            "  --scene NAME     scene of the content folder to run\n"
            "  --seconds T      game time to run, 0 to 36000 (default 1)\n"
            "  --dt S           fixed frame time, 0.000001 to 1 (default 1/60); at most 2160000 frames in "
@@ -44,12 +45,19 @@ const char* simUsage() {
            "  --autoplay       the built-in player plays (from the tutorial on, through the exits), and the\n"
            "                   run's checks are kept every frame: a broken one ends it with exit code 1\n"
            "  --report FILE    with --autoplay: write the economy report page (plots, milestones) to FILE\n"
+           "  --away SECONDS[@AT]\n"
+           "                   the player is away SECONDS (negative: the clock runs backwards; at most\n"
+           "                   315360000, ten years): before the run, or at game time AT of it, where the\n"
+           "                   game is closed as a quit closes it and started again on the player's level;\n"
+           "                   repeatable. The run's wall clock moves with its frames, from when the data\n"
+           "                   folder's court was last seen (else the real time)\n"
            "  --help           print this\n";
 }
 const char* shotUsage() {
     return "usage: mealcourt shot --scene NAME --seconds T --out F.png [--input FILE] [--size WxH] [--dt S] "
            "[--seed N] [--data-dir DIR]\n"
-           "                      [--sound F.wav] [--settings]\n"
+           "                      [--sound F.wav] [--settings] [--away SECONDS[@AT]]...\n"
+           "  --away SECONDS[@AT]  an absence, as sim takes it\n"
            "  --sound F.wav  also write what the run's speakers would have played (cues and music)\n"
            "  --settings     draw the settings card open, as the window shows it\n";
 }

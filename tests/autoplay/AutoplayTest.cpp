@@ -29,6 +29,7 @@
 #include "game/player/MoveAbleMeal.h"
 #include "game/presentation/Tutorial.h"
 #include "game/save/SaveLoadSystem.h"
+#include "game/save/SavedCourt.h"
 #include "runner/InputScript.h"
 #include "runner/Sim.h"
 #include "support/FreshStart.h"
@@ -55,13 +56,18 @@ struct AutoRun {
     std::string data = (tmp.path / "data").string();
 
     std::string run(const std::string& scene, double seconds, double dt = 1.0 / 60,
-                    std::function<void(eng::World&, double)> meddle = {}) {
+                    std::function<void(eng::World&, double)> meddle = {},
+                    std::vector<mc::Absence> away = {}) {
         mc::RunOptions o;
         o.scene = scene;
         o.seconds = seconds;
         o.dt = dt;
         o.dataDir = data;
+        o.away = std::move(away);
         mc::RunHooks hooks;
+        hooks.afterAbsence = [&](eng::World& w, double t, const mc::Absence& a) {
+            session.away(w, t, a.seconds);
+        };
         hooks.beforeFrame = [&](eng::World& w, double t) {
             if (drive) session.beforeFrame(w, t, dt);
             if (meddle) meddle(w, t);
@@ -238,8 +244,10 @@ TEST(AutoplayChecks, AReturningPlayersTablesAreNotNewMoney) {
 }
 
 // The last level's exit finishes it, as the balance counts it: the player buys it once every table is open,
-// but does not walk through it back to the first level.
-TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
+// walks out through it and renovates, and plays on in the first level of the second pass, every payment
+// worth half as much again; the checks hold through it (the wallet kept with the money on its way and on
+// the piles, nothing stuck). From a save near the end, the cheap way through a renovation.
+TEST(Autoplay, BuysTheLastLevelsExitWalksOutAndRenovates) {
     AutoRun r;
     startFrom(r, [](mc::SaveLoadSystem& rec) {
         rec.CurrentTutorialStage = mc::Tutorial::kStages;
@@ -248,8 +256,75 @@ TEST(Autoplay, BuysTheLastLevelsExitAndStays) {
     });
     ASSERT_EQ(r.run("level-2", 150, 1.0 / 30), "");
     EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-2"), 1) << "the exit bought";
-    EXPECT_EQ(r.count(Milestone::Kind::Exit, "level-1"), 0) << "and not walked through";
-    EXPECT_EQ(r.scenes.world().sceneName, "level-2");
+    EXPECT_EQ(r.count(Milestone::Kind::Renovate, "level-2"), 1);
+    EXPECT_EQ(r.scenes.world().sceneName, "level-1");
+    EXPECT_EQ(mc::SavedCourt::get().renovations, 1);
+    EXPECT_EQ(mc::PlayerMoneyData::imageValue(), 30);
+    EXPECT_GE(r.count(Milestone::Kind::Unlock, "level-1"), 1) << "the second pass plays on";
+    const mc::SaveLoadSystem& rec = *mc::SaveLoadSystem::instance;
+    EXPECT_EQ(rec.CurrentTutorialStage, mc::Tutorial::kStages);
+    for (int t = 20; t < 40; ++t) EXPECT_EQ(rec.TableUnlock[size_t(t)], -1) << "level 2's table " << t;
+    auto paces = mc::autoplay::levelPaces(r.session.timeline());
+    ASSERT_EQ(paces.size(), 2u);
+    EXPECT_EQ(paces[1].scene, "level-1");
+    EXPECT_EQ(paces[1].pass, 2);
+    ASSERT_FALSE(r.session.timeline().samples.empty());
+    EXPECT_EQ(r.session.timeline().samples.back().multiplier, 1.5);
+}
+
+// Time away through the runner, the autoplayer collecting the card: a court with a hired bot and truck
+// lines pays for an hour within the cap, in one amount the card shows and the wallet takes (the money
+// checks counting it); a clock run backwards pays nothing more; a court with neither pays nothing.
+TEST(Autoplay, CollectsWhatTheCourtEarnedAwayAndNothingForAClockRunBackwards) {
+    AutoRun r;
+    // Every table open and money for the rest: the player hires and buys truck lines in its first minute.
+    startFrom(r, [](mc::SaveLoadSystem& rec) {
+        rec.CurrentTutorialStage = mc::Tutorial::kStages;
+        open(rec, 1, 19);
+        rec.TotalMoney = 20000;
+    });
+    ASSERT_EQ(r.run("level-1", 300, 1.0 / 30, {}, {{3600, 200}, {-3600, 250}}), "");
+    const auto& away = r.session.timeline().absences;
+    ASSERT_EQ(away.size(), 2u);
+    EXPECT_GE(r.count(Milestone::Kind::Hire, "level-1"), 1);
+    EXPECT_GT(away[0].shown, 0);
+    EXPECT_EQ(away[0].shownSeconds, 3600) << "under the cap, the whole hour";
+    EXPECT_EQ(away[0].credited, away[0].shown) << "collected";
+    EXPECT_GT(away[0].activePerMinute, 0);
+    EXPECT_EQ(away[1].shown, 0);
+    EXPECT_EQ(away[1].credited, 0);
+    EXPECT_EQ(mc::SavedCourt::get().owed, 0);
+
+    AutoRun alone;
+    ASSERT_EQ(alone.run("level-1", 60, 1.0 / 30, {}, {{3600, 40}}), "");
+    ASSERT_EQ(alone.session.timeline().absences.size(), 1u);
+    EXPECT_EQ(alone.count(Milestone::Kind::Hire, "level-1"), 0);
+    EXPECT_EQ(alone.session.timeline().absences[0].shown, 0) << "no bot, no truck: nothing earned away";
+}
+
+// A card the player never gets past has stopped the game for it: the welcome back left showing breaks
+// the run once it has shown longer than a player takes to read it.
+TEST(AutoplayChecks, ACardLeftShowingBreaksTheRun) {
+    AutoRun r;
+    startFrom(r, [](mc::SaveLoadSystem& rec) { rec.CurrentTutorialStage = mc::Tutorial::kStages; });
+    mc::SavedCourt::update([](mc::Court& c) {
+        c.owed = 500;  // owed since a session killed before collecting
+        c.owedSeconds = 3600;
+    });
+    mc::SaveLoadSystem::waitForWrites();
+    r.drive = false;
+    std::string broken = r.run("level-1", Session::kCardBound + 5);
+    EXPECT_NE(broken.find("the card AwayCanvas/Card has shown for"), std::string::npos) << broken;
+
+    AutoRun played;  // the same, played: the card is collected, $500 from nowhere that the checks allow
+    startFrom(played, [](mc::SaveLoadSystem& rec) { rec.CurrentTutorialStage = mc::Tutorial::kStages; });
+    mc::SavedCourt::update([](mc::Court& c) {
+        c.owed = 500;
+        c.owedSeconds = 3600;
+    });
+    mc::SaveLoadSystem::waitForWrites();
+    EXPECT_EQ(played.run("level-1", Session::kCardBound + 5), "");
+    EXPECT_EQ(played.session.timeline().creditedUnasked, 500);
 }
 
 // Hands that hold more boxes than the containers take stay full: the player can carry no meal, and with

@@ -233,6 +233,68 @@ TEST(ReportPace, EachLevelFromItsStartToItsExit) {
               std::string::npos);
 }
 
+// A renovation starts the build again: the levels after it are a second pass, each its own row from its
+// own arrival, even where the pass starts again in the level the court was renovated from.
+TEST(ReportPace, ARenovationStartsASecondPassOfTheLevels) {
+    auto at = [](double t, const char* scene, Kind k, const char* what) {
+        return Milestone{t, scene, k, what, 1};
+    };
+    Timeline tl;
+    tl.samples = {{1, "level-1", 0, 0}};
+    tl.milestones = {
+        at(60, "level-1", Kind::Unlock, "Table 1"),
+        at(100, "level-1", Kind::Exit, "Exit"),
+        at(100, "level-2", Kind::Exit, Milestone::kArrived),
+        at(200, "level-2", Kind::Unlock, "Table 1"),
+        at(300, "level-2", Kind::Exit, "Exit"),
+        at(310, "level-2", Kind::Renovate, "Renovation 1"),
+        at(310, "level-1", Kind::Exit, Milestone::kArrived),
+        at(330, "level-1", Kind::Unlock, "Table 1"),
+        at(370, "level-1", Kind::Exit, "Exit"),
+        at(370, "level-2", Kind::Exit, Milestone::kArrived),
+        at(400, "level-2", Kind::Renovate, "Renovation 2"),
+        at(420, "level-2", Kind::Unlock, "Table 1"),
+    };
+    auto paces = levelPaces(tl);
+    ASSERT_EQ(paces.size(), 5u);
+    const int passes[] = {1, 1, 2, 2, 3};
+    const char* names[] = {"level-1", "level-2", "level-1 #2", "level-2 #2", "level-2 #3"};
+    for (size_t i = 0; i < paces.size(); ++i) {
+        EXPECT_EQ(paces[i].pass, passes[i]) << i;
+        EXPECT_EQ(paceName(paces[i]), names[i]);
+    }
+    EXPECT_EQ(paces[0].opened, 100);
+    EXPECT_EQ(paces[2].start, 310);
+    EXPECT_EQ(paces[2].opened, 60) << "the second pass counts from its own arrival";
+    EXPECT_EQ(paces[2].tables, (std::vector<double>{20}));
+    EXPECT_EQ(paces[4].start, 420) << "a pass begun without an arrival begins at its first purchase";
+    auto md = paceTable(tl);
+    EXPECT_NE(md.find("| level-1 #2 | 0:20 | - | - | - | (1) 0:20 | 1:00 |"), std::string::npos) << md;
+}
+
+// Renovations and absences, in time order, with what each absence paid; nothing of them in a plain run.
+TEST(ReportCourt, RenovationsAndAbsencesWithWhatTheyPaid) {
+    Timeline tl;
+    tl.samples = {{1, "level-1", 0, 0}, {500, "level-1", 0, 0, 0, 0, 0, 1.5}};
+    tl.milestones = {{310, "level-2", Kind::Renovate, "Renovation 1 (income \u00d71.5)", 0}};
+    tl.absences = {{0, "level-1", 3600, 1800, 3600, 1800, 300}, {400, "level-1", -600, 0, 0, 0}};
+    const std::string md = courtTable(tl);
+    EXPECT_EQ(md,
+              "| time | scene | what | detail |\n|---:|---|---|---|\n"
+              "| 0:00 | level-1 | Away | 3600 s away; the card showed $1800 for 3600 s, $1800 credited; play "
+              "earned $300 a minute before: 6.0 min of play |\n"
+              "| 5:10 | level-2 | Renovation 1 (income \u00d71.5) |  |\n"
+              "| 6:40 | level-1 | Clock ran back | -600 s away; the card showed $0 for 0 s, $0 credited |\n");
+    const std::string html = reportHtml(tl, "run");
+    EXPECT_NE(
+        html.find("1 renovation(s) &middot; income &times;1.5 at the end &middot; 2 absence(s) &middot; "
+                  "$1800 credited for time away"),
+        std::string::npos);
+    EXPECT_NE(html.find("<td>Clock ran back</td>"), std::string::npos);
+    EXPECT_EQ(nestingFault(html), "");
+    EXPECT_EQ(courtTable(fixture()), "");
+}
+
 TEST(ReportPage, WellFormedAndFiniteForAnyRun) {
     auto huge = fixture();
     for (auto& s : huge.samples) s.wallet = INT_MAX, s.served = s.t > 100 ? INT_MAX : 0;

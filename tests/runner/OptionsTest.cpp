@@ -26,8 +26,8 @@ struct CommandUsage {
 
 std::vector<CommandUsage> runCommands() {
     return {
-        {RunCommand::Sim, "sim", mc::simUsage(), {"--scene", "walk-demo"}, 13, true},
-        {RunCommand::Shot, "shot", mc::shotUsage(), {"--scene", "walk-demo", "--out", "x.png"}, 10, false},
+        {RunCommand::Sim, "sim", mc::simUsage(), {"--scene", "walk-demo"}, 14, true},
+        {RunCommand::Shot, "shot", mc::shotUsage(), {"--scene", "walk-demo", "--out", "x.png"}, 11, false},
         {RunCommand::Play, "play", mc::playUsage(), {}, 7, false}};  // --data-dir only in its synopsis
 }
 
@@ -37,7 +37,7 @@ const std::map<std::string, std::string>& optionSamples() {
         {"--scene", "walk-demo"}, {"--seconds", "2.5"},   {"--dt", "0.05"},   {"--input", "in.jsonl"},
         {"--record", "r.jsonl"},  {"--size", "390x844"},  {"--seed", "7"},    {"--data-dir", "data"},
         {"--dump", "d.json"},     {"--report", "r.html"}, {"--out", "x.png"}, {"--sound", "x.wav"},
-        {"--frames", "120"}};
+        {"--frames", "120"},      {"--away", "3600"}};
     return samples;
 }
 
@@ -171,6 +171,73 @@ TEST(RunOptions, ShotReadsItsOwnFlagsAndRefusesWhatBelongsToSim) {
         mc::RunOptions fresh;
         EXPECT_EQ(mc::parseRunOptions(c.command, c.args, fresh), c.error);
     }
+}
+
+// An absence is seconds away, either way up to ten years, before the run or at a game time within it; each
+// --away adds one, in the order given.
+TEST(RunOptions, AwayTakesSecondsEitherWayAndAGameTimeWithinTheRun) {
+    struct Case {
+        std::string value;
+        bool ok;
+        double seconds = 0, at = -1;
+    } cases[] = {
+        {"3600", true, 3600},
+        {"-120.5", true, -120.5},
+        {"0", true, 0},
+        {"315360000", true, 315360000},
+        {"-315360000@2", true, -315360000, 2},
+        {"7200@0", true, 7200, 0},
+        {"60@59.5", true, 60, 59.5},
+        {"60@60", true, 60, 60},  // as the run ends: the game it dumps is the one started again
+        {"315360001", false},
+        {"-315360001", false},
+        {"1e9", false},
+        {"", false},
+        {"@30", false},
+        {"3600@", false},
+        {"3600@-1", false},
+        {"3600@-0", false},
+        {"3600@36001", false},
+        {"3600@x", false},
+        {"3600@30@40", false},
+        {"+5", false},
+        {" 5", false},
+        {"5s", false},
+        {"nan", false},
+        {"inf", false},
+    };
+    const std::string problem = mc::findRunFlag(RunCommand::Sim, "--away")->problem;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("--away \"" + c.value + "\"");
+        mc::RunOptions o;
+        const std::string err =
+            mc::parseSimOptions({"--scene", "s", "--seconds", "60", "--away", c.value}, o);
+        if (!c.ok) {
+            EXPECT_EQ(err, problem);
+            continue;
+        }
+        ASSERT_EQ(err, "");
+        ASSERT_EQ(o.away.size(), 1u);
+        EXPECT_EQ(o.away[0].seconds, c.seconds);
+        EXPECT_EQ(o.away[0].at, c.at);
+        EXPECT_EQ(o.away[0].beforeRun(), c.at < 0);
+    }
+    mc::RunOptions o;
+    EXPECT_EQ(mc::parseSimOptions({"--scene", "s", "--seconds", "10", "--away", "3600@30"}, o),
+              "--away at game time 30 is past the run's end (--seconds 10)");
+    mc::RunOptions many;
+    ASSERT_EQ(
+        mc::parseSimOptions(
+            {"--away", "-5@8", "--scene", "s", "--away", "3600", "--seconds", "10", "--away", "60@2"}, many),
+        "");
+    ASSERT_EQ(many.away.size(), 3u);
+    EXPECT_EQ(many.away[0].seconds, -5);
+    EXPECT_EQ(many.away[0].at, 8);
+    EXPECT_TRUE(many.away[1].beforeRun());
+    EXPECT_EQ(many.away[2].at, 2);
+    // The window plays on the device's clock.
+    mc::RunOptions play;
+    EXPECT_EQ(mc::parseRunOptions(RunCommand::Play, {"--away", "3600"}, play), "unknown option \"--away\"");
 }
 
 // The window needs no scene (it opens the player's level), takes an empty value as none given, and knows
