@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -628,6 +629,23 @@ FileStamp replaceAtomically(const std::string& path, std::span<const std::uint8_
     else
         flusher().request(path);
     return stamp;
+}
+
+std::optional<std::vector<std::uint8_t>> readIfPlain(const std::string& path, std::size_t maxBytes,
+                                                     bool* unusable) {
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(path, ec);
+    if (ec || st.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    if (st.type() != std::filesystem::file_type::regular) {
+        *unusable = true;
+        return std::nullopt;
+    }
+    try {
+        return readAll(path, maxBytes);
+    } catch (const std::exception&) {
+        *unusable = true;
+        return std::nullopt;
+    }
 }
 
 std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes) {

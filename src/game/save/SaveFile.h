@@ -54,6 +54,12 @@ private:
 std::vector<std::uint8_t> readAll(const std::string& path,
                                   std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
+// A side file's bytes if a regular file within `maxBytes` is there; std::nullopt for a missing one, and for
+// anything else, which sets `unusable` (a folder, a link, a pipe, a device, too large, unreadable). Never
+// follows a link and never waits on a pipe. For the small files beside the record.
+std::optional<std::vector<std::uint8_t>> readIfPlain(const std::string& path, std::size_t maxBytes,
+                                                     bool* unusable);
+
 enum class Durability {
     Deferred,  // fsync later on the flusher thread (the game's saves)
     Now,       // fsync the data before the rename and the folder after it (tools)

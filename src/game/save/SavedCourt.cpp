@@ -30,25 +30,6 @@ State& state() {
     return s;
 }
 
-// The file's bytes if it is a plain file within the limit; std::nullopt for a missing one. `unusable`
-// tells a thing that is there but cannot be read as ours (a folder, a link, a pipe, too large).
-std::optional<std::vector<std::uint8_t>> readPlain(const std::string& file, std::size_t maxBytes,
-                                                   bool* unusable) {
-    std::error_code ec;
-    const auto st = std::filesystem::symlink_status(file, ec);
-    if (ec || st.type() == std::filesystem::file_type::not_found) return std::nullopt;
-    if (st.type() != std::filesystem::file_type::regular) {
-        *unusable = true;
-        return std::nullopt;
-    }
-    try {
-        return savefile::readAll(file, maxBytes);
-    } catch (const std::exception&) {
-        *unusable = true;
-        return std::nullopt;
-    }
-}
-
 using eng::json;
 
 // One part's court, every value checked: a hostile file gets nothing it could use to pay or multiply.
@@ -149,7 +130,7 @@ void read() {
     // A write of ours still to land would be read half-old.
     savefile::waitForWrites();
     bool unusable = false;
-    auto side = readPlain(SavedCourt::path(), SavedCourt::kMaxBytes, &unusable);
+    auto side = savefile::readIfPlain(SavedCourt::path(), SavedCourt::kMaxBytes, &unusable);
     s = State{dir};
     // No file, no court to match: the record need not be read until the court is first written.
     if (!side && !unusable) {
@@ -157,7 +138,8 @@ void read() {
         return;
     }
     bool recordUnusable = false;
-    auto record = readPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &recordUnusable);
+    auto record =
+        savefile::readIfPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &recordUnusable);
     const std::uint64_t h = record ? savefile::recordHash(*record) : 0;
     s.recordHash = h;
     s.recordKnown = true;
@@ -207,7 +189,7 @@ void SavedCourt::update(const std::function<void(Court&)>& edit) {
     if (!s.recordKnown) {
         savefile::waitForWrites();
         bool unusable = false;
-        auto record = savedcourt::readPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &unusable);
+        auto record = savefile::readIfPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &unusable);
         s.recordHash = record ? savefile::recordHash(*record) : 0;
         s.recordKnown = true;
     }

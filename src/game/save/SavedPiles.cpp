@@ -34,25 +34,6 @@ State& state() {
     return s;
 }
 
-// The file's bytes if it is a plain file within `maxBytes`; std::nullopt for a missing one. `unreadable`
-// tells a file that is there but cannot be used from a missing one.
-std::optional<std::vector<std::uint8_t>> readPlain(const std::string& file, std::size_t maxBytes,
-                                                   bool* unreadable) {
-    std::error_code ec;
-    const auto st = std::filesystem::symlink_status(file, ec);
-    if (ec || st.type() == std::filesystem::file_type::not_found) return std::nullopt;
-    if (st.type() != std::filesystem::file_type::regular) {
-        *unreadable = true;
-        return std::nullopt;
-    }
-    try {
-        return savefile::readAll(file, maxBytes);
-    } catch (const std::exception&) {
-        *unreadable = true;
-        return std::nullopt;
-    }
-}
-
 std::string payloadOf(const Scenes& scenes) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& [scene, piles] : scenes) {
@@ -101,7 +82,7 @@ void read() {
     // A write of ours still to land would be read half-old.
     savefile::waitForWrites();
     bool sideUnreadable = false;
-    auto side = readPlain(SavedPiles::path(), SavedPiles::kMaxBytes, &sideUnreadable);
+    auto side = savefile::readIfPlain(SavedPiles::path(), SavedPiles::kMaxBytes, &sideUnreadable);
     // No file, no piles: the record need not be looked at until a bill lands.
     if (!side && !sideUnreadable) {
         s = State{dir};
@@ -109,7 +90,7 @@ void read() {
         return;
     }
     bool recordUnreadable = false;
-    auto record = readPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &recordUnreadable);
+    auto record = savefile::readIfPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &recordUnreadable);
     // Out of reach for now: what this process knows stays the best account of the piles.
     if (recordUnreadable && s.dir == dir) return;
     const std::uint64_t h = record ? savefile::recordHash(*record) : 0;
@@ -163,7 +144,7 @@ void knowRecord(State& s) {
     if (s.recordKnown) return;
     savefile::waitForWrites();
     bool unreadable = false;
-    auto record = readPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &unreadable);
+    auto record = savefile::readIfPlain(SaveLoadSystem::path(), SaveLoadSystem::kMaxFileBytes, &unreadable);
     s.recordHash = record ? savefile::recordHash(*record) : 0;
     s.recordKnown = true;
 }
