@@ -235,14 +235,14 @@ public:
         const std::uint64_t ticket = ++tickets_;
         if (!pending_) pending_ = Job{};
         pending_->record = Record{path, std::move(bytes), ticket};
-        for (Companion& c : companions) pending_->join(std::move(c));
+        for (Companion& c : companions) pending_->takeCompanion(std::move(c));
         return hand(lock);
     }
 
     void submitCompanion(Companion companion) {
         std::unique_lock lock(m_);
         if (!pending_) pending_ = Job{};
-        pending_->join(std::move(companion));
+        pending_->takeCompanion(std::move(companion));
         (void)hand(lock);
     }
 
@@ -257,7 +257,7 @@ public:
 
     bool unwritten(const std::string& path) {
         std::lock_guard lock(m_);
-        if (pending_ && pending_->find(path)) return true;
+        if (pending_ && pending_->companionOf(path)) return true;
         if (busy_ && busyCompanions_.count(path)) return true;
         return failedCompanions_.count(path) > 0;
     }
@@ -300,14 +300,14 @@ private:
         std::optional<Record> record;
         // At most one per file, in the order they first joined.
         std::vector<Companion> companions;
-        Companion* find(const std::string& path) {
+        Companion* companionOf(const std::string& path) {
             for (Companion& c : companions)
                 if (c.path == path) return &c;
             return nullptr;
         }
         // A newer companion of the same file replaces the waiting one.
-        void join(Companion c) {
-            if (Companion* same = find(c.path))
+        void takeCompanion(Companion c) {
+            if (Companion* same = companionOf(c.path))
                 *same = std::move(c);
             else
                 companions.push_back(std::move(c));
