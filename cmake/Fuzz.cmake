@@ -12,6 +12,7 @@ set(MC_SAVE_FUZZ_SOURCES
     src/game/save/Nrbf.cpp
     src/game/save/SaveLoadSystem.cpp
     src/game/save/SaveFile.cpp
+    src/game/save/SavedCourt.cpp
     src/game/save/SavedPiles.cpp
     src/engine/Debug.cpp
     src/engine/Notices.cpp

@@ -183,13 +183,17 @@ await check('an imported file that is not a save changes nothing; an exported sa
     await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
     await page.waitForFunction((r) => new RegExp(r).test(window.mealcourt.settings().message), refusal.source,
                                { timeout: 10000 });
+    // Read from a drawn frame at once: the line does not stay for ever, and a loaded machine takes its time
+    // over the checks below.
+    const reads = await page.waitForFunction(
+      (r) => window.mealcourt.texts().some((t) => new RegExp(r).test(t.text)), refusal.source,
+      { timeout: 10000 }).then(() => true, () => false);
+    assert.ok(reads, `${name}: the player reads why`);
     assert.deepEqual(await saveBytes(), onDisk, `${name}: the save file is untouched`);
     const now = (await page.evaluate(() => window.mealcourt.dump())).objects
       .flatMap((o) => o.components || []).find((c) => c.type === 'PlayerMoneyData').fields.TotalMoney;
     assert.equal(now, money, `${name}: the wallet is untouched`);
   }
-  const labels = (await page.evaluate(() => window.mealcourt.texts())).map((t) => t.text);
-  assert.ok(labels.some((t) => /^Save not imported \(level\.json: /.test(t)), 'the player reads why');
 
   // The bundle goes back in, and so does a plain save.dat, as it always did.
   for (const [name, bytes] of [['mealcourt-save.json', Buffer.from(exportedText)], ['save.dat', Buffer.from(plain)]]) {

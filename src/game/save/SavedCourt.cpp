@@ -30,7 +30,7 @@ State& state() {
     return s;
 }
 
-using eng::json;
+using json = nlohmann::json;
 
 // One part's court, every value checked: a hostile file gets nothing it could use to pay or multiply.
 bool courtOf(const json& part, Court& out, std::string& why) {
@@ -206,7 +206,7 @@ savefile::Companion SavedCourt::companionFor(std::span<const std::uint8_t> recor
 bool SavedCourt::parse(std::span<const std::uint8_t> file, std::uint64_t recordHash, Court& out,
                        std::string* why) {
     std::string problem;
-    const eng::json j = eng::json::parse(file.begin(), file.end(), nullptr, false);
+    const nlohmann::json j = nlohmann::json::parse(file.begin(), file.end(), nullptr, false);
     if (!j.is_object()) {
         problem = "it is not a JSON object";
     } else {
