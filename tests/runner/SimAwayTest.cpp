@@ -17,6 +17,7 @@
 #include "game/save/SaveLoadSystem.h"
 #include "game/save/SavedCourt.h"
 #include "runner/SimCommand.h"
+#include "runner/TwoSceneBuild.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -83,26 +84,9 @@ struct AwayCourt {
     enginetest::TempContent content;
     testsupport::TempDir tmp{"simaway"};
     AwayCourt() {
-        content.write("build.json", R"({"scenes": ["first", "second"]})");
-        for (const char* s : {"first", "second", "outside"}) {
-            json go = {
-                {"name", "Go"},
-                {"components",
-                 {{{"type", "SceneLoad"}},
-                  {{"type", "Button"},
-                   {"onClick", {{{"target", "Go"}, {"component", "SceneLoad"}, {"method", "NextScene"}}}}}}}};
-            json overlay = {
-                {"name", "Loading"},
-                {"components",
-                 {{{"type", "Canvas"}}, {{"type", "LoadingScreen"}, {"LoadingText", "Loading/Text"}}}},
-                {"children",
-                 {{{"name", "Text"},
-                   {"components", {{{"type", "UIRect"}}, {{"type", "Text"}, {"text", ""}}}}}}}};
-            json witness = {{"name", "Witness"}, {"components", {{{"type", "AwayWitness"}}}}};
-            content.scene(s, json{{"objects", {go, overlay, witness}}}.dump());
-        }
-        tmp.write("press.jsonl", R"({"t": 0, "press": "Go"})"
-                                 "\n");
+        runnertest::writeTwoSceneBuild(content, tmp, [](const char*) {
+            return json{{"name", "Witness"}, {"components", {{{"type", "AwayWitness"}}}}};
+        });
     }
     // Runs sim with `more` on the data folder `data`; the scene the run ended in.
     std::string run(const std::string& scene, const std::string& data, std::vector<std::string> more,

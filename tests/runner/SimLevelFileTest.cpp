@@ -10,6 +10,7 @@
 #include "engine/Recorder.h"
 #include "game/save/CurrentLevel.h"
 #include "runner/SimCommand.h"
+#include "runner/TwoSceneBuild.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -34,25 +35,7 @@ struct TwoLevels {
     enginetest::TempContent content;
     testsupport::TempDir tmp{"simlevel"};
     TwoLevels() {
-        content.write("build.json", R"({"scenes": ["first", "second"]})");
-        for (const char* s : {"first", "second", "outside"}) {
-            json go = {
-                {"name", "Go"},
-                {"components",
-                 {{{"type", "SceneLoad"}},
-                  {{"type", "Button"},
-                   {"onClick", {{{"target", "Go"}, {"component", "SceneLoad"}, {"method", "NextScene"}}}}}}}};
-            json overlay = {
-                {"name", "Loading"},
-                {"components",
-                 {{{"type", "Canvas"}}, {{"type", "LoadingScreen"}, {"LoadingText", "Loading/Text"}}}},
-                {"children",
-                 {{{"name", "Text"},
-                   {"components", {{{"type", "UIRect"}}, {{"type", "Text"}, {"text", ""}}}}}}}};
-            content.scene(s, json{{"objects", {go, overlay, {{"name", s}}}}}.dump());
-        }
-        tmp.write("press.jsonl", R"({"t": 0, "press": "Go"})"
-                                 "\n");
+        runnertest::writeTwoSceneBuild(content, tmp, [](const char* s) { return json{{"name", s}}; });
     }
     // The scene the run ended in.
     std::string run(const std::string& scene, const std::string& data, bool press) {
