@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "AllocCount.h"
 #include "BenchProfile.h"
 #include "FrameWorld.h"
 
@@ -13,7 +14,10 @@ void runFrames(benchmark::State& state, bool still) {
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < 10; ++i) world.step(dt);  // starts and the first overlaps
     world.profileTotals().reset();
+    const std::uint64_t allocsBefore = benchalloc::allocations();
     for (auto _ : state) world.step(dt);
+    state.counters["allocs_per_frame"] =
+        double(benchalloc::allocations() - allocsBefore) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["per_object"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["objects"] = double(n);

@@ -10,18 +10,42 @@ namespace eng {
 Object::Object(World* world, ObjectId id, std::string n) : name(std::move(n)), world_(world), id_(id) {}
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
-    if (destroyed_) return false;
-    for (const Object* o = this; o; o = o->parent()) {
-        if (!o->activeSelf_) return false;
+bool Object::computeActiveChain() const {
+    if (!activeSelf_) return false;
+    const Object* p = parent();
+    return p ? p->activeChain_ : true;
+}
+
+void Object::refreshActiveChain() {
+    bool now = computeActiveChain();
+    if (now == activeChain_) return;
+    activeChain_ = now;
+    // Only the branches whose answer moves are walked: a child inactive on its own stays so.
+    static std::vector<Object*> stack;
+    size_t base = stack.size();
+    for (auto cid : children_)
+        if (Object* c = world_->slotObject(cid)) stack.push_back(c);
+    while (stack.size() > base) {
+        Object* o = stack.back();
+        stack.pop_back();
+        bool v = o->computeActiveChain();
+        if (v == o->activeChain_) continue;
+        o->activeChain_ = v;
+        for (auto cid : o->children_)
+            if (Object* c = world_->slotObject(cid)) stack.push_back(c);
     }
-    return true;
+}
+
+void Object::setActiveFlagForBuild(bool a) {
+    activeSelf_ = a;
+    refreshActiveChain();
 }
 
 void Object::SetActive(bool active) {
     if (destroyed_ || activeSelf_ == active) return;
     bool before = activeInHierarchy();
     activeSelf_ = active;
+    refreshActiveChain();
     bool after = activeInHierarchy();
     if (before != after) world_->propagateActive(this, after);
 }
@@ -151,10 +175,12 @@ void Object::setParent(Object* p, bool keepWorld) {
         r.erase(std::remove(r.begin(), r.end(), id_), r.end());
     }
     parent_ = p ? p->id() : ObjectId{};
+    ++world_->structureVersion_;
     if (p)
         p->children_.push_back(id_);
     else
         world_->roots_.push_back(id_);
+    refreshActiveChain();
     markDirty();
     if (keepWorld) {
         setPosition(wp);

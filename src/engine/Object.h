@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -33,25 +34,31 @@ public:
 
     // Active flags.
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Asked per updater, per rectangle and per trigger every frame: kept up to date, not walked.
+    bool activeInHierarchy() const { return !destroyed_ && activeChain_; }
     void SetActive(bool active);
     // Only for building objects before their hooks are live.
-    void setActiveFlagForBuild(bool a) { activeSelf_ = a; }
+    void setActiveFlagForBuild(bool a);
 
     // Transform: local pose relative to the parent; the world pose is derived and cached until this
     // object or an ancestor changes.
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
+    // Setting the value a pose already holds (bit for bit) leaves it, and its subtree's world poses, as
+    // they are: layouts and camera-facing widgets do so every frame.
     void setLocalPosition(const Vec3& p) {
+        if (sameBits(localPosition_, p)) return;
         localPosition_ = p;
         markDirty();
     }
     void setLocalRotation(const Quat& q) {
+        if (sameBits(localRotation_, q)) return;
         localRotation_ = q;
         markDirty();
     }
     void setLocalScale(const Vec3& s) {
+        if (sameBits(localScale_, s)) return;
         localScale_ = s;
         markDirty();
     }
@@ -108,13 +115,23 @@ public:
 private:
     friend class World;
     friend class Component;
+    template <class T>
+    static bool sameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
     Component* attach(std::unique_ptr<Component> c);
     void markDirty();
     void refresh() const;
+    // Brings activeChain_ of this object and its subtree up to date after its flag or parent changed.
+    void refreshActiveChain();
+    bool computeActiveChain() const;
 
     World* world_;
     ObjectId id_;
     bool activeSelf_ = true;
+    // Its own flag and those of its ancestors up to the first one gone (a destroyed parent ends the chain,
+    // as it did when this was walked); destroyed_ is looked at separately.
+    bool activeChain_ = true;
     bool destroyed_ = false;
     bool live_ = false;  // hooks run for it (false while a scene or template is being built)
     ObjectId parent_;

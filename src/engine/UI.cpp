@@ -1,6 +1,7 @@
 #include "engine/UI.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Debug.h"
 #include "engine/Reflect.h"
@@ -33,10 +34,23 @@ void Canvas::reflect(FieldIO& io) {
                                                                                           sortOrder);
 }
 
-Canvas* UIRect::canvas() const {
+void UIRect::findAncestors() const {
+    World* w = world();
+    if (ancestorsVersion_ == w->structureVersion()) return;
+    ancestorsVersion_ = w->structureVersion();
+    canvas_ = nullptr;
     for (Object* o = gameObject(); o; o = o->parent())
-        if (auto* c = o->GetComponent<Canvas>()) return c;
-    return nullptr;
+        if (auto* c = o->GetComponent<Canvas>()) {
+            canvas_ = c;
+            break;
+        }
+    Object* p = gameObject()->parent();
+    parentRect_ = p ? p->GetComponent<UIRect>() : nullptr;
+}
+
+Canvas* UIRect::canvas() const {
+    findAncestors();
+    return canvas_;
 }
 
 Vec2 UIRect::screenSize() const {
@@ -80,16 +94,22 @@ void UIRect::layout() {
     const Vec4 in = w->safeInsets();
     Vec2 pmin(in.x, in.y), psize(std::max(0.0f, float(w->screenWidth()) - in.x - in.z),
                                  std::max(0.0f, float(w->screenHeight()) - in.y - in.w));
-    if (Object* p = gameObject()->parent())
-        if (auto* pr = p->GetComponent<UIRect>()) {
-            if (pr->anchored) pr->layout();
-            pmin = pr->screenMin();
-            psize = pr->screenSize();
-        }
+    if (UIRect* pr = parentRect_) {
+        if (pr->anchored) pr->layout();
+        pmin = pr->screenMin();
+        psize = pr->screenSize();
+    }
     const bool side = landscapeLayout && landscapeScreen(w);
     Vec2 pos = pmin + psize * (side ? landscapeAnchor : anchor) + (side ? landscapeOffset : offset) * s;
-    Vec3 cur = gameObject()->position();
-    gameObject()->setPosition(Vec3(pos, cur.z));
+    Object* o = gameObject();
+    Vec3 want(pos, o->position().z);
+    // Bitwise: the same point from an unmoved pose would set the same local position again.
+    if (placedValid_ && placedVersion_ == o->transformVersion() && std::memcmp(&want, &placed_, sizeof want) == 0)
+        return;
+    o->setPosition(want);
+    placed_ = want;
+    placedVersion_ = o->transformVersion();
+    placedValid_ = true;
 }
 
 void UIRect::reflect(FieldIO& io) {

@@ -46,7 +46,16 @@ public:
     void reflect(FieldIO& io) override;
 
 private:
+    // Found up the hierarchy, kept while the world's structure stays as it was.
+    void findAncestors() const;
     std::uint64_t laidOutPass_ = 0;
+    mutable std::uint64_t ancestorsVersion_ = 0;
+    mutable Canvas* canvas_ = nullptr;
+    mutable UIRect* parentRect_ = nullptr;
+    // What the last placing set, and the pose it left: placing again to the same point changes nothing.
+    Vec3 placed_{0, 0, 0};
+    std::uint32_t placedVersion_ = 0;
+    bool placedValid_ = false;
 };
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };

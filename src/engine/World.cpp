@@ -141,6 +141,7 @@ Object* World::createObject(const std::string& name, Object* parent) {
     } else {
         roots_.push_back(id);
     }
+    o->activeChain_ = o->computeActiveChain();
     creationOrder_.push_back(id);
     ++liveCount_;
     return o;
@@ -197,6 +198,7 @@ World::Pool& World::makePool(int queryType, void* (*cast)(Component*)) const {
 }
 
 void World::onComponentAttached(Component* c) {
+    ++structureVersion_;
     c->serial_ = ++g_componentSerial;
     components_.push_back(c);
     if (c->type().updates) updaters_.push_back(c);
@@ -287,6 +289,7 @@ void World::Destroy(Object* o, float delay) {
 
 void World::markDestroyed(Object* o) {
     // Children first in the destroy list so their hooks run before their parent's.
+    ++structureVersion_;
     toDestroy_.push_back(o->id());
     std::vector<Object*> subtree{o};
     for (size_t i = 0; i < subtree.size(); ++i)
@@ -296,6 +299,7 @@ void World::markDestroyed(Object* o) {
 }
 
 void World::destroyNow(Object* o) {
+    ++structureVersion_;
     // o is already marked destroyed; gather the subtree through the raw slots.
     std::vector<Object*> subtree{o};
     for (size_t i = 0; i < subtree.size(); ++i)

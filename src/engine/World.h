@@ -74,6 +74,9 @@ public:
     template <class T>
     size_t count() const;
     size_t objectCount() const { return liveCount_; }
+    // Moves whenever an object changes parent, is destroyed or gains a component: lookups up the hierarchy
+    // (a rectangle's canvas) are kept until it moves.
+    std::uint64_t structureVersion() const { return structureVersion_; }
 
     // While set, new objects are built without hooks (a scene or template being loaded).
     bool building = false;
@@ -262,6 +265,7 @@ private:
     // Summed in double: a float clock gains seconds an hour once it is large next to the frame time.
     double time_ = 0;
     std::uint64_t layoutPass_ = 0;
+    std::uint64_t structureVersion_ = 1;
     Vec4 safeInsets_{0, 0, 0, 0};
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;

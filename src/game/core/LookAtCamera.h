@@ -18,6 +18,12 @@ public:
 
 private:
     eng::ObjRef _cam;
+    // The last turn's direction, look rotation, parent rotation and local rotation (see Update).
+    bool turned_ = false;
+    eng::Vec3 lastDir_{0, 0, 0};
+    eng::Quat lastLook_{1, 0, 0, 0};
+    eng::Quat lastParentRotation_{1, 0, 0, 0};
+    eng::Quat lastLocal_{1, 0, 0, 0};
 };
 
 }  // namespace mc
