@@ -3,6 +3,7 @@
 // thread; only the world's frame is counted (the player and the run's checks around it are not), and the
 // save writer's own thread not at all.
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "AllocCount.h"
 #include "autoplay/Session.h"
@@ -26,13 +28,31 @@
 
 namespace {
 thread_local std::uint64_t t_allocations = 0;
+// With MC_ALLOC_TRACE=N, the first N allocations of the counted frames print their call stacks (module
+// offsets: `addr2line -f -C -i -e mc_bench OFFSET` names them), to find what still allocates.
+thread_local bool t_allocTracing = false;
+int g_allocTracesLeft = 0;
+
+void allocTrace() {
+    if (!t_allocTracing || g_allocTracesLeft <= 0) return;
+    t_allocTracing = false;  // backtrace may allocate on its first call
+    --g_allocTracesLeft;
+    void* frames[32];
+    int n = ::backtrace(frames, 32);
+    ::backtrace_symbols_fd(frames, n, 2);
+    static const char sep[] = "----\n";
+    if (::write(2, sep, sizeof sep - 1) < 0) g_allocTracesLeft = 0;
+    t_allocTracing = true;
+}
 
 void* allocCounted(std::size_t n) {
     ++t_allocations;
+    allocTrace();
     return std::malloc(n ? n : 1);
 }
 void* allocCountedAligned(std::size_t n, std::align_val_t al) {
     ++t_allocations;
+    allocTrace();
     std::size_t a = std::max(std::size_t(al), sizeof(void*));
     return std::aligned_alloc(a, (std::max<std::size_t>(n, 1) + a - 1) / a * a);
 }
@@ -119,13 +139,16 @@ public:
         double t = double(frames_) * kAllocDt;
         if (session_) session_->beforeFrame(scenes_->world(), t, kAllocDt);
         std::uint64_t before = benchalloc::allocations();
+        t_allocTracing = tracing;
         scenes_->frame(kAllocDt);
+        t_allocTracing = false;
         std::uint64_t made = benchalloc::allocations() - before;
         ++frames_;
         if (session_) session_->afterFrame(scenes_->world(), double(frames_) * kAllocDt);
         return made;
     }
     eng::World& world() { return scenes_->world(); }
+    bool tracing = false;
 
 private:
     bool autoplay_;
@@ -139,17 +162,25 @@ private:
 void allocationsPerFrame(benchmark::State& state, const char* scene, bool autoplay, double warmSeconds) {
     AllocRun run(scene, autoplay);
     for (int i = 0; i < int(warmSeconds / kAllocDt); ++i) run.frame();
-    std::uint64_t sum = 0, worst = 0, withAny = 0, frames = 0;
-    for (auto _ : state) {
-        std::uint64_t n = run.frame();
-        sum += n;
-        worst = std::max(worst, n);
-        withAny += n != 0;
-        ++frames;
+    if (const char* trace = std::getenv("MC_ALLOC_TRACE")) {
+        g_allocTracesLeft = std::atoi(trace);
+        run.tracing = true;
     }
-    double f = frames ? double(frames) : 1;
+    std::vector<std::uint64_t> counts;
+    counts.reserve(size_t(state.max_iterations));
+    for (auto _ : state) counts.push_back(run.frame());
+    if (counts.empty()) return;
+    std::uint64_t sum = 0, withAny = 0;
+    for (std::uint64_t n : counts) {
+        sum += n;
+        withAny += n != 0;
+    }
+    std::sort(counts.begin(), counts.end());
+    double f = double(counts.size());
     state.counters["allocs_per_frame"] = double(sum) / f;
-    state.counters["max_allocs_in_a_frame"] = double(worst);
+    state.counters["median_allocs"] = double(counts[counts.size() / 2]);
+    state.counters["p99_allocs"] = double(counts[counts.size() * 99 / 100]);
+    state.counters["max_allocs"] = double(counts.back());
     state.counters["frames_with_allocs_share"] = double(withAny) / f;
     state.counters["objects"] = double(run.world().objectCount());
 }

@@ -234,9 +234,12 @@ void World::queueStart(Component* c) {
 }
 
 void World::propagateActive(Object* root, bool becameActive) {
-    // Pre-order over the subtree, skipping branches that stay inactive on their own.
-    std::vector<ObjectId> stack{root->id()};
-    while (!stack.empty()) {
+    // Pre-order over the subtree, skipping branches that stay inactive on their own. The stack is shared
+    // with the calls the hooks below make: each works above the depth it found.
+    std::vector<ObjectId>& stack = activeStack_;
+    const size_t base = stack.size();
+    stack.push_back(root->id());
+    while (stack.size() > base) {
         Object* o = get(stack.back());
         stack.pop_back();
         if (!o || !o->live_) continue;
@@ -291,17 +294,22 @@ void World::markDestroyed(Object* o) {
     // Children first in the destroy list so their hooks run before their parent's.
     ++structureVersion_;
     toDestroy_.push_back(o->id());
-    std::vector<Object*> subtree{o};
+    std::vector<Object*>& subtree = subtreeScratch_;
+    subtree.assign(1, o);
     for (size_t i = 0; i < subtree.size(); ++i)
         for (auto cid : subtree[i]->children_)
             if (Object* c = get(cid)) subtree.push_back(c);
     for (Object* s : subtree) s->destroyed_ = true;
+    subtree.clear();
 }
 
 void World::destroyNow(Object* o) {
     ++structureVersion_;
-    // o is already marked destroyed; gather the subtree through the raw slots.
-    std::vector<Object*> subtree{o};
+    // o is already marked destroyed; gather the subtree through the raw slots. Its hooks may destroy
+    // more (marked, not gathered here), so the list is this call's own, kept for the next.
+    std::vector<Object*> subtree;
+    subtree.swap(destroyScratch_);
+    subtree.assign(1, o);
     for (size_t i = 0; i < subtree.size(); ++i)
         for (auto cid : subtree[i]->children_) {
             if (cid.index < slots_.size() && slots_[cid.index].serial == cid.serial &&
@@ -347,6 +355,8 @@ void World::destroyNow(Object* o) {
         freeSlots_.push_back(idx);
         --liveCount_;
     }
+    subtree.clear();
+    if (subtree.capacity() > destroyScratch_.capacity()) subtree.swap(destroyScratch_);
 }
 
 // ---------------------------------------------------------------- the frame
@@ -423,7 +433,9 @@ void World::runStarts() {
     // so a level of twenty tables, its exit and what they reveal runs a round a table.
     constexpr int kRounds = 64;
     for (int round = 0; round < kRounds && !pendingStart_.empty(); ++round) {
-        std::vector<Component*> batch;
+        // The two lists trade buffers each round, so neither is allocated again.
+        std::vector<Component*>& batch = startBatch_;
+        batch.clear();
         batch.swap(pendingStart_);
         for (Component* c : batch) {
             if (c->dead_) continue;
@@ -562,7 +574,8 @@ void World::routineStep() {
 void World::flushDestroyed() {
     constexpr int kRounds = 8;
     for (int round = 0; round < kRounds && !toDestroy_.empty(); ++round) {
-        std::vector<ObjectId> batch;
+        std::vector<ObjectId>& batch = destroyBatch_;
+        batch.clear();
         batch.swap(toDestroy_);
         for (auto id : batch) {
             if (id.index >= slots_.size() || slots_[id.index].serial != id.serial) continue;
@@ -608,19 +621,23 @@ void World::compactDestroyed() {
 }
 
 void World::delayedDestroys() {
-    std::vector<Delayed> keep;
-    std::vector<ObjectId> due;
-    for (auto& d : delayed_) {
+    // Those still waiting are kept in place, in their order.
+    std::vector<ObjectId>& due = dueScratch_;
+    due.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < delayed_.size(); ++i) {
+        Delayed d = delayed_[i];
         if (d.askedFrame != frame_) d.remaining -= dt_;
         if (d.remaining <= kWaitEpsilon)
             due.push_back(d.id);
         else
-            keep.push_back(d);
+            delayed_[kept++] = d;
     }
-    delayed_.swap(keep);
+    delayed_.resize(kept);
+    if (due.empty()) return;
     for (auto id : due)
         if (Object* o = get(id)) markDestroyed(o);
-    if (!due.empty()) flushDestroyed();
+    flushDestroyed();
 }
 
 void World::quit() {

@@ -247,6 +247,13 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<ObjectId> toDestroy_;
     std::vector<Delayed> delayed_;
+    // Buffers the frame's steps reuse, so that a steady frame allocates nothing.
+    std::vector<ObjectId> activeStack_;
+    std::vector<Object*> subtreeScratch_;
+    std::vector<Object*> destroyScratch_;
+    std::vector<Component*> startBatch_;
+    std::vector<ObjectId> destroyBatch_;
+    std::vector<ObjectId> dueScratch_;
     std::vector<RoutineEntry> routines_;
     Component* runningOwner_ = nullptr;  // owner of the routine being resumed
     bool stopRunning_ = false;

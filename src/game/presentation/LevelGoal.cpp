@@ -45,18 +45,31 @@ int LevelGoal::tablesOpen() const {
 }
 
 std::string LevelGoal::goal() const {
+    std::string line;
+    goalInto(line);
+    return line;
+}
+
+void LevelGoal::goalInto(std::string& out) const {
+    // Into a kept string, as it is asked every frame.
+    out.clear();
     // The exit bought, the level is done whatever is left.
-    if (paid(exitSpot.get())) return "";
+    if (paid(exitSpot.get())) return;
     for (const auto& ref : spots) {
         const TableUnlock* spot = ref.get();
         if (!spot || paid(spot)) continue;
         // Numbered as the player counts the level's tables, from 1.
         int table = spot->tableID - UpgradeSlots::currentSceneIndex() * UpgradeController::kTablesPerScene;
-        return "Next: table " + std::to_string(table + 1) + " — " + money(spot->moneyToUnlock - spot->paid());
+        out += "Next: table ";
+        out += std::to_string(table + 1);
+        out += " — ";
+        out += money(spot->moneyToUnlock - spot->paid());
+        return;
     }
     const TableUnlock* exit = exitSpot.get();
-    if (!exit || paid(exit)) return "";
-    return "Next: exit — " + money(exit->moneyToUnlock - exit->paid());
+    if (!exit || paid(exit)) return;
+    out += "Next: exit — ";
+    out += money(exit->moneyToUnlock - exit->paid());
 }
 
 bool LevelGoal::cardShowing() const {
@@ -95,7 +108,11 @@ void LevelGoal::Update() {
         if (eng::Object* c = card.get()) c->SetActive(false);
 
     const Tutorial* guide = tutorial.get();
-    std::string line = guide && guide->stage() < Tutorial::kStages ? std::string() : goal();
+    if (guide && guide->stage() < Tutorial::kStages)
+        line_.clear();
+    else
+        goalInto(line_);
+    const std::string& line = line_;
     eng::Object* holder = goalLine.get();
     if (!holder) return;
     if (holder->activeSelf() != !line.empty()) holder->SetActive(!line.empty());

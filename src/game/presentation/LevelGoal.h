@@ -39,6 +39,7 @@ public:
     int tablesInLevel() const { return openFromStart + int(spots.size()); }
     // The line as it reads now, "" once nothing is left to buy.
     std::string goal() const;
+    void goalInto(std::string& out) const;
     bool cardShowing() const;
 
     // "$1,200": the thousands apart, as prices read in a sentence.
@@ -58,6 +59,7 @@ private:
     float played_ = 0;
     float cardLeft_ = 0;
     bool exitPaid_ = false;
+    std::string line_;  // this frame's goal line
 };
 
 }  // namespace mc
