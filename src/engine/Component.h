@@ -32,7 +32,17 @@ struct CastEntry {
     std::int8_t state = 0;  // 0 unknown, 1 no, 2 yes
     std::ptrdiff_t offset = 0;
 };
-CastEntry& castEntry(int concreteType, int queryType);
+// [concrete][query], rows grown on demand: looked up by every GetComponent, so the common case is inline.
+inline std::vector<std::vector<CastEntry>>& castTable() {
+    static std::vector<std::vector<CastEntry>> table;
+    return table;
+}
+CastEntry& castEntryGrow(int concreteType, int queryType);
+inline CastEntry& castEntry(int concreteType, int queryType) {
+    auto& row = castTable()[size_t(concreteType)];
+    if (size_t(queryType) < row.size()) return row[size_t(queryType)];
+    return castEntryGrow(concreteType, queryType);
+}
 int queryTypeCount();
 }  // namespace detail
 

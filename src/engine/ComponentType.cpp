@@ -9,7 +9,6 @@ namespace eng::detail {
 namespace {
 struct Types {
     std::unordered_map<std::type_index, std::unique_ptr<ComponentType>> byType;
-    std::vector<std::vector<CastEntry>> casts;  // [concrete][query]
     int queries = 0;
 };
 Types& types() {
@@ -23,9 +22,9 @@ const ComponentType& registerComponentType(const std::type_info& type, bool upda
     auto& slot = t.byType[std::type_index(type)];
     if (!slot) {
         slot = std::make_unique<ComponentType>();
-        slot->index = int(t.casts.size());
+        slot->index = int(castTable().size());
         slot->updates = updates;
-        t.casts.emplace_back();
+        castTable().emplace_back();
     }
     return *slot;
 }
@@ -40,8 +39,8 @@ const ComponentType& componentTypeOf(const std::type_info& type) {
 int newQueryType() { return types().queries++; }
 int queryTypeCount() { return types().queries; }
 
-CastEntry& castEntry(int concreteType, int queryType) {
-    auto& row = types().casts[size_t(concreteType)];
+CastEntry& castEntryGrow(int concreteType, int queryType) {
+    auto& row = castTable()[size_t(concreteType)];
     if (size_t(queryType) >= row.size()) row.resize(size_t(types().queries) + 8);
     return row[size_t(queryType)];
 }

@@ -53,29 +53,36 @@ void Object::SetActive(bool active) {
 Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr; }
 
 void Object::refresh() const {
-    // T * R * S, composed directly.
-    Mat4 m = glm::mat4_cast(localRotation_);
-    m[0] *= localScale_.x;
-    m[1] *= localScale_.y;
-    m[2] *= localScale_.z;
-    m[3] = Vec4(localPosition_, 1);
-    if (Object* p = parent()) {
+    Object* p = parent();
+    poseParent_ = p;
+    if (p) {
         const Mat4& pw = p->localToWorld();
-        worldMatrix_ = pw * m;
         // The position by the parent's point transform rather than the product's last column: the two
         // round differently, and positions have always been the former.
         worldPosition_ = Vec3(pw * Vec4(localPosition_, 1));
         worldRotation_ = glm::normalize(p->rotation() * localRotation_);
         worldScale_ = p->lossyScale() * localScale_;
     } else {
-        worldMatrix_ = m;
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
     dirty_ = false;
+    matrixDirty_ = true;
     inverseDirty_ = true;
     ++version_;
+}
+
+void Object::refreshMatrix() const {
+    // T * R * S, composed directly. The parent's matrix is the one the pose came from: a change to it would
+    // have marked this object dirty.
+    Mat4 m = glm::mat4_cast(localRotation_);
+    m[0] *= localScale_.x;
+    m[1] *= localScale_.y;
+    m[2] *= localScale_.z;
+    m[3] = Vec4(localPosition_, 1);
+    worldMatrix_ = poseParent_ ? poseParent_->localToWorld() * m : m;
+    matrixDirty_ = false;
 }
 
 void Object::markDirty() {
@@ -198,10 +205,10 @@ Object* Object::child(int i) const {
     return world_->get(children_[size_t(i)]);
 }
 
-Object* Object::find(const std::string& path) const {
+Object* Object::find(std::string_view path) const {
     if (path.empty() || path == ".") return const_cast<Object*>(this);
     size_t slash = path.find('/');
-    std::string head = path.substr(0, slash);
+    std::string_view head = path.substr(0, slash);
     for (auto cid : children_) {
         Object* c = world_->get(cid);
         if (c && c->name == head) {

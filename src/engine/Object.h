@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -80,6 +81,7 @@ public:
     Vec3 right() const { return rotation() * kRight; }
     const Mat4& localToWorld() const {
         if (dirty_) refresh();
+        if (matrixDirty_) refreshMatrix();
         return worldMatrix_;
     }
     const Mat4& worldToLocal() const;
@@ -95,7 +97,7 @@ public:
     int childCount() const { return int(children_.size()); }
     Object* child(int index) const;
     // Direct child by name, or a slash-separated path of names below this object.
-    Object* find(const std::string& path) const;
+    Object* find(std::string_view path) const;
     // Slash-separated names from the root of the scene.
     std::string path() const;
     Object* root();
@@ -122,6 +124,7 @@ private:
     Component* attach(std::unique_ptr<Component> c);
     void markDirty();
     void refresh() const;
+    void refreshMatrix() const;
     // Brings activeChain_ of this object and its subtree up to date after its flag or parent changed.
     void refreshActiveChain();
     bool computeActiveChain() const;
@@ -149,6 +152,10 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
     mutable bool dirty_ = true;
+    // The matrix is made when asked (most moved objects are only asked where they are), from the parent the
+    // pose was derived from.
+    mutable bool matrixDirty_ = true;
+    mutable const Object* poseParent_ = nullptr;
     mutable bool inverseDirty_ = true;
     mutable std::uint32_t version_ = 0;
 };

@@ -25,6 +25,8 @@ class UIRect : public Component {
 public:
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
+    // Looked at when the world's structure changes (a component added, an object moved or destroyed):
+    // set it as the rectangle is made, not later on its own.
     bool anchored = false;
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0, 0};

@@ -147,13 +147,6 @@ Object* World::createObject(const std::string& name, Object* parent) {
     return o;
 }
 
-Object* World::get(ObjectId id) const {
-    if (!id || id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
-    if (s.serial != id.serial || !s.object || s.object->destroyed_) return nullptr;
-    return s.object.get();
-}
-
 std::vector<Object*> World::allObjects() const {
     std::vector<Object*> out;
     out.reserve(liveCount_);
@@ -162,9 +155,9 @@ std::vector<Object*> World::allObjects() const {
     return out;
 }
 
-Object* World::find(const std::string& path) const {
+Object* World::find(std::string_view path) const {
     size_t slash = path.find('/');
-    std::string head = path.substr(0, slash);
+    std::string_view head = path.substr(0, slash);
     for (auto id : roots_) {
         Object* o = get(id);
         if (o && o->name == head) {
@@ -471,12 +464,19 @@ void World::layoutUI() {
     // at the object only for the few the layout places.
     // A hidden panel is placed when it shows: at the end of the frame that shows it, before it is drawn.
     ++layoutPass_;
-    Pool& p = pool<UIRect>();
-    for (size_t i = 0, n = p.comps.size(); i < n; ++i) {
-        auto* r = static_cast<UIRect*>(p.ptrs[i]);
-        if (!r->anchored) continue;
-        Component* c = p.comps[i];
-        if (c->dead_ || c->object_->destroyed_ || !c->object_->activeInHierarchy()) continue;
+    // The anchored few are listed again, in attach order, only when the structure changed.
+    if (anchoredVersion_ != structureVersion_) {
+        anchoredVersion_ = structureVersion_;
+        anchoredRects_.clear();
+        Pool& p = pool<UIRect>();
+        for (size_t i = 0, n = p.comps.size(); i < n; ++i) {
+            auto* r = static_cast<UIRect*>(p.ptrs[i]);
+            if (r->anchored && !p.comps[i]->dead_) anchoredRects_.push_back(r);
+        }
+    }
+    for (UIRect* r : anchoredRects_) {
+        Component* c = r;
+        if (!r->anchored || c->dead_ || c->object_->destroyed_ || !c->object_->activeInHierarchy()) continue;
         r->layout();
     }
 }

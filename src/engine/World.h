@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -56,7 +57,7 @@ public:
     Object* Instantiate(const Prefab& prefab, Object* parent);
     // Deferred to the end of the frame; the object reads as gone from now on.
     void Destroy(Object* o, float delay = 0);
-    Object* find(const std::string& path) const;
+    Object* find(std::string_view path) const;
     Object* findWithTag(const std::string& tag) const;
     const std::vector<ObjectId>& roots() const { return roots_; }
     // All live objects in creation order.
@@ -273,6 +274,8 @@ private:
     double time_ = 0;
     std::uint64_t layoutPass_ = 0;
     std::uint64_t structureVersion_ = 1;
+    std::uint64_t anchoredVersion_ = 0;
+    std::vector<UIRect*> anchoredRects_;  // those anchored at the last structure change
     Vec4 safeInsets_{0, 0, 0, 0};
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
@@ -308,6 +311,14 @@ public:
 [[noreturn]] void throwEnumOutOfRange(const char* enumName, int value);
 
 void logHookException(Component* c, const char* hook, const char* what);
+
+// Inline: every handle, parent link and child list resolves through it.
+inline Object* World::get(ObjectId id) const {
+    if (!id || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    if (s.serial != id.serial || !s.object || s.object->destroyed_) return nullptr;
+    return s.object.get();
+}
 
 template <class T>
 World::Pool& World::pool() const {
