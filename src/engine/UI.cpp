@@ -83,6 +83,8 @@ bool UIRect::contains(const Vec2& s) const {
     return s.x >= mn.x && s.y >= mn.y && s.x <= mn.x + sz.x && s.y <= mn.y + sz.y;
 }
 
+static_assert(sizeof(UIRect::LayoutInputs) == 2 * sizeof(void*) + 96, "layout inputs are compared as bytes: no padding");
+
 void UIRect::layout() {
     World* w = world();
     if (laidOutPass_ == w->layoutPass()) return;
@@ -94,14 +96,44 @@ void UIRect::layout() {
     const Vec4 in = w->safeInsets();
     Vec2 pmin(in.x, in.y), psize(std::max(0.0f, float(w->screenWidth()) - in.x - in.z),
                                  std::max(0.0f, float(w->screenHeight()) - in.y - in.w));
+    const bool side = landscapeLayout && landscapeScreen(w);
+    LayoutInputs k;
+    std::memset(&k, 0, sizeof k);
+    k.scale = s;
+    k.insets = in;
+    k.screenW = w->screenWidth();
+    k.screenH = w->screenHeight();
+    k.side = side;
+    k.anchor = side ? landscapeAnchor : anchor;
+    k.offset = side ? landscapeOffset : offset;
     if (UIRect* pr = parentRect_) {
         if (pr->anchored) pr->layout();
+        // What its screenMin and screenSize read.
+        k.parent = pr;
+        k.parentVersion = pr->gameObject()->transformVersion();
+        k.parentSize = pr->size;
+        k.parentPivot = pr->pivot;
+        k.parentLandscapePivot = pr->landscapePivot;
+        k.parentAnchored = pr->anchored;
+        k.parentLandscape = pr->landscapeLayout;
+        if (Canvas* pc = pr->canvas()) {
+            k.parentCanvas = pc;
+            k.parentScale = pc->scaleFactor();
+            k.parentMode = std::uint32_t(pc->renderMode);
+            k.parentCanvasVersion = pc->gameObject()->transformVersion();
+        }
+    }
+    Object* o = gameObject();
+    if (inputsValid_ && placedValid_ && placedVersion_ == o->transformVersion() &&
+        std::memcmp(&k, &inputs_, sizeof k) == 0)
+        return;
+    inputs_ = k;
+    inputsValid_ = true;
+    if (UIRect* pr = parentRect_) {
         pmin = pr->screenMin();
         psize = pr->screenSize();
     }
-    const bool side = landscapeLayout && landscapeScreen(w);
-    Vec2 pos = pmin + psize * (side ? landscapeAnchor : anchor) + (side ? landscapeOffset : offset) * s;
-    Object* o = gameObject();
+    Vec2 pos = pmin + psize * k.anchor + k.offset * s;
     Vec3 want(pos, o->position().z);
     // Bitwise: the same point from an unmoved pose would set the same local position again.
     if (placedValid_ && placedVersion_ == o->transformVersion() && std::memcmp(&want, &placed_, sizeof want) == 0)

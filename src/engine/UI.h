@@ -58,6 +58,24 @@ private:
     Vec3 placed_{0, 0, 0};
     std::uint32_t placedVersion_ = 0;
     bool placedValid_ = false;
+    // Everything the place is worked out from, bit for bit (no padding: compared as bytes). While it holds
+    // and the pose is the one the last placing left, the rectangle is where it would be put again.
+public:
+    struct LayoutInputs {
+        const UIRect* parent;
+        const Canvas* parentCanvas;
+        float scale, parentScale;
+        Vec4 insets;
+        std::int32_t screenW, screenH;
+        std::uint32_t side, parentAnchored, parentLandscape, parentMode;
+        Vec2 anchor, offset;
+        Vec2 parentSize, parentPivot, parentLandscapePivot;
+        std::uint32_t parentVersion, parentCanvasVersion;
+    };
+
+private:
+    LayoutInputs inputs_{};
+    bool inputsValid_ = false;
 };
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
