@@ -120,7 +120,8 @@ public:
         eng::SaveStatus::reset();
         eng::Debug::clear();
         scenes_ = std::make_unique<eng::SceneManager>(eng::Content::shared());
-        if (autoplay_) session_ = std::make_unique<mc::autoplay::Session>(eng::Content::shared().buildScenes());
+        if (autoplay_)
+            session_ = std::make_unique<mc::autoplay::Session>(eng::Content::shared().buildScenes());
         scenes_->onNewWorld = [](eng::World& w) { w.setScreenSize(1280, 720); };
         scenes_->loadScene(scene);
         scenes_->world().random().setSeed(1);
@@ -185,8 +186,12 @@ void allocationsPerFrame(benchmark::State& state, const char* scene, bool autopl
     state.counters["objects"] = double(run.world().objectCount());
 }
 
-void BM_AllocIdle(benchmark::State& state, const char* scene) { allocationsPerFrame(state, scene, false, 60); }
-void BM_AllocAutoplay(benchmark::State& state, const char* scene) { allocationsPerFrame(state, scene, true, 120); }
+void BM_AllocIdle(benchmark::State& state, const char* scene) {
+    allocationsPerFrame(state, scene, false, 60);
+}
+void BM_AllocAutoplay(benchmark::State& state, const char* scene) {
+    allocationsPerFrame(state, scene, true, 120);
+}
 BENCHMARK_CAPTURE(BM_AllocIdle, level1, "level-1")->Iterations(3600)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AllocIdle, level2, "level-2")->Iterations(3600)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AllocAutoplay, level1, "level-1")->Iterations(3600)->Unit(benchmark::kMicrosecond);

@@ -16,8 +16,8 @@ void runFrames(benchmark::State& state, bool still) {
     world.profileTotals().reset();
     const std::uint64_t allocsBefore = benchalloc::allocations();
     for (auto _ : state) world.step(dt);
-    state.counters["allocs_per_frame"] =
-        double(benchalloc::allocations() - allocsBefore) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["allocs_per_frame"] = double(benchalloc::allocations() - allocsBefore) /
+                                         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["per_object"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["objects"] = double(n);

@@ -83,7 +83,8 @@ bool UIRect::contains(const Vec2& s) const {
     return s.x >= mn.x && s.y >= mn.y && s.x <= mn.x + sz.x && s.y <= mn.y + sz.y;
 }
 
-static_assert(sizeof(UIRect::LayoutInputs) == 2 * sizeof(void*) + 96, "layout inputs are compared as bytes: no padding");
+static_assert(sizeof(UIRect::LayoutInputs) == 2 * sizeof(void*) + 96,
+              "layout inputs are compared as bytes: no padding");
 
 void UIRect::layout() {
     World* w = world();
@@ -136,7 +137,8 @@ void UIRect::layout() {
     Vec2 pos = pmin + psize * k.anchor + k.offset * s;
     Vec3 want(pos, o->position().z);
     // Bitwise: the same point from an unmoved pose would set the same local position again.
-    if (placedValid_ && placedVersion_ == o->transformVersion() && std::memcmp(&want, &placed_, sizeof want) == 0)
+    if (placedValid_ && placedVersion_ == o->transformVersion() &&
+        std::memcmp(&want, &placed_, sizeof want) == 0)
         return;
     o->setPosition(want);
     placed_ = want;

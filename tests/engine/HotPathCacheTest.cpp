@@ -36,7 +36,7 @@ TEST(ActiveInHierarchy, KeptAnswerMatchesTheWalkThroughRandomShowsHidesMovesAndD
         auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
         std::vector<eng::ObjectId> ids;
         std::vector<eng::Object*> pendingDestroy;  // destroyed this frame: still in memory until the step
-        std::set<std::uint32_t> orphans;            // made under a destroyed object, or under such
+        std::set<std::uint32_t> orphans;           // made under a destroyed object, or under such
         auto live = [&] {
             std::vector<eng::Object*> out;
             for (auto id : ids)
@@ -91,7 +91,9 @@ TEST(ActiveInHierarchy, HooksSeeTheNewAnswerWhenAParentIsShownOrAChildMovedUnder
     auto* grandchild = t.rec("Grandchild", child->gameObject());
     t.step();
     std::vector<bool> seen;
-    grandchild->onEnable = [&](enginetest::Recorder& r) { seen.push_back(r.gameObject()->activeInHierarchy()); };
+    grandchild->onEnable = [&](enginetest::Recorder& r) {
+        seen.push_back(r.gameObject()->activeInHierarchy());
+    };
     child->gameObject()->setParent(hidden);
     EXPECT_FALSE(grandchild->gameObject()->activeInHierarchy());
     EXPECT_FALSE(grandchild->isActiveAndEnabled());
@@ -144,27 +146,54 @@ TEST(UIRect, PlacedAsAFreshLayoutPlacesItAfterEachKindOfChange) {
     } cases[] = {
         {"nothing", [](LayoutScene&) {}},
         {"the screen", [](LayoutScene& s) { s.world.setScreenSize(1280, 720); }},
-        {"the safe insets", [](LayoutScene& s) { s.world.setSafeInsets({12, 30, 8, 44}); }},
-        {"an anchor", [](LayoutScene& s) { s.find("Canvas/Panel")->anchor = {0.5f, 0.75f}; }},
-        {"an offset", [](LayoutScene& s) { s.find("Canvas/Panel/Inner")->offset = {5, 5}; }},
-        {"the parent's size", [](LayoutScene& s) { s.find("Canvas/Panel")->size = {300, 500}; }},
-        {"the parent's pivot", [](LayoutScene& s) { s.find("Canvas/Panel")->pivot = {0, 1}; }},
-        {"the canvas reference", [](LayoutScene& s) {
+        {"the safe insets",
+         [](LayoutScene& s) {
+             s.world.setSafeInsets({12, 30, 8, 44});
+         }},
+        {"an anchor",
+         [](LayoutScene& s) {
+             s.find("Canvas/Panel")->anchor = {0.5f, 0.75f};
+         }},
+        {"an offset",
+         [](LayoutScene& s) {
+             s.find("Canvas/Panel/Inner")->offset = {5, 5};
+         }},
+        {"the parent's size",
+         [](LayoutScene& s) {
+             s.find("Canvas/Panel")->size = {300, 500};
+         }},
+        {"the parent's pivot",
+         [](LayoutScene& s) {
+             s.find("Canvas/Panel")->pivot = {0, 1};
+         }},
+        {"the canvas reference",
+         [](LayoutScene& s) {
              s.world.find("Canvas")->GetComponent<eng::Canvas>()->referenceResolution = {720, 1280};
          }},
-        {"the canvas moved", [](LayoutScene& s) { s.world.find("Canvas")->setLocalScale({2, 2, 1}); }},
-        {"moved by code", [](LayoutScene& s) { s.world.find("Canvas/Panel/Inner")->setPosition({1, 2, 3}); }},
-        {"depth set by code", [](LayoutScene& s) { s.world.find("Canvas/Panel/Inner")->setLocalPosition({0, 0, 7}); }},
-        {"moved to the other canvas", [](LayoutScene& s) {
+        {"the canvas moved",
+         [](LayoutScene& s) {
+             s.world.find("Canvas")->setLocalScale({2, 2, 1});
+         }},
+        {"moved by code",
+         [](LayoutScene& s) {
+             s.world.find("Canvas/Panel/Inner")->setPosition({1, 2, 3});
+         }},
+        {"depth set by code",
+         [](LayoutScene& s) {
+             s.world.find("Canvas/Panel/Inner")->setLocalPosition({0, 0, 7});
+         }},
+        {"moved to the other canvas",
+         [](LayoutScene& s) {
              s.world.find("Canvas/Panel/Inner")->setParent(s.world.find("Other/OtherPanel"));
          }},
-        {"its parent rect taken away", [](LayoutScene& s) {
-             s.world.find("Canvas/Panel/Inner")->setParent(s.world.find("Canvas"));
-         }},
-        {"a canvas added above", [](LayoutScene& s) {
+        {"its parent rect taken away",
+         [](LayoutScene& s) { s.world.find("Canvas/Panel/Inner")->setParent(s.world.find("Canvas")); }},
+        {"a canvas added above",
+         [](LayoutScene& s) {
              s.world.find("Canvas/Panel")->AddComponent<eng::Canvas>()->referenceResolution = {2160, 3840};
          }},
-        {"landscape place", [](LayoutScene& s) {
+        {"landscape place",
+         [](LayoutScene& s) {
              auto* p = s.find("Canvas/Panel");
              p->landscapeLayout = true;
              p->landscapeAnchor = {1, 0.5f};
@@ -194,7 +223,8 @@ TEST(UIRect, PlacedAsAFreshLayoutPlacesItAfterEachKindOfChange) {
         EXPECT_TRUE(samePlace(wi, ci));
         EXPECT_EQ(wi->GetComponent<eng::UIRect>()->canvas()->gameObject()->path(),
                   ci->GetComponent<eng::UIRect>()->canvas()->gameObject()->path());
-        EXPECT_EQ(wi->GetComponent<eng::UIRect>()->screenSize(), ci->GetComponent<eng::UIRect>()->screenSize());
+        EXPECT_EQ(wi->GetComponent<eng::UIRect>()->screenSize(),
+                  ci->GetComponent<eng::UIRect>()->screenSize());
     }
 }
 

@@ -1,5 +1,3 @@
-#include "game/core/LookAtCamera.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 
 #include "engine/Camera.h"
 #include "engine/World.h"
+#include "game/core/LookAtCamera.h"
 
 namespace {
 
@@ -55,20 +54,36 @@ TEST(LookAtCamera, TurnsBitForBitAsLookAtDidThroughEveryKindOfMove) {
         std::function<void(FacingScene&, int)> apply;
     } moves[] = {
         {"nothing", [](FacingScene&, int) {}},
-        {"the camera pans", [](FacingScene& s, int i) { s.cam->translate({0.013f * float(i), 0, 0.007f}); }},
-        {"the camera turns", [](FacingScene& s, int i) { s.cam->setEulerAngles({41, 3 + 0.37f * float(i), 0}); }},
-        {"the walker walks", [](FacingScene& s, int i) { s.walker->translate({0.031f, 0, 0.017f * float(i % 3)}); }},
-        {"the walker turns", [](FacingScene& s, int i) { s.walker->setEulerAngles({0, 11.0f * float(i), 0}); }},
-        {"the walker turns back and forth", [](FacingScene& s, int i) {
+        {"the camera pans",
+         [](FacingScene& s, int i) {
+             s.cam->translate({0.013f * float(i), 0, 0.007f});
+         }},
+        {"the camera turns",
+         [](FacingScene& s, int i) {
+             s.cam->setEulerAngles({41, 3 + 0.37f * float(i), 0});
+         }},
+        {"the walker walks",
+         [](FacingScene& s, int i) {
+             s.walker->translate({0.031f, 0, 0.017f * float(i % 3)});
+         }},
+        {"the walker turns",
+         [](FacingScene& s, int i) {
+             s.walker->setEulerAngles({0, 11.0f * float(i), 0});
+         }},
+        {"the walker turns back and forth",
+         [](FacingScene& s, int i) {
              s.walker->setEulerAngles({0, i % 2 ? 30.0f : 0.0f, 0});
          }},
-        {"the widget is turned by code", [](FacingScene& s, int i) {
+        {"the widget is turned by code",
+         [](FacingScene& s, int i) {
              s.widget->setLocalRotation(eng::eulerToQuat({0, 5.0f * float(i), 0}));
          }},
-        {"the widget moves on the walker", [](FacingScene& s, int i) {
+        {"the widget moves on the walker",
+         [](FacingScene& s, int i) {
              s.widget->setLocalPosition({0, 2.1f + 0.01f * float(i % 4), 0});
          }},
-        {"the widget is detached", [](FacingScene& s, int i) {
+        {"the widget is detached",
+         [](FacingScene& s, int i) {
              if (i == 3) {
                  s.widget->setParent(nullptr);
                  s.twin->setParent(nullptr);
