@@ -58,9 +58,10 @@ private:
     Vec3 placed_{0, 0, 0};
     std::uint32_t placedVersion_ = 0;
     bool placedValid_ = false;
+
+public:
     // Everything the place is worked out from, bit for bit (no padding: compared as bytes). While it holds
     // and the pose is the one the last placing left, the rectangle is where it would be put again.
-public:
     struct LayoutInputs {
         const UIRect* parent;
         const Canvas* parentCanvas;
