@@ -8,7 +8,8 @@
 #    native process, in alternating pairs (tests/web/bench.mjs), where Chromium and playwright-core are;
 #  - autoplayed runs (`sim --autoplay`, the built-in player, level-1 and level-2 for 600 s of game time
 #    each, a fresh data folder each run) under node against the native process: the whole process, and
-#    the frames alone (less an autoplayed run of 0 s).
+#    the frames alone (less an autoplayed run of 0 s); and the same levels idle (`sim` without input), to
+#    tell what costs the played levels more.
 # The runs alternate native and WebAssembly, so that each pair meets the machine in the same mood: each
 # item prints the best time of either side and the ratio of each pair (min/median/max); other work on the
 # machine only ever adds time, and its load is printed before and after.
@@ -17,14 +18,16 @@
 # (-O3 -DNDEBUG, with LTO). Builds what it needs.
 # Usage: scripts/wasm-vs-native.sh [--seconds T] [--runs N] [--only ITEMS] [--autoplay-scene S,...]
 #                                  [--autoplay-seconds T] [--js-exceptions] [--no-build] [--no-browser]
-#   --only ITEMS     measures only these, comma-separated: kitchen, frame, browser, autoplay (all by default)
+#   --autoplay-scene, --autoplay-seconds  the levels and their game time, for the idle item too
+#   --only ITEMS     measures only these, comma-separated: kitchen, frame, browser, autoplay, idle (all
+#                    by default)
 #   --js-exceptions  measures WebAssembly builds with Emscripten's JavaScript exceptions instead
 #                    (build/web-jseh, build/wasm-runner-jseh), to see what they cost
 #   MC_JOBS          parallel compile jobs for the builds (all the processors by default)
 #   MC_NATIVE_OUT    the native build's folder (build/native-o3)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-seconds=6000 runs=5 build=1 browser=1 only=kitchen,frame,browser,autoplay
+seconds=6000 runs=5 build=1 browser=1 only=kitchen,frame,browser,autoplay,idle
 autoScenes=level-1,level-2 autoSeconds=600
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -45,7 +48,7 @@ done
 # Whether ITEM is one of those to measure.
 wants() { case ",$only," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
 for item in $(echo "$only" | tr ',' ' '); do
-  case "$item" in kitchen | frame | browser | autoplay) ;; *) echo "--only: no item \"$item\"" >&2; exit 2 ;; esac
+  case "$item" in kitchen | frame | browser | autoplay | idle) ;; *) echo "--only: no item \"$item\"" >&2; exit 2 ;; esac
 done
 wants browser || browser=""
 native=${MC_NATIVE_OUT:-$ROOT/build/native-o3}
@@ -144,29 +147,33 @@ if [ -n "$browser" ]; then
   (cd "$ROOT/tests/web" && CHROMIUM=$CHROMIUM node bench.mjs "$webOut" "$native/mealcourt" "$seconds" "$((runs * 3))")
 fi
 
-# One autoplayed run of T seconds of game time from a fresh data folder: prints the process's time on the
-# wall and the dump's hash. A broken check of the run fails it (its exit code), as it fails `sim`.
-autoplay() {
+# One run of a level for T seconds of game time from a fresh data folder, autoplayed or idle ($play):
+# prints the process's time on the wall and the dump's hash. A broken check of an autoplayed run fails it
+# (its exit code), as it fails `sim`.
+levelRun() {
   t=$1
   shift
   rm -rf "$tmp/auto"
   t0=$(now)
-  hash=$(cd "$ROOT" && "$@" sim --scene "$scene" --seconds "$t" --autoplay --data-dir "$tmp/auto" --hash 2>"$tmp/auto.err") ||
-    { echo "autoplayed run failed: $*" >&2; cat "$tmp/auto.err" >&2; exit 1; }
+  # shellcheck disable=SC2086 # $play is one word or none
+  hash=$(cd "$ROOT" && "$@" sim --scene "$scene" --seconds "$t" $play --data-dir "$tmp/auto" --hash 2>"$tmp/auto.err") ||
+    { echo "level run failed: $*" >&2; cat "$tmp/auto.err" >&2; exit 1; }
   t1=$(now)
   echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $hash"
 }
 
-if wants autoplay; then
+for mode in autoplay idle; do
+wants "$mode" || continue
+if [ "$mode" = autoplay ]; then play=--autoplay what=autoplayed; else play="" what=idle; fi
 for scene in $(echo "$autoScenes" | tr ',' ' '); do
-  echo "autoplayed $scene, $autoSeconds s of game time, best of $runs (the frames alone: less an autoplayed run of 0 s):"
+  echo "$what $scene, $autoSeconds s of game time, best of $runs (the frames alone: less a run of 0 s):"
   : >"$tmp/an"; : >"$tmp/aw"; : >"$tmp/an0"; : >"$tmp/aw0"
   i=0
   while [ $i -lt "$runs" ]; do
-    autoplay "$autoSeconds" "$native/mealcourt" >>"$tmp/an"
-    autoplay "$autoSeconds" node "$wasmOut/mealcourt.js" >>"$tmp/aw"
-    autoplay 0 "$native/mealcourt" >>"$tmp/an0"
-    autoplay 0 node "$wasmOut/mealcourt.js" >>"$tmp/aw0"
+    levelRun "$autoSeconds" "$native/mealcourt" >>"$tmp/an"
+    levelRun "$autoSeconds" node "$wasmOut/mealcourt.js" >>"$tmp/aw"
+    levelRun 0 "$native/mealcourt" >>"$tmp/an0"
+    levelRun 0 node "$wasmOut/mealcourt.js" >>"$tmp/aw0"
     i=$((i + 1))
   done
   np=$(cut -d' ' -f1 "$tmp/an" | min); wp=$(cut -d' ' -f1 "$tmp/aw" | min)
@@ -180,6 +187,6 @@ for scene in $(echo "$autoScenes" | tr ',' ' '); do
     echo "  the dumps' hashes differ between the builds: $(cut -d' ' -f2 "$tmp/an" | sort -u) against $(cut -d' ' -f2 "$tmp/aw" | sort -u)"
   fi
 done
-fi
+done
 
 machine after
