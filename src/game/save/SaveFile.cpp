@@ -213,10 +213,10 @@ FileStamp stampFrom(const struct stat& st) {
 // Without threads, each write costs the game thread its time (a real disk's rename under node takes a
 // fifth of a millisecond, three files a save, up to ~33 saves a game second). After a write the next one
 // is held for kHoldPerWrite times as long as that write took, at most kMaxHold: what arrives meanwhile
-// waits as one job, as it would behind the writer thread, and writing takes at most about 1/31 of the
-// game thread. On the page's memory-backed storage a write takes microseconds, so every frame's poll
-// still writes what the frame saved.
-constexpr double kHoldPerWrite = 30;
+// waits as one job, as it would behind the writer thread, and writing takes about 1% of the game thread
+// at most (until writes take longer than a millisecond). On the page's memory-backed storage a write
+// takes microseconds, so every frame's poll still writes what the frame saved.
+constexpr double kHoldPerWrite = 100;
 constexpr double kMaxHold = 0.1;
 
 double steadySeconds() {

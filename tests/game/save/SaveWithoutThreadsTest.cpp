@@ -26,9 +26,10 @@ protected:
         SaveLoadSystem::waitForWrites();
         savefile::setWriterClockForTesting([this] { return now_; });
         savefile::writeOnCallersThreadForTesting(true);
-        // Each write takes 1 ms of the test's clock: the next one is held for 30 ms.
+        // Each write takes half a millisecond of the test's clock (a real disk under node): the next one is
+        // held for 50 ms.
         savefile::setWriterStepForTesting([this](int file) {
-            if (file == 0) now_ += 0.001;
+            if (file == 0) now_ += 0.0005;
         });
     }
     void TearDown() override {
@@ -79,7 +80,7 @@ TEST_F(SaveWithoutThreadsTest, SavesWithinTheHoldWaitAsOneAndLandAfterIt) {
     EXPECT_EQ(savefile::readsForTesting(), reads);
 
     // Past the hold, the next poll writes what waits, once.
-    now_ += 0.02;
+    now_ += 0.04;
     SaveLoadSystem::poll();
     EXPECT_EQ(moneyOnDisk(), 40);
     EXPECT_EQ(eng::Application::filesWritten() - saves, 40u);
@@ -94,9 +95,9 @@ TEST_F(SaveWithoutThreadsTest, SavesWithinTheHoldWaitAsOneAndLandAfterIt) {
 TEST_F(SaveWithoutThreadsTest, WaitForWritesWritesTheHeldRecordAndABurstWritesLittle) {
     saveMoney(1);
     const auto writes = savefile::writesForTesting();
-    // 2 s of saves at a played game's pace, 25 a second: each comes past the hold of the one before.
+    // 5 s of saves, 10 a second: each comes past the hold of the one before.
     for (int i = 0; i < 50; ++i) {
-        now_ += 1.0 / 25;
+        now_ += 1.0 / 10;
         saveMoney(100 + i);
         EXPECT_EQ(moneyOnDisk(), 100 + i);
     }
@@ -106,7 +107,7 @@ TEST_F(SaveWithoutThreadsTest, WaitForWritesWritesTheHeldRecordAndABurstWritesLi
         saveMoney(1000 + i);
     }
     const auto burst = savefile::writesForTesting() - writes - paced;
-    // The files of two saves at most: the hold that started at the last paced save, and the next.
+    // The files of two saves at most: the first past the last paced save's hold, and one more.
     EXPECT_LE(burst, paced / 50 * 2) << "a burst of 300 saves in 30 ms wrote " << burst << " files";
     EXPECT_LT(moneyOnDisk(), 1299);
     SaveLoadSystem::waitForWrites();
