@@ -131,7 +131,8 @@ TEST_F(SaveWithoutThreadsTest, TheHeldPilesGoWithTheHeldRecord) {
     EXPECT_FALSE(savefile::companionUnwritten(SavedPiles::path()));
     EXPECT_EQ(moneyOnDisk(), 19);
     SavedPiles::Scenes piles;
-    ASSERT_TRUE(SavedPiles::parse(fileBytes(SavedPiles::kFileName), savefile::recordHash(fileBytes()), piles));
+    ASSERT_TRUE(
+        SavedPiles::parse(fileBytes(SavedPiles::kFileName), savefile::recordHash(fileBytes()), piles));
     EXPECT_EQ(piles["level-1"]["Court/PileL0"], 10);
 }
 
