@@ -14,9 +14,13 @@ constexpr double kHalfPi1 = 1.57079632673412561417e+00;
 constexpr double kHalfPi2 = 6.07710050630396597660e-11;
 constexpr double kHalfPi3 = 2.02226624871116645580e-21;
 
+// Out of line: inlined, the remainder becomes an instruction the compiler may compute before knowing it
+// is needed, and WebAssembly, which has none, then calls a software fmod in every sin and cos.
+[[gnu::noinline]] double reduceHuge(double x) { return std::fmod(x, 4 * kPiD); }
+
 // x = r + k pi/2 with |r| <= pi/4 (a little more past a million radians, still the same on every build).
 double reduce(double x, int& quadrant) {
-    if (std::fabs(x) > 1e6) x = std::fmod(x, 4 * kPiD);  // fmod is exact
+    if (std::fabs(x) > 1e6) x = reduceHuge(x);  // fmod is exact
     double k = std::floor(x * (2 / kPiD) + 0.5);
     quadrant = int(k - 4 * std::floor(k / 4));
     return ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;

@@ -1,7 +1,7 @@
 // The browser build against the native runner on the same work: the kitchen demo's scripted run, as the
 // page's replay hook runs it inside the page's WebAssembly, and as `mealcourt sim` runs it natively. The
-// runs alternate, so that each pair meets the machine in the same mood; prints each pair's times and
-// the median of their ratios. Used by scripts/wasm-vs-native.sh.
+// runs alternate, so that each pair meets the machine in the same mood; prints the best times and
+// their ratios' min/median/max. Used by scripts/wasm-vs-native.sh.
 // Usage: node bench.mjs WEB_BUILD_DIR NATIVE_MEALCOURT [SECONDS] [RUNS]
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
@@ -59,11 +59,12 @@ try {
     ratios.push(w.ms / nMs);
   }
   ratios.sort((a, b) => a - b);
-  const median = ratios[Math.floor(ratios.length / 2)];
+  const mid = ratios.length >> 1;
+  const median = ratios.length % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
   const best = (k) => Math.min(...pairs.map((p) => p[k]));
   console.log(`  native process ${best(0).toFixed(0)} ms, page replay ${best(1).toFixed(0)} ms at best; ` +
-              `page/native: median of ${ratios.length} pairs ${median.toFixed(2)} (from ${ratios[0].toFixed(2)} to ` +
-              `${ratios[ratios.length - 1].toFixed(2)})`);
+              `page/native of ${ratios.length} pairs min/median/max ${ratios[0].toFixed(2)}/${median.toFixed(2)}/` +
+              `${ratios[ratios.length - 1].toFixed(2)}`);
 } finally {
   await browser.close();
   server.close();

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -208,6 +210,20 @@ FileStamp stampFrom(const struct stat& st) {
             std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+// Without threads, each write costs the game thread its time (a real disk's rename under node takes a
+// fifth of a millisecond, three files a save, up to ~33 saves a game second). After a write the next one
+// is held for kHoldPerWrite times as long as that write took, at most kMaxHold: what arrives meanwhile
+// waits as one job, as it would behind the writer thread, and writing takes about 1% of the game thread
+// at most (until writes take longer than a millisecond). On the page's memory-backed storage a write
+// takes microseconds, so every frame's poll still writes what the frame saved.
+constexpr double kHoldPerWrite = 100;
+constexpr double kMaxHold = 0.1;
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The thread that writes the game's saves. A record handed over while another waits replaces it: the
 // file only ever needs the newest. Its companion files ride in the same job and are written first.
 class Writer {
@@ -218,6 +234,8 @@ public:
         (void)flusher();
     }
     ~Writer() {
+        // The waiting record, if any, is still written: exit must not cost the last save.
+        if (onCallersThread_) writeWaitingHere(true);
 #ifdef MC_SAVE_THREADS
         {
             std::lock_guard lock(m_);
@@ -263,6 +281,7 @@ public:
     }
 
     std::vector<WriteResult> take() {
+        if (onCallersThread_) writeWaitingHere(false);
         std::lock_guard lock(m_);
         return std::exchange(results_, {});
     }
@@ -273,8 +292,26 @@ public:
     }
 
     void waitIdle() {
+        if (onCallersThread_) writeWaitingHere(true);
         std::unique_lock lock(m_);
         idle_.wait(lock, [&] { return !pending_ && !busy_; });
+    }
+
+    // Only while nothing is waiting or being written (a test's seam; without threads it stays on).
+    void setOnCallersThread(bool here) {
+#ifdef MC_SAVE_THREADS
+        waitIdle();
+        std::lock_guard lock(m_);
+        onCallersThread_ = here;
+        heldUntil_ = 0;
+#else
+        (void)here;
+#endif
+    }
+
+    void setClock(std::function<double()> clock) {
+        std::lock_guard lock(m_);
+        clock_ = clock ? std::move(clock) : steadySeconds;
     }
 
     void pause(bool paused) {
@@ -314,9 +351,16 @@ private:
         }
     };
 
-    // Starts the job waiting (on the writer thread, or here without threads). Returns the newest ticket.
+    // Starts the job waiting (on the writer thread, or here without threads unless held). Returns the
+    // newest ticket.
     std::uint64_t hand(std::unique_lock<std::mutex>& lock) {
         const std::uint64_t ticket = tickets_;
+        if (onCallersThread_) {
+            // The platform persists the storage after each write.
+            lock.unlock();
+            writeWaitingHere(false);
+            return ticket;
+        }
 #ifdef MC_SAVE_THREADS
         if (!thread_.joinable())
             thread_ = std::thread([this] {
@@ -325,15 +369,28 @@ private:
             });
         lock.unlock();
         wake_.notify_one();
-#else
-        // Without threads the write stays on the caller's; the platform persists the storage after it.
+#endif
+        return ticket;
+    }
+
+    // Without threads: writes the waiting job now if the hold since the last write has passed (or
+    // `now`, for waitForWrites and exit).
+    void writeWaitingHere(bool now) {
+        std::unique_lock lock(m_);
+        // busy_: a write under way further up this thread's stack (a step seam that saves).
+        if (!pending_ || busy_) return;
+        const double start = clock_();
+        if (!now && (paused_ || start < heldUntil_)) return;
         Job job = std::move(*pending_);
         pending_.reset();
         busy_ = true;
+        for (const Companion& c : job.companions) busyCompanions_.insert(c.path);
+        const auto clock = clock_;
         lock.unlock();
         work(job);
-#endif
-        return ticket;
+        const double end = clock();
+        lock.lock();
+        heldUntil_ = end + std::min(kHoldPerWrite * std::max(end - start, 0.0), kMaxHold);
     }
 
     static WriteResult write(const std::string& path, std::span<const std::uint8_t> bytes,
@@ -427,8 +484,9 @@ private:
     void run() {
         std::unique_lock lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return (pending_ && !paused_) || stopping_; });
-            if (!pending_) break;
+            wake_.wait(lock, [&] { return (pending_ && !paused_ && !onCallersThread_) || stopping_; });
+            // Stopping: the waiting record is written here, unless the caller's thread writes them.
+            if (!pending_ || onCallersThread_) break;
             Job job = std::move(*pending_);
             pending_.reset();
             busy_ = true;
@@ -456,6 +514,14 @@ private:
     std::map<std::string, CompanionPart> written_;
     std::set<std::string> failedCompanions_;
     std::function<void(int)> step_;
+#ifdef MC_SAVE_THREADS
+    std::atomic<bool> onCallersThread_ = false;
+#else
+    static constexpr bool onCallersThread_ = true;
+#endif
+    // Without threads: the next write waits for this (clock_'s seconds).
+    double heldUntil_ = 0;
+    std::function<double()> clock_ = steadySeconds;
 #ifdef MC_SAVE_THREADS
     std::thread thread_;  // last member: started and joined while the others live
 #endif
@@ -717,6 +783,10 @@ void failReadsForTesting(int err) {
 void pauseWritesForTesting(bool paused) { writer().pause(paused); }
 
 void setWriterStepForTesting(std::function<void(int file)> step) { writer().setStep(std::move(step)); }
+
+void writeOnCallersThreadForTesting(bool here) { writer().setOnCallersThread(here); }
+
+void setWriterClockForTesting(std::function<double()> clock) { writer().setClock(std::move(clock)); }
 
 std::uint64_t writesForTesting() {
     std::lock_guard lock(seams().m);

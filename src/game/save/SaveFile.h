@@ -96,7 +96,9 @@ struct WriteResult {
 
 // Hands `bytes` to the writer thread, which replaces `path` with them as replaceAtomically does (with
 // Durability::Deferred). Returns the record's ticket; tickets only grow. Without threads (the web build)
-// the file is written before this returns, and its result is waiting at once.
+// the game thread writes it: at once, unless a write finished moments ago, when it waits (as it would for
+// the writer thread) for the next hand-over or takeWriteResults past a hold that keeps writing to a small
+// share of the game thread's time; waitForWrites writes it whatever the hold.
 std::uint64_t replaceInBackground(const std::string& path, std::vector<std::uint8_t> bytes);
 
 // A small file kept beside a record that must agree with it: the bills lying on piles, say, which are in the
@@ -173,6 +175,12 @@ void pauseWritesForTesting(bool paused);
 // Called by the writer thread around a job's files: before the companion, between the companion and the
 // record, and after the record (`file` 0, 1, 2). A test can end the process there. Empty removes it.
 void setWriterStepForTesting(std::function<void(int file)> step);
+// Writes on the caller's thread, as the builds without threads always do: a write is done in the call that
+// hands it over, or, within the hold after the last write, left waiting (a newer record replacing it) for
+// the next hand-over, takeWriteResults or waitForWrites past the hold. Only while nothing is on the way.
+void writeOnCallersThreadForTesting(bool here);
+// Replaces the clock (seconds) that times the hold of writes on the caller's thread. Empty restores it.
+void setWriterClockForTesting(std::function<double()> clock);
 // Replacements started since the process began (replaceAtomically's, the writer's included).
 std::uint64_t writesForTesting();
 // Files opened by readAll since the process started, failed ones included.

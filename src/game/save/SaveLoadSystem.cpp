@@ -488,7 +488,7 @@ void SaveLoadSystem::Save() {
         return;
     }
     k.handedOver = savefile::replaceInBackground(file, std::move(bytes), std::move(companions));
-    // Earlier writes' outcomes; without threads, this one's too.
+    // Earlier writes' outcomes; without threads, this one's too unless it waits out a hold.
     takeWriteResults();
 }
 

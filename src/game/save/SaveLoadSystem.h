@@ -9,7 +9,8 @@
 // writer come back to the game thread: Save, Load and poll() take them in, report them to eng::SaveStatus
 // (which stays a game-thread object) and log new failures. The front-ends call poll() every frame, so a
 // failure shows even when no save follows, and waitForWrites() before exit. Without threads (the web
-// build) the write is done inside Save, as before.
+// build) the game thread writes: inside Save, or, right after another write, at a later Save, Load or poll
+// (savefile::replaceInBackground).
 
 #include <cstdint>
 #include <memory>
