@@ -196,8 +196,25 @@ Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent,
     world.building = true;
     Object* o = nullptr;
     try {
-        o = b.buildTemplate(prefab, parent);
-        b.applyFields();
+        // After the first instance, read and checked in full, the others repeat what it did.
+        auto known = plans_.find(prefab.desc.get());
+        if (known != plans_.end()) {
+            try {
+                o = b.replay(*known->second, parent);
+            } catch (const std::exception&) {
+                // The full read below says what is wrong, as it would have said.
+                b.discard();
+                o = nullptr;
+            }
+        }
+        if (!o) {
+            auto plan = known == plans_.end() ? std::make_shared<contentload::TemplatePlan>() : nullptr;
+            b.record(plan.get());
+            o = b.buildTemplate(prefab, parent);
+            b.applyFields();
+            b.record(nullptr);
+            if (plan) plans_[prefab.desc.get()] = std::move(plan);
+        }
     } catch (...) {
         world.building = wasBuilding;
         b.discard();

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Prefab.h"
@@ -9,6 +10,10 @@
 #include "engine/World.h"
 
 namespace eng {
+
+namespace contentload {
+struct TemplatePlan;
+}
 
 // The content folder: scene files (scenes/NAME.json), templates (templates/NAME.json) and the build's
 // scene list (build.json). Everything is validated as it loads; errors name file, object and field.
@@ -53,6 +58,8 @@ private:
     std::map<std::string, int> layers_;
     bool buildLoaded_ = false;
     std::map<std::string, Prefab> templates_;
+    // How each template's first instance was built, by its description (which each plan keeps).
+    std::unordered_map<const json*, std::shared_ptr<contentload::TemplatePlan>> plans_;
 };
 
 }  // namespace eng

@@ -13,8 +13,17 @@ std::string FieldContext::pathOf(const Object* o) const { return o ? o->path() :
 std::vector<std::string> FieldIO::unknownFields() const {
     std::vector<std::string> out;
     if (!data_.is_object()) return out;
-    for (auto it = data_.begin(); it != data_.end(); ++it)
-        if (it.key() != "type" && !seen_.count(it.key())) out.push_back(it.key());
+    for (auto it = data_.begin(); it != data_.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type") continue;
+        bool seen = false;
+        for (const char* n : seen_)
+            if (key == n) {
+                seen = true;
+                break;
+            }
+        if (!seen) out.push_back(key);
+    }
     return out;
 }
 
