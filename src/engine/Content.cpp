@@ -207,6 +207,7 @@ Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent,
                 o = nullptr;
             }
         }
+        if (o) ++fromPlans_;
         if (!o) {
             auto plan = known == plans_.end() ? std::make_shared<contentload::TemplatePlan>() : nullptr;
             b.record(plan.get());

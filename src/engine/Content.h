@@ -41,6 +41,8 @@ public:
     // Builds a template instance; hooks run inside the call.
     Object* instantiate(World& world, const Prefab& prefab, Object* parent, const Vec3* position,
                         const Quat* rotation);
+    // How many instances repeated an earlier instance's steps rather than reading their template.
+    std::size_t instancesFromPlans() const { return fromPlans_; }
     // Loads every scene of the folder and every template in a scratch world; returns the problems found.
     // Advice the scenes' checks give (SceneChecks::addAdvice) goes to `warnings`, when given.
     std::vector<std::string> check(std::vector<std::string>* warnings = nullptr);
@@ -60,6 +62,7 @@ private:
     std::map<std::string, Prefab> templates_;
     // How each template's first instance was built, by its description (which each plan keeps).
     std::unordered_map<const json*, std::shared_ptr<contentload::TemplatePlan>> plans_;
+    std::size_t fromPlans_ = 0;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Dump.h"
 #include "engine/Recorder.h"
 #include "engine/Reflect.h"
 #include "engine/SceneCheck.h"
@@ -238,6 +239,77 @@ TEST(Content, InstantiatingAnUnknownOrBrokenTemplateFailsWithoutLeavingObjects) 
     }
     t.step();
     EXPECT_EQ(t.world.objectCount(), 0u);
+}
+
+// A template of every kind of step: a nested template patched and renamed, tags, layers, poses, an
+// inactive child, references inside the instance and a template field.
+const char* kShopTemplate = R"({"name": "Shop", "tag": "Shop", "layer": 4, "scale": 2,
+  "components": [{"type": "Recorder", "other": "Keeper/Back/Slot1", "spawn": "coin"}, {"type": "Moody"}],
+  "children": [
+    {"name": "Keeper", "template": "player", "rotation": [0, 45, 0],
+     "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Moody", "state": "Busy"}]},
+    {"name": "Till", "active": false, "position": [1, 0.5, -2], "scale": [1, 2, 3],
+     "components": [{"type": "Priced", "prices": [1, 2], "speeds": [0.5, 0.25]}]},
+    {"template": "coin"}]})";
+
+TEST(Content, LaterInstancesOfATemplateAreTheObjectsTheFirstOneWas) {
+    TempContent content;
+    content.templ("player", kPlayerTemplate);
+    content.templ("coin", R"({"name": "Coin", "components": [{"type": "Moody", "state": "Busy"}]})");
+    content.templ("shop", kShopTemplate);
+    eng::Prefab shop = content.content().loadTemplate("shop");
+    // The first instance is read from the file; the others repeat it. Each world holds a shop at the root,
+    // one under a parent and one more, and all three worlds dump alike, hooks included.
+    std::vector<std::string> dumps, logs;
+    for (int run = 0; run < 3; ++run) {
+        TestWorld t;
+        takeLog();
+        t.world.Instantiate(shop, eng::Vec3(1, 2, 3), eng::Quat(1, 0, 0, 0));
+        eng::Object* stand = t.make("Stand");
+        stand->setLocalPosition(eng::Vec3(-4, 0, 0));
+        eng::Object* inner = t.world.Instantiate(shop, stand);
+        t.world.Instantiate(shop, eng::Vec3(0), eng::Quat(1, 0, 0, 0))->name = "Third";
+        t.step();
+        // Each instance refers inside itself.
+        EXPECT_EQ(inner->GetComponent<Recorder>()->other.get(), inner->find("Keeper/Back/Slot1"));
+        EXPECT_EQ(inner->find("Keeper")->GetComponent<Recorder>()->other.get(),
+                  inner->find("Keeper/Back/Slot0"));
+        dumps.push_back(eng::dumpText(t.world));
+        auto log = takeLog();
+        std::string all;
+        for (auto& l : log) all += l + "\n";
+        logs.push_back(all);
+    }
+    EXPECT_EQ(content.content().instancesFromPlans(), 8u);
+    EXPECT_NE(dumps[0].find("Stand/Shop/Keeper/Back/Slot1"), std::string::npos);
+    EXPECT_EQ(dumps[1], dumps[0]);
+    EXPECT_EQ(dumps[2], dumps[0]);
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(logs[2], logs[0]);
+}
+
+TEST(Content, AnInstanceTooDeepForItsParentFailsAsTheFirstReadWould) {
+    TempContent content;
+    content.templ("tower", R"({"name": "Tower", "children": [{"name": "A", "children": [{"name": "B"}]}]})");
+    eng::Prefab tower = content.content().loadTemplate("tower");
+    TestWorld t;
+    t.world.Instantiate(tower, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+    t.world.Instantiate(tower, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+    EXPECT_EQ(content.content().instancesFromPlans(), 1u);
+    // Deep enough for the tower's root but not for its grandchild.
+    eng::Object* top = t.make("Deep");
+    for (int i = 0; i < eng::limits::kMaxObjectDepth - 2; ++i) top = t.make("Deep", top);
+    size_t before = t.world.objectCount();
+    try {
+        t.world.Instantiate(tower, top);
+        FAIL() << "no error";
+    } catch (const eng::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("levels deep"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Tower/A/B"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(content.content().instancesFromPlans(), 1u);
+    t.step();
+    EXPECT_EQ(t.world.objectCount(), before);
 }
 
 TEST(Content, CheckReportsEveryBadFileOfTheFolder) {
