@@ -166,13 +166,21 @@ Prefab Content::loadTemplate(const std::string& name) {
     return p;
 }
 
-json Content::readScene(const std::string& name, std::string& file) {
+std::shared_ptr<const json> Content::readScene(const std::string& name, std::string& file) {
     if (!safeName(name))
         throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a scene name");
     file = dir_ + "/scenes/" + name + ".json";
     std::error_code ec;
     if (!fs::exists(file, ec) && !ec) throw ContentError("no scene \"" + name + "\" (" + file + ")");
-    return readJson(file, limits::kMaxSceneFileBytes, "a scene file");
+    std::string text = readContentText(file, limits::kMaxSceneFileBytes, "a scene file");
+    ReadScene& known = scenes_[file];
+    if (!known.parsed || known.text != text) {
+        known.parsed.reset();
+        auto parsed = std::make_shared<const json>(parseContentJson(text, file));
+        known.text = std::move(text);
+        known.parsed = std::move(parsed);
+    }
+    return known.parsed;
 }
 
 void Content::loadScene(World& world, const std::string& name) { buildScene(world, name, nullptr); }

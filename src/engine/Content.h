@@ -34,8 +34,9 @@ public:
 
     Prefab loadTemplate(const std::string& name);
     // The scene file of a scene name (scenes/NAME.json) into `file`, and its contents as read; the name
-    // must be a plain name. Throws ContentError.
-    json readScene(const std::string& name, std::string& file);
+    // must be a plain name. Throws ContentError. A file read before with the same text is not parsed
+    // again: a long run changes between the same few scenes.
+    std::shared_ptr<const json> readScene(const std::string& name, std::string& file);
     // Builds the scene into an empty world and runs creation and enable hooks. Throws ContentError.
     void loadScene(World& world, const std::string& name);
     // Builds a template instance; hooks run inside the call.
@@ -63,6 +64,11 @@ private:
     // How each template's first instance was built, by its description (which each plan keeps).
     std::unordered_map<const json*, std::shared_ptr<contentload::TemplatePlan>> plans_;
     std::size_t fromPlans_ = 0;
+    struct ReadScene {
+        std::string text;
+        std::shared_ptr<const json> parsed;
+    };
+    std::map<std::string, ReadScene> scenes_;
 };
 
 }  // namespace eng

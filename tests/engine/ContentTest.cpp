@@ -312,6 +312,23 @@ TEST(Content, AnInstanceTooDeepForItsParentFailsAsTheFirstReadWould) {
     EXPECT_EQ(t.world.objectCount(), before);
 }
 
+TEST(Content, ASceneFileChangedBetweenLoadsIsReadAgain) {
+    TempContent content;
+    content.scene("s", R"({"objects": [{"name": "Before"}]})");
+    for (const char* name : {"Before", "Before", "After", "Broken", "After"}) {
+        if (std::string(name) == "After") content.scene("s", R"({"objects": [{"name": "After"}]})");
+        if (std::string(name) == "Broken") content.scene("s", R"({"objects": [{"name": )");
+        TestWorld t;
+        if (std::string(name) == "Broken") {
+            EXPECT_THROW(content.content().loadScene(t.world, "s"), eng::ContentError);
+            continue;
+        }
+        content.content().loadScene(t.world, "s");
+        EXPECT_NE(t.world.find(name), nullptr) << name;
+        EXPECT_EQ(t.world.objectCount(), 1u);
+    }
+}
+
 TEST(Content, CheckReportsEveryBadFileOfTheFolder) {
     TempContent content;
     content.write("build.json", R"({"scenes": ["good", "missing"]})");
