@@ -80,14 +80,14 @@ struct TemplatePlan {
             Context,       // a template's paths context, number `number`, rooted at `node` once built
             Job,           // the fields `data` read into `node`'s component number `number`, in context `ctx`
         };
-        Kind kind;
+        Kind kind = Kind::Create;
         int node = -1;
         int number = 0;
         int ctx = 0;
         bool check = false;  // Job: the component's last, after which its fields are checked
         Vec3 v{0, 0, 0};
         Quat q{1, 0, 0, 0};
-        std::string text;
+        std::string text{};
         const json* data = nullptr;
     };
     std::vector<Step> steps;
