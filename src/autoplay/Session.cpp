@@ -96,9 +96,13 @@ void eachRow(eng::World& w, F&& fn) {
     });
 }
 
-bool idBefore(const eng::ObjectId& a, const eng::ObjectId& b) {
-    return a.index != b.index ? a.index < b.index : a.serial < b.serial;
-}
+// An order of object ids for the sorted lists; a type rather than a function, so that sorting inlines it.
+struct IdBefore {
+    bool operator()(const eng::ObjectId& a, const eng::ObjectId& b) const {
+        return a.index != b.index ? a.index < b.index : a.serial < b.serial;
+    }
+};
+constexpr IdBefore idBefore{};
 
 std::string seconds(double t) {
     char b[32];
