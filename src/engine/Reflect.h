@@ -172,8 +172,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const json& j, E& v, FieldContext*) {
         const auto& names = EnumNames<E>::names();
         if (j.is_string()) {
+            const std::string& given = j.get_ref<const std::string&>();
             for (size_t i = 0; i < names.size(); ++i)
-                if (names[i] == j.get<std::string>()) {
+                if (names[i] == given) {
                     v = E(int(i));
                     return;
                 }

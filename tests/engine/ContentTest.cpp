@@ -329,6 +329,36 @@ TEST(Content, ASceneFileChangedBetweenLoadsIsReadAgain) {
     }
 }
 
+TEST(Content, ColoursAndVectorsReadAsTheirNumbers) {
+    struct Case {
+        const char* text;
+        eng::Vec4 want;
+    };
+    const Case cases[] = {
+        {R"("#ffc928")", {255 / 255.0f, 201 / 255.0f, 40 / 255.0f, 1}},
+        {R"("#FFC92880")", {255 / 255.0f, 201 / 255.0f, 40 / 255.0f, 128 / 255.0f}},
+        {R"("#0a0B0c")", {10 / 255.0f, 11 / 255.0f, 12 / 255.0f, 1}},
+        {R"([0.25, 0.5, 1])", {0.25f, 0.5f, 1, 1}},
+        {R"([0.25, 0.5, 1, 0])", {0.25f, 0.5f, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        eng::Vec4 v{9, 9, 9, 9};
+        eng::FieldCodec<eng::Vec4>::read(eng::json::parse(c.text), v, nullptr);
+        EXPECT_EQ(v, c.want) << c.text;
+    }
+    for (const char* bad :
+         {R"("#12345")", R"("#12345g")", R"([1, 2])", R"([1, 2, 3, 4, 5])", R"([1, "a", 3])"}) {
+        eng::Vec4 v;
+        EXPECT_THROW(eng::FieldCodec<eng::Vec4>::read(eng::json::parse(bad), v, nullptr), std::runtime_error)
+            << bad;
+    }
+    eng::Vec3 p;
+    eng::FieldCodec<eng::Vec3>::read(eng::json::parse("[1, -2.5, 3]"), p, nullptr);
+    EXPECT_EQ(p, eng::Vec3(1, -2.5f, 3));
+    EXPECT_THROW(eng::FieldCodec<eng::Vec3>::read(eng::json::parse("[1, 2, 3, 4]"), p, nullptr),
+                 std::runtime_error);
+}
+
 TEST(Content, CheckReportsEveryBadFileOfTheFolder) {
     TempContent content;
     content.write("build.json", R"({"scenes": ["good", "missing"]})");
