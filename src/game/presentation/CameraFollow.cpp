@@ -114,7 +114,12 @@ eng::Vec3 CameraFollow::framedPosition() const {
         eng::Object* o = framed_[f].get();
         if (!o || !o->activeInHierarchy()) continue;
         eng::Vec3 mn = o->position(), mx = mn;
-        if (auto* box = o->GetComponent<eng::BoxCollider>()) {
+        FramedBox& known = framedBoxes_[f];
+        if (!known.box || known.owner != o->id()) {
+            known.box = o->GetComponent<eng::BoxCollider>();
+            known.owner = o->id();
+        }
+        if (const eng::BoxCollider* box = known.box) {
             eng::Aabb b = box->worldBounds();
             mn = glm::min(mn, b.min);
             mx = glm::max(mx, b.max);
@@ -133,7 +138,6 @@ eng::Vec3 CameraFollow::framedPosition() const {
                 }
             }
         }
-        FramedBox& known = framedBoxes_[f];
         if (!known.known || !same(known.mn, mn) || !same(known.mx, mx)) {
             known.mn = mn;
             known.mx = mx;

@@ -7,6 +7,10 @@
 #include "engine/Reflect.h"
 #include "game/core/Interfaces.h"
 
+namespace eng {
+class BoxCollider;
+}
+
 namespace mc {
 
 // Moves the main camera: follows the player at its start offset, and on request glides to the food-truck
@@ -85,6 +89,9 @@ private:
         eng::Vec3 mn{0, 0, 0}, mx{0, 0, 0};
         FramedBounds bounds{};
         bool known = false;
+        // The piece's collider once found: components stay on their object while it lives.
+        eng::ObjectId owner{};
+        const eng::BoxCollider* box = nullptr;
     };
     struct FramedView {
         float xl, xr, yb, yt, margin, height;
