@@ -22,6 +22,7 @@
 #include "engine/SaveStatus.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
+#include "game/customers/AIcreator.h"
 #include "game/customers/TableManager.h"
 #include "game/money/MoneyMoveOnScreen.h"
 #include "game/money/MoneyStackable.h"
@@ -372,6 +373,36 @@ void BM_AutoplayRunner(benchmark::State& state, const char* scene) {
 BENCHMARK_CAPTURE(BM_AutoplayRunner, level1, "level-1")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_AutoplayRunner, level2, "level-2")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
+
+// A customer as the court spawns one: the level's customer template instantiated into the running level,
+// hooks and all. The first instance (untimed) reads the template; the timed ones repeat its steps.
+void BM_CustomerInstance(benchmark::State& state) {
+    fs::path dir = freshDataDir("customer");
+    startSave(dir, 0);
+    eng::SceneManager scenes(eng::Content::shared());
+    scenes.loadScene("level-1");
+    eng::World& w = scenes.world();
+    mc::AIcreator* creator = w.findObjectOfType<mc::AIcreator>();
+    if (!creator || creator->allAI.empty() || !creator->allAI[0]) {
+        state.SkipWithError("level-1 has no customer template");
+        return;
+    }
+    const eng::Prefab customer = creator->allAI[0];
+    w.Instantiate(customer, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+    size_t objects = 0;
+    for (auto _ : state) {
+        size_t before = w.objectCount();
+        auto t0 = Clock::now();
+        w.Instantiate(customer, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        objects = w.objectCount() - before;
+    }
+    state.counters["objects"] = double(objects);
+    reportMachine(state);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_CustomerInstance)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Whether the runner slows as the court fills: one autoplayed run of four hours of game time from a fresh
 // save, timed over the ten minutes up to each of 10 min, 1 h and 4 h (game seconds per wall second of
