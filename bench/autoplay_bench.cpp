@@ -22,6 +22,7 @@
 #include "engine/SaveStatus.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
+#include "game/customers/AIcreator.h"
 #include "game/customers/TableManager.h"
 #include "game/money/MoneyMoveOnScreen.h"
 #include "game/money/MoneyStackable.h"
@@ -371,5 +372,84 @@ void BM_AutoplayRunner(benchmark::State& state, const char* scene) {
 }
 BENCHMARK_CAPTURE(BM_AutoplayRunner, level1, "level-1")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_AutoplayRunner, level2, "level-2")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+
+// A customer as the court spawns one: the level's customer template instantiated into the running level,
+// hooks and all. The first instance (untimed) reads the template; the timed ones repeat its steps.
+void BM_CustomerInstance(benchmark::State& state) {
+    fs::path dir = freshDataDir("customer");
+    startSave(dir, 0);
+    eng::SceneManager scenes(eng::Content::shared());
+    scenes.loadScene("level-1");
+    eng::World& w = scenes.world();
+    mc::AIcreator* creator = w.findObjectOfType<mc::AIcreator>();
+    if (!creator || creator->allAI.empty() || !creator->allAI[0]) {
+        state.SkipWithError("level-1 has no customer template");
+        return;
+    }
+    const eng::Prefab customer = creator->allAI[0];
+    w.Instantiate(customer, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+    size_t objects = 0;
+    for (auto _ : state) {
+        size_t before = w.objectCount();
+        auto t0 = Clock::now();
+        w.Instantiate(customer, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        objects = w.objectCount() - before;
+    }
+    state.counters["objects"] = double(objects);
+    reportMachine(state);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_CustomerInstance)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Whether the runner slows as the court fills: one autoplayed run of four hours of game time from a fresh
+// save, timed over the ten minutes up to each of 10 min, 1 h and 4 h (game seconds per wall second of
+// that window, the checks and the player included).
+void BM_AutoplayRunnerLong(benchmark::State& state) {
+    constexpr double kWindow = 600;
+    const double marks[] = {600, 3600, 14400};
+    double rates[3] = {0, 0, 0};
+    for (auto _ : state) {
+        fs::path dir = freshDataDir("long");
+        startSave(dir, 0);
+        eng::SceneManager scenes(eng::Content::shared());
+        mc::autoplay::Session session(scenes.content().buildScenes());
+        mc::RunOptions o;
+        o.scene = "level-1";
+        o.seconds = marks[2];
+        o.dataDir = dir.string();
+        o.autoplay = true;
+        Clock::time_point windowStart = Clock::now();
+        size_t next = 0;
+        mc::RunHooks hooks;
+        hooks.beforeFrame = [&](eng::World& w, double t) { session.beforeFrame(w, t, o.dt); };
+        hooks.afterFrame = [&](eng::World& w, double t) {
+            session.afterFrame(w, t);
+            if (next < 3 && t + 1e-9 >= marks[next] - kWindow && windowStart == Clock::time_point{})
+                windowStart = Clock::now();
+            if (next < 3 && t + 1e-9 >= marks[next]) {
+                rates[next] = kWindow / std::chrono::duration<double>(Clock::now() - windowStart).count();
+                windowStart = {};
+                ++next;
+            }
+        };
+        try {
+            mc::runSim(o, scenes, {}, nullptr, &hooks);
+            session.finish();
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    state.counters["at_10min"] = rates[0];
+    state.counters["at_1h"] = rates[1];
+    state.counters["at_4h"] = rates[2];
+    reportMachine(state);
+}
+BENCHMARK(BM_AutoplayRunnerLong)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -327,11 +327,11 @@ Object* ownerOf(T* c) {
 }
 
 // A card's button the player can tap now: shown, and taking taps.
-Object* shownButton(eng::World& w, const char* path) {
-    Object* o = w.find(path);
+Object* shownButton(Object* o) {
     auto* b = o ? o->GetComponent<eng::Button>() : nullptr;
     return b && b->interactable && o->activeInHierarchy() ? o : nullptr;
 }
+Object* shownButton(eng::World& w, const char* path) { return shownButton(w.find(path)); }
 
 // The pile most worth the walk: the most bills for the distance.
 MoneyCollectPlaces* richestPile(eng::World& w, const Vec3& here) {
@@ -825,7 +825,8 @@ void AutoPlayer::drive(eng::World& w, double dt) {
         return;
     }
     // A card to tap comes first, whatever the plan was, also while the exit holds the player.
-    if (plan_.goal != Goal::Tap && (shownButton(w, kCollectButton) || shownButton(w, kRenovateButton))) {
+    if (plan_.goal != Goal::Tap &&
+        (shownButton(buttons_.find(w, kCollectButton)) || shownButton(buttons_.find(w, kRenovateButton)))) {
         plan_ = choose(w, v);
         onGoal_ = standing_ = sinceChoice_ = 0;
         path_.clear();

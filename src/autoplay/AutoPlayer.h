@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/PathLookup.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -88,6 +89,7 @@ private:
     std::map<std::string, int> seenAt_;  // pad → spots open when its rows were last looked at
     double sinceProgress_ = 0;  // seconds standing at its spot with the stack unchanged
     unsigned turn_ = 0;  // varies the side it steps to
+    PathLookup buttons_;
 };
 
 const char* goalName(AutoPlayer::Goal g);

@@ -96,6 +96,14 @@ void eachRow(eng::World& w, F&& fn) {
     });
 }
 
+// An order of object ids for the sorted lists; a type rather than a function, so that sorting inlines it.
+struct IdBefore {
+    bool operator()(const eng::ObjectId& a, const eng::ObjectId& b) const {
+        return a.index != b.index ? a.index < b.index : a.serial < b.serial;
+    }
+};
+constexpr IdBefore idBefore{};
+
 std::string seconds(double t) {
     char b[32];
     std::snprintf(b, sizeof b, "%.2f s", t);
@@ -120,14 +128,14 @@ void Session::fail(double t, const std::string& what) {
 // customer's payment and a thrower's coins add to it, a bill or a coin at a time.
 std::int64_t Session::moneyValue(eng::World& w) {
     std::int64_t v = 0;
+    // Nothing in the game runs during the checks: a bill's worth is the same for all of them.
+    const std::int64_t image = PlayerMoneyData::imageValue();
     if (PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>()) v += wallet->TotalMoney();
-    w.each<MoneyMoveOnScreen>(
-        [&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
-    w.each<MoneyDrop>(
-        [&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : PlayerMoneyData::imageValue(); });
+    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { v += m.credited() ? 0 : image; });
+    w.each<MoneyDrop>([&](MoneyDrop& c) { v += c.gameObject()->destroyed() ? 0 : image; });
     w.each<MoneyCollectPlaces>([&](MoneyCollectPlaces& p) {
-        for (auto& b : p.currentFillPlaces) v += b ? PlayerMoneyData::imageValue() : 0;
-        v += p.countedBills() * PlayerMoneyData::imageValue();
+        for (auto& b : p.currentFillPlaces) v += b ? image : 0;
+        v += p.countedBills() * image;
     });
     // A spot in a group not shown yet takes what was paid into it from the record when it starts.
     w.each<TableUnlock>([&](TableUnlock& u) { v += u.hasStarted() ? u.paid() : 0; });
@@ -153,10 +161,9 @@ void Session::startScene(eng::World& w, double t) {
     });
     baseValue_ = moneyValue(w);
     billsPaid_ = coinsThrown_ = turnedAwayHere_ = 0;
-    bills_.clear();
-    w.each<MoneyStackable>([&](MoneyStackable& b) { bills_.insert(b.gameObject()->id()); });
-    coins_.clear();
-    w.each<MoneyDrop>([&](MoneyDrop& c) { coins_.insert(c.gameObject()->id()); });
+    billsSeen_ = coinsSeen_ = 0;
+    w.each<MoneyStackable>([&](MoneyStackable& b) { billsSeen_ = std::max(billsSeen_, b.serial()); });
+    w.each<MoneyDrop>([&](MoneyDrop& c) { coinsSeen_ = std::max(coinsSeen_, c.serial()); });
     flying_.clear();
     PlayerMoneyData* wallet = w.findObjectOfType<PlayerMoneyData>();
     walletBefore_ = wallet ? wallet->TotalMoney() : 0;
@@ -164,7 +171,7 @@ void Session::startScene(eng::World& w, double t) {
     waiting_.clear();
     levels_.clear();
     spotsPaid_.clear();
-    eachRow(w, [&](int key, const char*, int level, const std::vector<int>&, bool) { levels_[key] = level; });
+    eachRow(w, [&](int key, const char*, int level, const std::vector<int>&, bool) { levelOf(key) = level; });
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted()) spotsPaid_[u.gameObject()->id()] = u.paid() >= u.moneyToUnlock;
     });
@@ -206,7 +213,7 @@ void Session::away(eng::World& w, double t, double seconds) {
 // past one has stopped playing.
 void Session::watchCards(eng::World& w, double t) {
     for (const char* path : {"AwayCanvas/Card", "RenovateCanvas/Card"}) {
-        eng::Object* card = w.find(path);
+        eng::Object* card = cards_.find(w, path);
         if (!card || !card->activeInHierarchy()) {
             cardsShown_.erase(path);
             continue;
@@ -279,7 +286,7 @@ void Session::watchPurchases(eng::World& w, double t) {
         was = paid;
     });
     eachRow(w, [&](int key, const char* name, int level, const std::vector<int>& prices, bool hire) {
-        int& was = levels_[key];
+        int& was = levelOf(key);
         for (int l = was; l < level; ++l)
             timeline_.milestones.push_back({t, scene_,
                                             hire ? Milestone::Kind::Hire : Milestone::Kind::Upgrade,
@@ -303,16 +310,17 @@ void Session::afterFrame(eng::World& w, double t) {
 
     // Money is conserved: the value moves between wallet, flight, piles and purchases, and grows only by
     // the bills customers pay and the coins throwers throw.
+    const std::int64_t image = PlayerMoneyData::imageValue();
+    std::uint64_t newest = billsSeen_;
     w.each<MoneyStackable>([&](MoneyStackable& b) {
-        if (bills_.insert(b.gameObject()->id()).second)
-            ++billsPaid_, earned_ += PlayerMoneyData::imageValue();
+        if (b.serial() > billsSeen_) ++billsPaid_, earned_ += image, newest = std::max(newest, b.serial());
     });
-    std::erase_if(bills_, [&](const eng::ObjectId& id) { return !w.get(id); });
+    billsSeen_ = newest;
+    newest = coinsSeen_;
     w.each<MoneyDrop>([&](MoneyDrop& c) {
-        if (coins_.insert(c.gameObject()->id()).second)
-            ++coinsThrown_, earned_ += PlayerMoneyData::imageValue();
+        if (c.serial() > coinsSeen_) ++coinsThrown_, earned_ += image, newest = std::max(newest, c.serial());
     });
-    std::erase_if(coins_, [&](const eng::ObjectId& id) { return !w.get(id); });
+    coinsSeen_ = newest;
     // What a spot brings back from the record as it starts is not new money.
     w.each<TableUnlock>([&](TableUnlock& u) {
         if (u.hasStarted() && spotsStarted_.insert(u.gameObject()->id()).second) baseValue_ += u.paid();
@@ -328,11 +336,11 @@ void Session::afterFrame(eng::World& w, double t) {
     for (const eng::ObjectId& id : flying_) {
         eng::Object* o = w.get(id);
         MoneyMoveOnScreen* m = o ? o->GetComponent<MoneyMoveOnScreen>() : nullptr;
-        if (!m || m->credited()) arrived += PlayerMoneyData::imageValue();
+        if (!m || m->credited()) arrived += image;
     }
     flying_.clear();
     w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) {
-        if (!m.credited()) flying_.insert(m.gameObject()->id());
+        if (!m.credited()) flying_.push_back(m.gameObject()->id());
     });
     // The wallet turns away only what would take it past its top: since the last check, at most what
     // arrived beyond the room it had then (spending in between can make room only for what comes after).
@@ -343,8 +351,7 @@ void Session::afterFrame(eng::World& w, double t) {
     // was away.
     baseValue_ += fromCard_;
     std::int64_t value = moneyValue(w);
-    std::int64_t expected =
-        baseValue_ + (billsPaid_ + coinsThrown_) * PlayerMoneyData::imageValue() - turnedAwayHere_;
+    std::int64_t expected = baseValue_ + (billsPaid_ + coinsThrown_) * image - turnedAwayHere_;
     if (value < expected && expected - value <= arrived - room) {
         turnedAwayHere_ += expected - value;
         turnedAway_ += expected - value;
@@ -358,9 +365,8 @@ void Session::afterFrame(eng::World& w, double t) {
                     (turnedAwayHere_ ? ", and a full wallet turned away " + std::to_string(turnedAwayHere_)
                                      : std::string()));
     flyingBefore_ = 0;
-    w.each<MoneyMoveOnScreen>(
-        [&](MoneyMoveOnScreen& m) { flyingBefore_ += m.credited() ? 0 : PlayerMoneyData::imageValue(); });
-    keptBefore_ = SavedPiles::total() * PlayerMoneyData::imageValue();
+    w.each<MoneyMoveOnScreen>([&](MoneyMoveOnScreen& m) { flyingBefore_ += m.credited() ? 0 : image; });
+    keptBefore_ = SavedPiles::total() * image;
 
     watchPurchases(w, t);
     afterMoney(w, t);
@@ -370,18 +376,23 @@ void Session::afterMoney(eng::World& w, double t) {
     watchCards(w, t);
 
     // Served customers: each one that starts eating, at a table or a truck.
-    std::unordered_set<eng::ObjectId> eatingNow;
+    eatingNow_.clear();
     w.each<AItableEat>([&](AItableEat& c) {
-        if (c._tableEvent == AItableEat::TableEvent::Eating) eatingNow.insert(c.gameObject()->id());
+        if (c._tableEvent == AItableEat::TableEvent::Eating) eatingNow_.push_back(c.gameObject()->id());
     });
     w.each<AItruckEat>([&](AItruckEat& c) {
         if (c._aItruckEatEvents == AItruckEat::AItruckEatEvents::Eating)
-            eatingNow.insert(c.gameObject()->id());
+            eatingNow_.push_back(c.gameObject()->id());
     });
-    for (const auto& id : eatingNow) served_ += eating_.count(id) == 0;
-    eating_ = std::move(eatingNow);
+    // An object eating at a table and at a truck at once is one customer served.
+    std::sort(eatingNow_.begin(), eatingNow_.end(), idBefore);
+    eatingNow_.erase(std::unique(eatingNow_.begin(), eatingNow_.end()), eatingNow_.end());
+    for (const auto& id : eatingNow_)
+        served_ += !std::binary_search(eating_.begin(), eating_.end(), id, idBefore);
+    std::swap(eating_, eatingNow_);
 
-    std::vector<int> idleBots;
+    std::vector<int>& idleBots = idleBots_;
+    idleBots.clear();
     int bots = 0, botsIdle = 0;
     // A hired bot is idle standing with empty hands: neither walking, nor collecting, nor serving.
     w.each<PlayerAIMove>([&](PlayerAIMove& b) {
@@ -401,7 +412,7 @@ void Session::afterMoney(eng::World& w, double t) {
     });
     // Nobody waits long for a meal while the player, or the bot that serves the table, stands about with
     // nothing to do.
-    std::unordered_set<eng::ObjectId> ordered;
+    ordered_.clear();
     w.each<TableManager>([&](TableManager& tm) {
         if (!tm.gameObject()->activeInHierarchy()) return;
         bool idle =
@@ -409,7 +420,7 @@ void Session::afterMoney(eng::World& w, double t) {
         for (size_t i = 0; i < tm.Seats.size() && i < TableManager::kMaxSeats; ++i) {
             eng::Object* seat = tm.Seats[i].get();
             if (!seat || tm.conditions()[i] != TableManager::kOrdered) continue;
-            ordered.insert(seat->id());
+            ordered_.push_back(seat->id());
             auto [it, fresh] = waiting_.try_emplace(seat->id(), Seat{t, 0});
             if (!fresh && idle) it->second.idle += dt_;
             if (t - it->second.since > kWaitBound && it->second.idle > kIdleWhileWaiting)
@@ -418,7 +429,10 @@ void Session::afterMoney(eng::World& w, double t) {
                             seconds(it->second.idle));
         }
     });
-    std::erase_if(waiting_, [&](const auto& kv) { return ordered.count(kv.first) == 0; });
+    std::sort(ordered_.begin(), ordered_.end(), idBefore);
+    std::erase_if(waiting_, [&](const auto& kv) {
+        return !std::binary_search(ordered_.begin(), ordered_.end(), kv.first, idBefore);
+    });
 
     if (w.objectCount() > kMaxObjects)
         fail(t, std::to_string(w.objectCount()) + " objects in the scene, more than the " +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autoplay/AutoPlayer.h"
+#include "autoplay/PathLookup.h"
 #include "autoplay/Timeline.h"
 #include "engine/Handle.h"
 
@@ -67,6 +68,10 @@ private:
     // The checks after money's: customers served and waiting, the objects, the hooks, the samples.
     void afterMoney(eng::World& w, double t);
     void checkRenovation(eng::World& w, double t);
+    int& levelOf(int row) {
+        if (size_t(row) >= levels_.size()) levels_.resize(size_t(row) + 1, 0);
+        return levels_[size_t(row)];
+    }
 
     AutoPlayer player_;
     Timeline timeline_;
@@ -80,17 +85,21 @@ private:
     std::int64_t billsPaid_ = 0;
     std::int64_t coinsThrown_ = 0;
     std::int64_t turnedAwayHere_ = 0, turnedAway_ = 0;
-    std::unordered_set<eng::ObjectId> bills_;
-    std::unordered_set<eng::ObjectId> coins_;
+    // Bills and coins are new when made since the last check: their components are newer than any seen.
+    std::uint64_t billsSeen_ = 0, coinsSeen_ = 0;
     // Money images not yet credited at the last check, and the wallet then.
-    std::unordered_set<eng::ObjectId> flying_;
+    std::vector<eng::ObjectId> flying_;
     std::int64_t walletBefore_ = 0;
-    std::unordered_set<eng::ObjectId> eating_;
+    // Customers eating at the last check, in order (sorted, kept from frame to frame: no set rebuilt).
+    std::vector<eng::ObjectId> eating_, eatingNow_;
+    std::vector<eng::ObjectId> ordered_;  // seats with an order waiting, this check, sorted
+    std::vector<int> idleBots_;
+    PathLookup cards_;
     std::unordered_set<eng::ObjectId> spotsStarted_;
     std::unordered_set<eng::ObjectId> pilesStarted_;
     int served_ = 0;
     std::unordered_map<eng::ObjectId, Seat> waiting_;  // by seat object
-    std::map<int, int> levels_;                        // row → level, for the purchases
+    std::vector<int> levels_;                          // row → level, for the purchases
     std::unordered_map<eng::ObjectId, bool> spotsPaid_;
     double nextSample_ = 0;
     double playerIdle_ = 0, botIdle_ = 0, sampleTime_ = 0;

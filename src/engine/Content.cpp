@@ -166,13 +166,21 @@ Prefab Content::loadTemplate(const std::string& name) {
     return p;
 }
 
-json Content::readScene(const std::string& name, std::string& file) {
+std::shared_ptr<const json> Content::readScene(const std::string& name, std::string& file) {
     if (!safeName(name))
         throw ContentError("\"" + name.substr(0, limits::kMaxNameBytes) + "\" is not a scene name");
     file = dir_ + "/scenes/" + name + ".json";
     std::error_code ec;
     if (!fs::exists(file, ec) && !ec) throw ContentError("no scene \"" + name + "\" (" + file + ")");
-    return readJson(file, limits::kMaxSceneFileBytes, "a scene file");
+    std::string text = readContentText(file, limits::kMaxSceneFileBytes, "a scene file");
+    ReadScene& known = scenes_[file];
+    if (!known.parsed || known.text != text) {
+        known.parsed.reset();
+        auto parsed = std::make_shared<const json>(parseContentJson(text, file));
+        known.text = std::move(text);
+        known.parsed = std::move(parsed);
+    }
+    return known.parsed;
 }
 
 void Content::loadScene(World& world, const std::string& name) { buildScene(world, name, nullptr); }
@@ -196,8 +204,26 @@ Object* Content::instantiate(World& world, const Prefab& prefab, Object* parent,
     world.building = true;
     Object* o = nullptr;
     try {
-        o = b.buildTemplate(prefab, parent);
-        b.applyFields();
+        // After the first instance, read and checked in full, the others repeat what it did.
+        auto known = plans_.find(prefab.desc.get());
+        if (known != plans_.end()) {
+            try {
+                o = b.replay(*known->second, parent);
+            } catch (const std::exception&) {
+                // The full read below says what is wrong, as it would have said.
+                b.discard();
+                o = nullptr;
+            }
+        }
+        if (o) ++fromPlans_;
+        if (!o) {
+            auto plan = known == plans_.end() ? std::make_shared<contentload::TemplatePlan>() : nullptr;
+            b.record(plan.get());
+            o = b.buildTemplate(prefab, parent);
+            b.applyFields();
+            b.record(nullptr);
+            if (plan) plans_[prefab.desc.get()] = std::move(plan);
+        }
     } catch (...) {
         world.building = wasBuilding;
         b.discard();

@@ -106,6 +106,10 @@ json parseContentJson(const std::string& text, const std::string& file) {
 }
 
 json readContentJson(const std::string& file, std::size_t maxBytes, const char* kind) {
+    return parseContentJson(readContentText(file, maxBytes, kind), file);
+}
+
+std::string readContentText(const std::string& file, std::size_t maxBytes, const char* kind) {
     std::error_code ec;
     const fs::file_status st = fs::status(file, ec);
     if (ec && st.type() != fs::file_type::not_found)
@@ -126,7 +130,7 @@ json readContentJson(const std::string& file, std::size_t maxBytes, const char* 
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(size_t(in.gcount()));
     if (text.size() > maxBytes) throw tooLarge(text.size());
-    return parseContentJson(text, file);
+    return text;
 }
 
 }  // namespace eng

@@ -13,8 +13,17 @@ std::string FieldContext::pathOf(const Object* o) const { return o ? o->path() :
 std::vector<std::string> FieldIO::unknownFields() const {
     std::vector<std::string> out;
     if (!data_.is_object()) return out;
-    for (auto it = data_.begin(); it != data_.end(); ++it)
-        if (it.key() != "type" && !seen_.count(it.key())) out.push_back(it.key());
+    for (auto it = data_.begin(); it != data_.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type") continue;
+        bool seen = false;
+        for (const char* n : seen_)
+            if (key == n) {
+                seen = true;
+                break;
+            }
+        if (!seen) out.push_back(key);
+    }
     return out;
 }
 
@@ -78,14 +87,22 @@ void checkRange(float v, Range r) {
 
 static float readNumber(const json& j) { return float(readContentNumber(j)); }
 
-static std::vector<float> readFloats(const json& j, size_t minN, size_t maxN, const char* what) {
+// At most four numbers (a vector, a colour, a curve key): read in place, no list made per field.
+struct ReadFloats {
+    float v[4] = {0, 0, 0, 0};
+    size_t n = 0;
+    float operator[](size_t i) const { return v[i]; }
+    size_t size() const { return n; }
+};
+
+static ReadFloats readFloats(const json& j, size_t minN, size_t maxN, const char* what) {
     if (!j.is_array() || j.size() < minN || j.size() > maxN)
         throw std::runtime_error(
             std::string("expected ") + what + ", found " +
             (j.is_array() ? "a list of " + std::to_string(j.size()) : std::string(j.type_name())));
-    std::vector<float> v;
-    for (auto& x : j) v.push_back(readNumber(x));
-    return v;
+    ReadFloats f;
+    for (auto& x : j) f.v[f.n++] = readNumber(x);
+    return f;
 }
 
 void FieldCodec<bool>::read(const json& j, bool& v, FieldContext*) {
@@ -130,11 +147,12 @@ json FieldCodec<Vec3>::write(const Vec3& v, FieldContext*) {
 void FieldCodec<Vec4>::read(const json& j, Vec4& v, FieldContext*) {
     if (j.is_string()) {
         // "#rrggbb" or "#rrggbbaa"
-        std::string s = j.get<std::string>();
+        const std::string& s = j.get_ref<const std::string&>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
             !std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit((unsigned char)c); }))
             throw std::runtime_error("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-        auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+        auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        auto hex = [&](size_t i) { return float(digit(s[i]) * 16 + digit(s[i + 1])) / 255.0f; };
         v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         return;
     }

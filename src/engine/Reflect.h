@@ -72,6 +72,10 @@ class FieldIO {
 public:
     enum class Mode { Read, Write };
     FieldIO(Mode mode, json& data, FieldContext* ctx) : mode_(mode), data_(data), ctx_(ctx) {}
+    // Reading only: the data is never written. `trackFields` off where the fields are known to be
+    // fields the component has (an instance of a template read before), so unknownFields is not asked.
+    FieldIO(const json& data, FieldContext* ctx, bool trackFields = true)
+        : mode_(Mode::Read), data_(const_cast<json&>(data)), ctx_(ctx), track_(trackFields) {}
 
     template <class T>
     FieldIO& operator()(const char* name, T& value);
@@ -83,7 +87,7 @@ public:
     FieldContext* context() const { return ctx_; }
     // A dump-only field already in dump form (run-time state with no field type of its own).
     FieldIO& written(const char* name, json value) {
-        seen_.insert(name);
+        see(name);
         if (mode_ == Mode::Write) data_[name] = std::move(value);
         return *this;
     }
@@ -91,10 +95,15 @@ public:
     std::vector<std::string> unknownFields() const;
 
 private:
+    // Field names are literals: kept as pointers, compared as texts only when the unknown ones are asked.
+    void see(const char* name) {
+        if (mode_ == Mode::Read && track_) seen_.push_back(name);
+    }
     Mode mode_;
     json& data_;
     FieldContext* ctx_;
-    std::set<std::string> seen_;
+    bool track_ = true;
+    std::vector<const char*> seen_;
 };
 
 // ---- codecs: one per field type; read throws std::runtime_error with a short message on bad input
@@ -163,8 +172,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const json& j, E& v, FieldContext*) {
         const auto& names = EnumNames<E>::names();
         if (j.is_string()) {
+            const std::string& given = j.get_ref<const std::string&>();
             for (size_t i = 0; i < names.size(); ++i)
-                if (names[i] == j.get<std::string>()) {
+                if (names[i] == given) {
                     v = E(int(i));
                     return;
                 }
@@ -248,7 +258,7 @@ struct FieldCodec<Ref<T>> {
 
 template <class T>
 FieldIO& FieldIO::operator()(const char* name, T& value) {
-    seen_.insert(name);
+    see(name);
     if (mode_ == Mode::Read) {
         auto it = data_.find(name);
         if (it == data_.end()) return *this;

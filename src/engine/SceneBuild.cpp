@@ -46,7 +46,7 @@ struct SceneBuild::State {
     Builder builder;
     Stage stage = Stage::Read;
     std::string file;
-    json scene;
+    std::shared_ptr<const json> scene;  // shared with the content's copy of the file
     std::shared_ptr<LoadContext> ctx;
     std::vector<ObjectId> roots;
     size_t nextRoot = 0;
@@ -66,7 +66,8 @@ struct SceneBuild::State {
 };
 
 void SceneBuild::State::read() {
-    json j = content.readScene(name, file);
+    std::shared_ptr<const json> read = content.readScene(name, file);
+    const json& j = *read;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         throw ContentError(file + ": expected {\"objects\": [...]}" +
                            (j.is_object() ? j.contains("objects") ? std::string(", found \"objects\": ") +
@@ -79,7 +80,7 @@ void SceneBuild::State::read() {
     Vec3 gravity = world.gravity;
     if (j.contains("gravity")) {
         try {
-            FieldCodec<Vec3>::read(j["gravity"], gravity, nullptr);
+            FieldCodec<Vec3>::read(j.at("gravity"), gravity, nullptr);
         } catch (const std::exception& e) {
             throw ContentError(file + ": \"gravity\": " + e.what());
         }
@@ -89,10 +90,10 @@ void SceneBuild::State::read() {
     world.buildIndex = content.buildIndexOf(name);
     world.buildSceneCount = int(content.buildScenes().size());
     world.gravity = gravity;
-    scene = std::move(j);
+    scene = std::move(read);
     ctx = std::make_shared<LoadContext>(content, world, ObjectId{});
     descriptionsTotal = 0;
-    for (const auto& o : scene["objects"]) {
+    for (const auto& o : scene->at("objects")) {
         rootWeights.push_back(descriptionCount(o));
         descriptionsTotal += rootWeights.back();
     }
@@ -102,7 +103,7 @@ void SceneBuild::State::read() {
 }
 
 void SceneBuild::State::buildRoots(size_t budget) {
-    const json& objects = scene["objects"];
+    const json& objects = scene->at("objects");
     size_t planned = 0;
     // Whole roots: at least one a slice, then as many more as the budget holds.
     while (nextRoot < objects.size() && (planned == 0 || planned + rootWeights[nextRoot] <= budget)) {
@@ -141,7 +142,7 @@ void SceneBuild::State::runChecks() {
         problems->insert(problems->end(), found.begin(), found.end());
     else if (!found.empty())
         throw ContentError(found.front());
-    scene = json();
+    scene.reset();
     stage = Stage::Done;
 }
 

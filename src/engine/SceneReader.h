@@ -54,10 +54,48 @@ private:
 
 struct FieldJob {
     Component* component;
-    json data;
+    // The component's description, inside the scene or template being read: both outlive the jobs.
+    const json* data;
     std::shared_ptr<LoadContext> ctx;
     std::string file;
     ObjectId object;
+};
+
+// What building a template did, step by step, so that its next instances repeat it without reading its
+// description again: the objects in creation order, what was set on each, the components added and the
+// field jobs in order. Recorded by the first instance, which was read and checked in full; the same
+// description builds the same objects every time, so the steps give the same instance.
+struct TemplatePlan {
+    struct Step {
+        enum class Kind : std::uint8_t {
+            Create,        // an object named `text`, child of `node` (-1: the instance's parent)
+            Rename,        // `node` named `text`
+            Tag,           // `node` tagged `text`
+            Layer,         // `node` on layer `number`
+            Position,      // `node`'s local position `v`
+            Rotation,      // `node`'s local rotation `q`
+            Scale,         // `node`'s local scale `v`
+            Active,        // `node`'s own active flag, `number` (0 or 1)
+            AddComponent,  // a component of type `text` on `node`
+            Context,       // a template's paths context, number `number`, rooted at `node` once built
+            Job,           // the fields `data` read into `node`'s component number `number`, in context `ctx`
+        };
+        Kind kind = Kind::Create;
+        int node = -1;
+        int number = 0;
+        int ctx = 0;
+        bool check = false;  // Job: the component's last, after which its fields are checked
+        Vec3 v{0, 0, 0};
+        Quat q{1, 0, 0, 0};
+        std::string text{};
+        const json* data = nullptr;
+    };
+    std::vector<Step> steps;
+    // The descriptions the jobs read from.
+    std::vector<std::shared_ptr<const json>> keep;
+    int nodes = 0, contexts = 0, jobs = 0;
+    // How many levels of children the deepest object has below the instance's root.
+    int depth = 0;
 };
 
 class Builder {
@@ -89,13 +127,25 @@ public:
     // After a failed build: the half-built objects go again, without hooks (none ran for them).
     void discard();
 
+    // While set, building records its steps there (one template instance, built with buildTemplate).
+    void record(TemplatePlan* plan) { plan_ = plan; }
+    // The instance's objects as the plan built them, fields read and checked; its root, or null where
+    // it cannot be used here (too deep under `parent`), in which case nothing was built.
+    Object* replay(const TemplatePlan& plan, Object* parent);
+
 private:
+    int nodeOf(const Object* o) const;
     Content& content_;
     World& world_;
     std::vector<FieldJob> jobs_;
     std::unordered_map<const Component*, size_t> lastJob_;
     std::vector<ObjectId> created_;
     std::vector<std::string> chain_;
+    TemplatePlan* plan_ = nullptr;
+    std::unordered_map<const Object*, int> nodes_;          // while recording
+    std::unordered_map<const LoadContext*, int> contexts_;  // while recording
+    std::vector<size_t> jobSteps_;                          // while recording: each job's step
+    int rootLevel_ = 0;                                     // while recording
 };
 
 }  // namespace contentload

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Dump.h"
 #include "engine/Recorder.h"
 #include "engine/Reflect.h"
 #include "engine/SceneCheck.h"
@@ -238,6 +239,124 @@ TEST(Content, InstantiatingAnUnknownOrBrokenTemplateFailsWithoutLeavingObjects) 
     }
     t.step();
     EXPECT_EQ(t.world.objectCount(), 0u);
+}
+
+// A template of every kind of step: a nested template patched and renamed, tags, layers, poses, an
+// inactive child, references inside the instance and a template field.
+const char* kShopTemplate = R"({"name": "Shop", "tag": "Shop", "layer": 4, "scale": 2,
+  "components": [{"type": "Recorder", "other": "Keeper/Back/Slot1", "spawn": "coin"}, {"type": "Moody"}],
+  "children": [
+    {"name": "Keeper", "template": "player", "rotation": [0, 45, 0],
+     "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Moody", "state": "Busy"}]},
+    {"name": "Till", "active": false, "position": [1, 0.5, -2], "scale": [1, 2, 3],
+     "components": [{"type": "Priced", "prices": [1, 2], "speeds": [0.5, 0.25]}]},
+    {"template": "coin"}]})";
+
+TEST(Content, LaterInstancesOfATemplateAreTheObjectsTheFirstOneWas) {
+    TempContent content;
+    content.templ("player", kPlayerTemplate);
+    content.templ("coin", R"({"name": "Coin", "components": [{"type": "Moody", "state": "Busy"}]})");
+    content.templ("shop", kShopTemplate);
+    eng::Prefab shop = content.content().loadTemplate("shop");
+    // The first instance is read from the file; the others repeat it. Each world holds a shop at the root,
+    // one under a parent and one more, and all three worlds dump alike, hooks included.
+    std::vector<std::string> dumps, logs;
+    for (int run = 0; run < 3; ++run) {
+        TestWorld t;
+        takeLog();
+        t.world.Instantiate(shop, eng::Vec3(1, 2, 3), eng::Quat(1, 0, 0, 0));
+        eng::Object* stand = t.make("Stand");
+        stand->setLocalPosition(eng::Vec3(-4, 0, 0));
+        eng::Object* inner = t.world.Instantiate(shop, stand);
+        t.world.Instantiate(shop, eng::Vec3(0), eng::Quat(1, 0, 0, 0))->name = "Third";
+        t.step();
+        // Each instance refers inside itself.
+        EXPECT_EQ(inner->GetComponent<Recorder>()->other.get(), inner->find("Keeper/Back/Slot1"));
+        EXPECT_EQ(inner->find("Keeper")->GetComponent<Recorder>()->other.get(),
+                  inner->find("Keeper/Back/Slot0"));
+        dumps.push_back(eng::dumpText(t.world));
+        auto log = takeLog();
+        std::string all;
+        for (auto& l : log) all += l + "\n";
+        logs.push_back(all);
+    }
+    EXPECT_EQ(content.content().instancesFromPlans(), 8u);
+    EXPECT_NE(dumps[0].find("Stand/Shop/Keeper/Back/Slot1"), std::string::npos);
+    EXPECT_EQ(dumps[1], dumps[0]);
+    EXPECT_EQ(dumps[2], dumps[0]);
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(logs[2], logs[0]);
+}
+
+TEST(Content, AnInstanceTooDeepForItsParentFailsAsTheFirstReadWould) {
+    TempContent content;
+    content.templ("tower", R"({"name": "Tower", "children": [{"name": "A", "children": [{"name": "B"}]}]})");
+    eng::Prefab tower = content.content().loadTemplate("tower");
+    TestWorld t;
+    t.world.Instantiate(tower, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+    t.world.Instantiate(tower, eng::Vec3(0), eng::Quat(1, 0, 0, 0));
+    EXPECT_EQ(content.content().instancesFromPlans(), 1u);
+    // Deep enough for the tower's root but not for its grandchild.
+    eng::Object* top = t.make("Deep");
+    for (int i = 0; i < eng::limits::kMaxObjectDepth - 2; ++i) top = t.make("Deep", top);
+    size_t before = t.world.objectCount();
+    try {
+        t.world.Instantiate(tower, top);
+        FAIL() << "no error";
+    } catch (const eng::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("levels deep"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Tower/A/B"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(content.content().instancesFromPlans(), 1u);
+    t.step();
+    EXPECT_EQ(t.world.objectCount(), before);
+}
+
+TEST(Content, ASceneFileChangedBetweenLoadsIsReadAgain) {
+    TempContent content;
+    content.scene("s", R"({"objects": [{"name": "Before"}]})");
+    for (const char* name : {"Before", "Before", "After", "Broken", "After"}) {
+        if (std::string(name) == "After") content.scene("s", R"({"objects": [{"name": "After"}]})");
+        if (std::string(name) == "Broken") content.scene("s", R"({"objects": [{"name": )");
+        TestWorld t;
+        if (std::string(name) == "Broken") {
+            EXPECT_THROW(content.content().loadScene(t.world, "s"), eng::ContentError);
+            continue;
+        }
+        content.content().loadScene(t.world, "s");
+        EXPECT_NE(t.world.find(name), nullptr) << name;
+        EXPECT_EQ(t.world.objectCount(), 1u);
+    }
+}
+
+TEST(Content, ColoursAndVectorsReadAsTheirNumbers) {
+    struct Case {
+        const char* text;
+        eng::Vec4 want;
+    };
+    const Case cases[] = {
+        {R"("#ffc928")", {255 / 255.0f, 201 / 255.0f, 40 / 255.0f, 1}},
+        {R"("#FFC92880")", {255 / 255.0f, 201 / 255.0f, 40 / 255.0f, 128 / 255.0f}},
+        {R"("#0a0B0c")", {10 / 255.0f, 11 / 255.0f, 12 / 255.0f, 1}},
+        {R"([0.25, 0.5, 1])", {0.25f, 0.5f, 1, 1}},
+        {R"([0.25, 0.5, 1, 0])", {0.25f, 0.5f, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        eng::Vec4 v{9, 9, 9, 9};
+        eng::FieldCodec<eng::Vec4>::read(eng::json::parse(c.text), v, nullptr);
+        EXPECT_EQ(v, c.want) << c.text;
+    }
+    for (const char* bad :
+         {R"("#12345")", R"("#12345g")", R"([1, 2])", R"([1, 2, 3, 4, 5])", R"([1, "a", 3])"}) {
+        eng::Vec4 v;
+        EXPECT_THROW(eng::FieldCodec<eng::Vec4>::read(eng::json::parse(bad), v, nullptr), std::runtime_error)
+            << bad;
+    }
+    eng::Vec3 p;
+    eng::FieldCodec<eng::Vec3>::read(eng::json::parse("[1, -2.5, 3]"), p, nullptr);
+    EXPECT_EQ(p, eng::Vec3(1, -2.5f, 3));
+    EXPECT_THROW(eng::FieldCodec<eng::Vec3>::read(eng::json::parse("[1, 2, 3, 4]"), p, nullptr),
+                 std::runtime_error);
 }
 
 TEST(Content, CheckReportsEveryBadFileOfTheFolder) {

@@ -1,6 +1,7 @@
 #include "game/presentation/CameraFollow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "engine/Camera.h"
@@ -80,25 +81,45 @@ eng::Vec3 CameraFollow::framedPosition() const {
     // view's axes: the tightest bounds on cr and cu, for any cf, come from these four extremes.
     constexpr float kInf = std::numeric_limits<float>::max();
     float loX = kInf, hiX = -kInf, loY = kInf, hiY = -kInf;
-    auto add = [&](const eng::Vec3& q) {
-        const float pr = glm::dot(q, R), pu = glm::dot(q, U), pf = glm::dot(q, F);
-        loX = std::min(loX, pr - xl * pf);
-        hiX = std::max(hiX, pr - xr * pf);
-        loY = std::min(loY, pu - yb * pf);
-        hiY = std::max(hiY, pu - yt * pf);
-    };
-    auto addBox = [&](eng::Vec3 mn, eng::Vec3 mx) {
+    // A box's bounds on its own, then taken into the whole: the lowest and highest values come out the
+    // same whichever way they are grouped, the first of equal ones kept as before.
+    auto boxBounds = [&](eng::Vec3 mn, eng::Vec3 mx) {
+        FramedBounds b{kInf, -kInf, kInf, -kInf};
         mn = eng::Vec3(mn.x - frameMargin, 0, mn.z - frameMargin);
         mx = eng::Vec3(mx.x + frameMargin, std::max(mx.y, frameHeight), mx.z + frameMargin);
-        for (int i = 0; i < 8; ++i)
-            add(eng::Vec3(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z));
+        for (int i = 0; i < 8; ++i) {
+            const eng::Vec3 q(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z);
+            const float pr = glm::dot(q, R), pu = glm::dot(q, U), pf = glm::dot(q, F);
+            b.loX = std::min(b.loX, pr - xl * pf);
+            b.hiX = std::max(b.hiX, pr - xr * pf);
+            b.loY = std::min(b.loY, pu - yb * pf);
+            b.hiY = std::max(b.hiY, pu - yt * pf);
+        }
+        return b;
     };
-    addBox(p, p);
-    for (const eng::ObjRef& ref : framed_) {
-        eng::Object* o = ref.get();
+    auto take = [&](const FramedBounds& b) {
+        loX = std::min(loX, b.loX);
+        hiX = std::max(hiX, b.hiX);
+        loY = std::min(loY, b.loY);
+        hiY = std::max(hiY, b.hiY);
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const FramedView view{xl, xr, yb, yt, frameMargin, frameHeight, R, U, F};
+    if (!same(view, framedView_) || framedBoxes_.size() != framed_.size()) {
+        framedView_ = view;
+        framedBoxes_.assign(framed_.size(), FramedBox{});
+    }
+    take(boxBounds(p, p));
+    for (size_t f = 0; f < framed_.size(); ++f) {
+        eng::Object* o = framed_[f].get();
         if (!o || !o->activeInHierarchy()) continue;
         eng::Vec3 mn = o->position(), mx = mn;
-        if (auto* box = o->GetComponent<eng::BoxCollider>()) {
+        FramedBox& known = framedBoxes_[f];
+        if (!known.box || known.owner != o->id()) {
+            known.box = o->GetComponent<eng::BoxCollider>();
+            known.owner = o->id();
+        }
+        if (const eng::BoxCollider* box = known.box) {
             eng::Aabb b = box->worldBounds();
             mn = glm::min(mn, b.min);
             mx = glm::max(mx, b.max);
@@ -117,7 +138,13 @@ eng::Vec3 CameraFollow::framedPosition() const {
                 }
             }
         }
-        addBox(mn, mx);
+        if (!known.known || !same(known.mn, mn) || !same(known.mx, mx)) {
+            known.mn = mn;
+            known.mx = mx;
+            known.bounds = boxBounds(mn, mx);
+            known.known = true;
+        }
+        take(known.bounds);
     }
     // As near as the whole depth allows: no wall above it, no street below. Across, it shows all of the
     // court where that fits (a wide screen) and pans after the player where it does not (a phone).

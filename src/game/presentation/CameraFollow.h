@@ -7,6 +7,10 @@
 #include "engine/Reflect.h"
 #include "game/core/Interfaces.h"
 
+namespace eng {
+class BoxCollider;
+}
+
 namespace mc {
 
 // Moves the main camera: follows the player at its start offset, and on request glides to the food-truck
@@ -76,6 +80,25 @@ private:
     eng::ObjRef currentStuff;
     std::vector<eng::ObjRef> framed_;
     bool framedOnce_ = false;
+    // What each framed piece's box added to the view's bounds, kept while the box and the view are the
+    // same: the court's pieces mostly stand still, and their corners cost more than looking at them.
+    struct FramedBounds {
+        float loX, hiX, loY, hiY;
+    };
+    struct FramedBox {
+        eng::Vec3 mn{0, 0, 0}, mx{0, 0, 0};
+        FramedBounds bounds{};
+        bool known = false;
+        // The piece's collider once found: components stay on their object while it lives.
+        eng::ObjectId owner{};
+        const eng::BoxCollider* box = nullptr;
+    };
+    struct FramedView {
+        float xl, xr, yb, yt, margin, height;
+        eng::Vec3 R, U, F;
+    };
+    mutable std::vector<FramedBox> framedBoxes_;
+    mutable FramedView framedView_{};
 };
 
 }  // namespace mc
