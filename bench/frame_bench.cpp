@@ -13,7 +13,9 @@ void runFrames(benchmark::State& state, bool still) {
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < 10; ++i) world.step(dt);  // starts and the first overlaps
     world.profileTotals().reset();
+    benchworld::Wanderer::allEnters = 0;
     for (auto _ : state) world.step(dt);
+    state.counters["enters_per_frame"] = double(benchworld::Wanderer::allEnters) / double(state.iterations());
     state.counters["per_object"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["objects"] = double(n);
