@@ -1,6 +1,7 @@
 #include "engine/Object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Component.h"
 #include "engine/World.h"
@@ -29,6 +30,16 @@ void Object::SetActive(bool active) {
 Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr; }
 
 void Object::refresh() const {
+    // A root that only moved keeps its turn and scale: the matrix's last column alone changes.
+    if (rootPose_ && !parent_ && std::memcmp(&localRotation_, &worldRotation_, sizeof(Quat)) == 0 &&
+        std::memcmp(&localScale_, &worldScale_, sizeof(Vec3)) == 0) {
+        worldMatrix_[3] = Vec4(localPosition_, 1);
+        worldPosition_ = localPosition_;
+        dirty_ = false;
+        inverseDirty_ = true;
+        ++version_;
+        return;
+    }
     // T * R * S, composed directly.
     Mat4 m = glm::mat4_cast(localRotation_);
     m[0] *= localScale_.x;
@@ -43,11 +54,13 @@ void Object::refresh() const {
         worldPosition_ = Vec3(pw * Vec4(localPosition_, 1));
         worldRotation_ = glm::normalize(p->rotation() * localRotation_);
         worldScale_ = p->lossyScale() * localScale_;
+        rootPose_ = false;
     } else {
         worldMatrix_ = m;
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        rootPose_ = true;
     }
     dirty_ = false;
     inverseDirty_ = true;

@@ -133,6 +133,7 @@ private:
     mutable Vec3 worldScale_{1, 1, 1};
     mutable bool dirty_ = true;
     mutable bool inverseDirty_ = true;
+    mutable bool rootPose_ = false;  // the world pose was last made without a parent
     mutable std::uint32_t version_ = 0;
 };
 

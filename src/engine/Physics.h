@@ -3,6 +3,8 @@
 
 namespace eng {
 
+struct TriggerGrid;
+
 struct Aabb {
     Vec3 min, max;
     bool overlaps(const Aabb& o) const {
@@ -60,6 +62,8 @@ private:
     mutable bool shapeValid_ = false;
     mutable bool shapeTrigger_ = false;
     int proxy_ = -1;  // its place in the world's broad phase while active
+    // The broad phase that holds the proxy, whose copy of the bounds follows each new shape.
+    TriggerGrid* grid_ = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -73,6 +77,13 @@ public:
 protected:
     void computeShape(WorldShape& out) const override;
     Vec4 shapeFields() const override { return Vec4(size, 0); }
+
+private:
+    // What the shape's axes, half extents and bounds' extent were made from: a box that only moved keeps them.
+    mutable Vec3 basis_[3] = {};
+    mutable Vec3 basisSize_{0};
+    mutable Vec3 extent_{0};
+    mutable bool basisValid_ = false;
 };
 
 // A sphere, scaled by the largest of the object's scales.

@@ -15,6 +15,7 @@ struct TriggerGrid {
     static constexpr int kMaxCells = 64;
 
     struct Proxy {
+        Aabb bounds{};                      // a copy of the shape's, read first so most tests stay here
         const WorldShape* shape = nullptr;  // the collider's own cached shape
         Collider* c = nullptr;
         const Object* object = nullptr;
@@ -40,6 +41,9 @@ struct TriggerGrid {
     };
 
     std::vector<Proxy> proxies;
+    // Per proxy, where its entry sits in each cell it covers (the cells in insert's order), so that taking
+    // it out costs the same however crowded the cells are.
+    std::vector<std::vector<std::uint32_t>> slots;
     std::vector<std::uint32_t> freeProxies;
     // Per proxy, for this frame's moved ones only: 1 moved, 2 moved and already walked (its pairs with the
     // others tested).

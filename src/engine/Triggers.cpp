@@ -19,6 +19,7 @@ std::uint32_t TriggerGrid::addProxy(Collider* c) {
     } else {
         p = std::uint32_t(proxies.size());
         proxies.emplace_back();
+        slots.emplace_back();
         moved.push_back(0);
     }
     Proxy& x = proxies[p];
@@ -45,10 +46,16 @@ TriggerGrid::Pair TriggerGrid::makePair(Collider* a, Collider* b) {
 namespace {
 std::uint64_t cellKey(int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); }
 size_t cellHash(std::uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 32); }
+// floor(v / kCell) as an int, without the library floor. Bounds far out or not finite land in the outermost
+// cells rather than overflowing.
 int cellOf(float v) {
-    float f = std::floor(v / TriggerGrid::kCell);
-    // Bounds far out or not finite land in the outermost cells rather than overflowing.
-    return int(std::clamp(f == f ? f : 0.0f, -1.0e9f, 1.0e9f));
+    static_assert(TriggerGrid::kCell == 4.0f, "a quarter is exact: v * 0.25f rounds as v / 4 does");
+    float q = v * 0.25f;
+    if (q > -1.0e9f && q < 1.0e9f) {
+        int i = int(q);
+        return i - (float(i) > q);
+    }
+    return q > 0 ? 1000000000 : (q < 0 ? -1000000000 : 0);
 }
 }  // namespace
 
@@ -117,10 +124,14 @@ void TriggerGrid::insert(std::uint32_t p) {
         return;
     }
     CellEntry e{p, x.id, x.x0, x.z0};
+    auto& where = slots[p];
+    where.clear();
     for (int cx = x.x0; cx <= x.x1; ++cx)
         for (int cz = x.z0; cz <= x.z1; ++cz) {
             Cell& cell = cells[size_t(cellFor(cx, cz))];
-            (x.trigger ? cell.triggers : cell.solids).push_back(e);
+            auto& list = x.trigger ? cell.triggers : cell.solids;
+            where.push_back(std::uint32_t(list.size()));
+            list.push_back(e);
         }
 }
 
@@ -130,17 +141,22 @@ void TriggerGrid::remove(std::uint32_t p) {
         std::erase(big, p);
         return;
     }
+    const auto& where = slots[p];
+    size_t k = 0;
     for (int cx = x.x0; cx <= x.x1; ++cx)
-        for (int cz = x.z0; cz <= x.z1; ++cz) {
+        for (int cz = x.z0; cz <= x.z1; ++cz, ++k) {
             int c = findCell(cx, cz);
             if (c < 0) continue;
             auto& list = x.trigger ? cells[size_t(c)].triggers : cells[size_t(c)].solids;
-            for (size_t i = 0; i < list.size(); ++i)
-                if (list[i].proxy == p) {
-                    list[i] = list.back();
-                    list.pop_back();
-                    break;
-                }
+            // The last entry fills the gap, as a search for this one and a swap would leave it.
+            std::uint32_t i = where[k];
+            if (i + 1 < list.size()) {
+                const CellEntry& last = list.back();
+                const Proxy& q = proxies[last.proxy];
+                slots[last.proxy][size_t(cx - q.x0) * size_t(q.z1 - q.z0 + 1) + size_t(cz - q.z0)] = i;
+                list[i] = last;
+            }
+            list.pop_back();
             if (cells[size_t(c)].empty() && ++emptyCells_ > cells.size() / 2 + 1024) rehash(64);
         }
 }
@@ -213,17 +229,17 @@ void World::triggerStep() {
         if (c->proxy_ < 0) {
             p = g.addProxy(c);
             c->proxy_ = int(p);
+            c->grid_ = &g;
             g.proxies[p].shape = &c->shape_;
+            g.proxies[p].bounds = c->shape_.bounds;
             g.proxies[p].trigger = c->isTrigger;
             g.insert(p);
         } else {
             p = std::uint32_t(c->proxy_);
             TriggerGrid::Proxy& x = g.proxies[p];
             const Aabb& b = c->shape_.bounds;
-            auto cell = [](float v) { return std::floor(v / TriggerGrid::kCell); };
-            bool sameCells = x.trigger == c->isTrigger && !x.big && float(x.x0) == cell(b.min.x) &&
-                             float(x.x1) == cell(b.max.x) && float(x.z0) == cell(b.min.z) &&
-                             float(x.z1) == cell(b.max.z);
+            bool sameCells = x.trigger == c->isTrigger && !x.big && x.x0 == cellOf(b.min.x) &&
+                             x.x1 == cellOf(b.max.x) && x.z0 == cellOf(b.min.z) && x.z1 == cellOf(b.max.z);
             if (!sameCells) {
                 g.remove(p);
                 x.trigger = c->isTrigger;
@@ -267,7 +283,8 @@ void World::triggerStep() {
         // A pair of moved colliders is tested by the one walked first only.
         if (g.moved[op] == 2) return;
         const TriggerGrid::Proxy& o = g.proxies[op];
-        if (o.object == m.object) return;
+        // The bounds first, from the dense copies: most pairs part there without touching either shape.
+        if (!m.bounds.overlaps(o.bounds) || o.object == m.object) return;
         if (shapesOverlap(*m.shape, *o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
     };
     // Thousands of colliders crowded into one cell would cost millions of tests each frame: past the budget
