@@ -67,11 +67,19 @@ void SphereCollider::reflect(FieldIO& io) {
 bool Collider::refreshShape() const {
     const Object* o = gameObject();
     std::uint32_t v = o->transformVersion();
-    Vec4 fields = shapeFields();
+    const auto* box = shapeKind_ == ShapeKind::box ? static_cast<const BoxCollider*>(this) : nullptr;
+    const auto* sphere = shapeKind_ == ShapeKind::sphere ? static_cast<const SphereCollider*>(this) : nullptr;
+    Vec4 fields = box ? box->BoxCollider::shapeFields()
+                      : (sphere ? sphere->SphereCollider::shapeFields() : shapeFields());
     if (shapeValid_ && v == shapeVersion_ && fields == shapeFields_ && center == shapeCenter_ &&
         isTrigger == shapeTrigger_)
         return false;
-    computeShape(shape_);
+    if (box)
+        box->BoxCollider::computeShape(shape_);
+    else if (sphere)
+        sphere->SphereCollider::computeShape(shape_);
+    else
+        computeShape(shape_);
     if (proxy_ >= 0 && grid_) grid_->proxies[size_t(proxy_)].bounds = shape_.bounds;
     shapeVersion_ = v;
     shapeFields_ = fields;

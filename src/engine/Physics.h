@@ -47,6 +47,9 @@ protected:
     virtual void computeShape(WorldShape& out) const = 0;
     // The fields the cached shape was made from, to notice a change made straight to a field.
     virtual Vec4 shapeFields() const = 0;
+    // The engine's own shapes, which the trigger step's refresh calls without the virtual hop.
+    enum class ShapeKind : std::uint8_t { other, box, sphere };
+    ShapeKind shapeKind_ = ShapeKind::other;
     std::uint32_t id_ = 0;
     bool registered_ = false;
 
@@ -69,6 +72,7 @@ private:
 class BoxCollider : public Collider {
     ENG_COMPONENT(BoxCollider)
 public:
+    BoxCollider() { shapeKind_ = ShapeKind::box; }
     Vec3 size{1, 1, 1};
     bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
                  Vec3& normal) const override;
@@ -79,6 +83,7 @@ protected:
     Vec4 shapeFields() const override { return Vec4(size, 0); }
 
 private:
+    friend class Collider;
     // What the shape's axes, half extents and bounds' extent were made from: a box that only moved keeps them.
     mutable Vec3 basis_[3] = {};
     mutable Vec3 basisSize_{0};
@@ -90,6 +95,7 @@ private:
 class SphereCollider : public Collider {
     ENG_COMPONENT(SphereCollider)
 public:
+    SphereCollider() { shapeKind_ = ShapeKind::sphere; }
     float radius = 0.5f;
     bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
                  Vec3& normal) const override;
@@ -98,6 +104,7 @@ public:
 protected:
     void computeShape(WorldShape& out) const override;
     Vec4 shapeFields() const override { return Vec4(radius, 0, 0, 1); }
+    friend class Collider;
 };
 
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 3 };

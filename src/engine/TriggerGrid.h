@@ -21,6 +21,7 @@ struct TriggerGrid {
         const Object* object = nullptr;
         std::uint32_t id = 0;
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        float cells[4] = {0, 0, 0, 0};  // x0, x1, z0, z1 as floats: whether bounds left them is compares only
         bool trigger = false, big = false, inUse = false;
     };
     struct CellEntry {
@@ -41,9 +42,12 @@ struct TriggerGrid {
     };
 
     std::vector<Proxy> proxies;
-    // Per proxy, where its entry sits in each cell it covers (the cells in insert's order), so that taking
-    // it out costs the same however crowded the cells are.
-    std::vector<std::vector<std::uint32_t>> slots;
+    // Per proxy, each cell it covers (in insert's order) and where its entry sits in that cell's list, so
+    // that walking its cells looks nothing up and taking it out costs the same however crowded they are.
+    struct Place {
+        std::uint32_t cell, slot;
+    };
+    std::vector<std::vector<Place>> places;
     std::vector<std::uint32_t> freeProxies;
     // Per proxy, for this frame's moved ones only: 1 moved, 2 moved and already walked (its pairs with the
     // others tested).

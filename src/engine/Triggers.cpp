@@ -19,7 +19,7 @@ std::uint32_t TriggerGrid::addProxy(Collider* c) {
     } else {
         p = std::uint32_t(proxies.size());
         proxies.emplace_back();
-        slots.emplace_back();
+        places.emplace_back();
         moved.push_back(0);
     }
     Proxy& x = proxies[p];
@@ -44,6 +44,12 @@ TriggerGrid::Pair TriggerGrid::makePair(Collider* a, Collider* b) {
 }
 
 namespace {
+// Whether floor(v / kCell) is the cell c (a float of an int cell): c <= v / kCell < c + 1, where c + 1 is
+// still exact, and otherwise (far out, where floats are whole) equality, as the floor's would be.
+bool inTriggerCell(float v, float c) {
+    float q = v * 0.25f;
+    return (q == c) | ((q > c) & (q < c + 1.0f));
+}
 std::uint64_t cellKey(int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); }
 size_t cellHash(std::uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 32); }
 // floor(v / kCell) as an int, without the library floor. Bounds far out or not finite land in the outermost
@@ -74,15 +80,20 @@ void TriggerGrid::rehash(size_t capacity) {
     std::vector<int> oldSlots;
     oldKeys.swap(keys_);
     oldSlots.swap(slots_);
-    // Empty cells are dropped: their lists go, the others move down.
+    // Empty cells are dropped: their lists go, the others move down, and the proxies' places follow.
     std::vector<Cell> kept;
     std::vector<std::uint64_t> keptKeys;
+    std::vector<std::uint32_t> renumber(cells.size(), ~0u);
     for (size_t i = 0; i < oldKeys.size(); ++i)
         if (oldSlots[i] >= 0 && !cells[size_t(oldSlots[i])].empty()) {
+            renumber[size_t(oldSlots[i])] = std::uint32_t(kept.size());
             keptKeys.push_back(oldKeys[i]);
             kept.push_back(std::move(cells[size_t(oldSlots[i])]));
         }
     cells.swap(kept);
+    for (auto& list : places)
+        for (Place& at : list)
+            if (at.cell < renumber.size()) at.cell = renumber[at.cell];
     emptyCells_ = 0;
     while (capacity < cells.size() * 2 + 16) capacity *= 2;
     keys_.assign(capacity, 0);
@@ -118,19 +129,20 @@ void TriggerGrid::insert(std::uint32_t p) {
     const Aabb& b = x.shape->bounds;
     x.x0 = cellOf(b.min.x), x.x1 = cellOf(b.max.x);
     x.z0 = cellOf(b.min.z), x.z1 = cellOf(b.max.z);
+    x.cells[0] = float(x.x0), x.cells[1] = float(x.x1), x.cells[2] = float(x.z0), x.cells[3] = float(x.z1);
     x.big = (std::int64_t(x.x1) - x.x0 + 1) * (std::int64_t(x.z1) - x.z0 + 1) > kMaxCells;
     if (x.big) {
         big.push_back(p);
         return;
     }
     CellEntry e{p, x.id, x.x0, x.z0};
-    auto& where = slots[p];
-    where.clear();
+    places[p].clear();
     for (int cx = x.x0; cx <= x.x1; ++cx)
         for (int cz = x.z0; cz <= x.z1; ++cz) {
-            Cell& cell = cells[size_t(cellFor(cx, cz))];
-            auto& list = x.trigger ? cell.triggers : cell.solids;
-            where.push_back(std::uint32_t(list.size()));
+            // A rehash in cellFor renumbers the cells, the places already made included.
+            std::uint32_t at = std::uint32_t(cellFor(cx, cz));
+            auto& list = x.trigger ? cells[at].triggers : cells[at].solids;
+            places[p].push_back({at, std::uint32_t(list.size())});
             list.push_back(e);
         }
 }
@@ -141,23 +153,23 @@ void TriggerGrid::remove(std::uint32_t p) {
         std::erase(big, p);
         return;
     }
-    const auto& where = slots[p];
+    const auto& where = places[p];
     size_t k = 0;
     for (int cx = x.x0; cx <= x.x1; ++cx)
         for (int cz = x.z0; cz <= x.z1; ++cz, ++k) {
-            int c = findCell(cx, cz);
-            if (c < 0) continue;
-            auto& list = x.trigger ? cells[size_t(c)].triggers : cells[size_t(c)].solids;
+            // Read afresh each time: a rehash below renumbers the cells.
+            const Place at = where[k];
+            auto& list = x.trigger ? cells[at.cell].triggers : cells[at.cell].solids;
             // The last entry fills the gap, as a search for this one and a swap would leave it.
-            std::uint32_t i = where[k];
-            if (i + 1 < list.size()) {
+            if (at.slot + 1 < list.size()) {
                 const CellEntry& last = list.back();
                 const Proxy& q = proxies[last.proxy];
-                slots[last.proxy][size_t(cx - q.x0) * size_t(q.z1 - q.z0 + 1) + size_t(cz - q.z0)] = i;
-                list[i] = last;
+                places[last.proxy][size_t(cx - q.x0) * size_t(q.z1 - q.z0 + 1) + size_t(cz - q.z0)].slot =
+                    at.slot;
+                list[at.slot] = last;
             }
             list.pop_back();
-            if (cells[size_t(c)].empty() && ++emptyCells_ > cells.size() / 2 + 1024) rehash(64);
+            if (cells[at.cell].empty() && ++emptyCells_ > cells.size() / 2 + 1024) rehash(64);
         }
 }
 
@@ -238,8 +250,9 @@ void World::triggerStep() {
             p = std::uint32_t(c->proxy_);
             TriggerGrid::Proxy& x = g.proxies[p];
             const Aabb& b = c->shape_.bounds;
-            bool sameCells = x.trigger == c->isTrigger && !x.big && x.x0 == cellOf(b.min.x) &&
-                             x.x1 == cellOf(b.max.x) && x.z0 == cellOf(b.min.z) && x.z1 == cellOf(b.max.z);
+            bool sameCells = x.trigger == c->isTrigger && !x.big &&
+                             (inTriggerCell(b.min.x, x.cells[0]) & inTriggerCell(b.max.x, x.cells[1]) &
+                              inTriggerCell(b.min.z, x.cells[2]) & inTriggerCell(b.max.z, x.cells[3]));
             if (!sameCells) {
                 g.remove(p);
                 x.trigger = c->isTrigger;
@@ -314,10 +327,10 @@ void World::triggerStep() {
                 if (g.proxies[op].inUse) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
             continue;
         }
+        const TriggerGrid::Place* at = g.places[mp].data();
         for (int x = m.x0; x <= m.x1; ++x)
             for (int z = m.z0; z <= m.z1; ++z) {
-                int cell = g.findCell(x, z);
-                if (cell < 0) continue;
+                std::uint32_t cell = (at++)->cell;
                 auto walk = [&](const std::vector<TriggerGrid::CellEntry>& list, bool trigger) {
                     visits += list.size();
                     for (const auto& e : list) {
