@@ -91,9 +91,12 @@ void TriggerGrid::rehash(size_t capacity) {
             kept.push_back(std::move(cells[size_t(oldSlots[i])]));
         }
     cells.swap(kept);
+    auto follow = [&](Place& at) {
+        if (at.cell < renumber.size()) at.cell = renumber[at.cell];
+    };
+    for (Proxy& x : proxies) follow(x.first);
     for (auto& list : places)
-        for (Place& at : list)
-            if (at.cell < renumber.size()) at.cell = renumber[at.cell];
+        for (Place& at : list) follow(at);
     emptyCells_ = 0;
     while (capacity < cells.size() * 2 + 16) capacity *= 2;
     keys_.assign(capacity, 0);
@@ -137,12 +140,18 @@ void TriggerGrid::insert(std::uint32_t p) {
     }
     CellEntry e{p, x.id, x.x0, x.z0};
     places[p].clear();
+    bool first = true;
     for (int cx = x.x0; cx <= x.x1; ++cx)
         for (int cz = x.z0; cz <= x.z1; ++cz) {
             // A rehash in cellFor renumbers the cells, the places already made included.
             std::uint32_t at = std::uint32_t(cellFor(cx, cz));
             auto& list = x.trigger ? cells[at].triggers : cells[at].solids;
-            places[p].push_back({at, std::uint32_t(list.size())});
+            Place here{at, std::uint32_t(list.size())};
+            if (first)
+                proxies[p].first = here;
+            else
+                places[p].push_back(here);
+            first = false;
             list.push_back(e);
         }
 }
@@ -153,18 +162,17 @@ void TriggerGrid::remove(std::uint32_t p) {
         std::erase(big, p);
         return;
     }
-    const auto& where = places[p];
     size_t k = 0;
     for (int cx = x.x0; cx <= x.x1; ++cx)
         for (int cz = x.z0; cz <= x.z1; ++cz, ++k) {
             // Read afresh each time: a rehash below renumbers the cells.
-            const Place at = where[k];
+            const Place at = placeAt(p, k);
             auto& list = x.trigger ? cells[at.cell].triggers : cells[at.cell].solids;
             // The last entry fills the gap, as a search for this one and a swap would leave it.
             if (at.slot + 1 < list.size()) {
                 const CellEntry& last = list.back();
                 const Proxy& q = proxies[last.proxy];
-                places[last.proxy][size_t(cx - q.x0) * size_t(q.z1 - q.z0 + 1) + size_t(cz - q.z0)].slot =
+                placeAt(last.proxy, size_t(cx - q.x0) * size_t(q.z1 - q.z0 + 1) + size_t(cz - q.z0)).slot =
                     at.slot;
                 list[at.slot] = last;
             }
@@ -172,6 +180,36 @@ void TriggerGrid::remove(std::uint32_t p) {
             if (cells[at.cell].empty() && ++emptyCells_ > cells.size() / 2 + 1024) rehash(64);
         }
 }
+
+namespace {
+// Sorts pairs by key: a radix sort a byte at a time, skipping the bytes all keys share, for the thousands a
+// crowd finds each frame; the keys are unique, so the order is the one std::sort gives.
+void sortTriggerPairs(std::vector<TriggerGrid::Pair>& v, std::vector<TriggerGrid::Pair>& scratch) {
+    if (v.size() < 256) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    std::uint32_t counts[8][256] = {};
+    for (const auto& p : v)
+        for (int b = 0; b < 8; ++b) ++counts[b][(p.key >> (8 * b)) & 0xff];
+    scratch.resize(v.size());
+    TriggerGrid::Pair* src = v.data();
+    TriggerGrid::Pair* dst = scratch.data();
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* c = counts[b];
+        if (c[(src[0].key >> (8 * b)) & 0xff] == v.size()) continue;  // one value in this byte
+        std::uint32_t at = 0;
+        for (int d = 0; d < 256; ++d) {
+            std::uint32_t n = c[d];
+            c[d] = at;
+            at += n;
+        }
+        for (size_t i = 0, n = v.size(); i < n; ++i) dst[c[(src[i].key >> (8 * b)) & 0xff]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != v.data()) std::copy(src, src + v.size(), v.data());
+}
+}  // namespace
 
 // ---------------------------------------------------------------- world triggers
 
@@ -327,10 +365,10 @@ void World::triggerStep() {
                 if (g.proxies[op].inUse) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
             continue;
         }
-        const TriggerGrid::Place* at = g.places[mp].data();
+        size_t nth = 0;
         for (int x = m.x0; x <= m.x1; ++x)
             for (int z = m.z0; z <= m.z1; ++z) {
-                std::uint32_t cell = (at++)->cell;
+                std::uint32_t cell = g.placeAt(mp, nth++).cell;
                 auto walk = [&](const std::vector<TriggerGrid::CellEntry>& list, bool trigger) {
                     visits += list.size();
                     for (const auto& e : list) {
@@ -344,7 +382,7 @@ void World::triggerStep() {
             }
         for (std::uint32_t op : g.big) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
     }
-    std::sort(found.begin(), found.end());
+    sortTriggerPairs(found, g.sortScratch);
 
     // Carried over: pairs where neither side moved or left.
     auto& now = g.now;
