@@ -22,7 +22,9 @@ public:
     void Update() override {
         if (still) return;
         phase += eng::Time::deltaTime() * 2.0f;
-        gameObject()->setLocalPosition(home + eng::Vec3(eng::cos(phase), 0, eng::sin(phase)) * 0.8f);
+        float s, c;
+        eng::sinCos(phase, s, c);
+        gameObject()->setLocalPosition(home + eng::Vec3(c, 0, s) * 0.8f);
     }
     void OnTriggerEnter(eng::Collider*) override {
         ++enters;

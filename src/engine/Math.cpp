@@ -124,6 +124,12 @@ double cosD(double x) {
 
 float sin(float x) { return float(sinD(x)); }
 float cos(float x) { return float(cosD(x)); }
+void sinCos(float x, float& s, float& c) {
+    double sd, cd;
+    sinCos(x, sd, cd);
+    s = float(sd);
+    c = float(cd);
+}
 
 float tan(float x) {
     double s, c;
