@@ -1,12 +1,14 @@
 #!/bin/sh
 # Measures the engine against Godot 3 (Debian's godot3-server, headless) on the same work, side by side in
 # one run, and prints each ratio with its goal:
-#  - walkers (bench/walkers_bench.cpp, BM_Walkers) at N = 100, 1000 and 10000: N walkers with sphere
-#    colliders on four-point loops, N / 10 static trigger boxes counting enters. Goal: >= 25x at each N.
-#  - frame work (bench/FrameWorld.h, BM_Frame) at 100, 1000 and 10000 objects: each circling its home
-#    point with a box collider, one in ten a trigger volume. Goal: >= 15x at 1000.
-#  - the engine's frame cost per object from 100 to 10000 objects (BM_Frame's per_object at 10000 over
-#    that at 100, in the same round). Goal: within 1.1x.
+#  - walkers (bench/walkers_bench.cpp) at N = 100, 1000 and 10000: N walkers with sphere colliders on
+#    four-point loops, N / 10 static trigger boxes counting enters. Goal: >= 25x at each N.
+#  - frame work (bench/FrameWorld.h) at 100, 1000 and 10000 objects: each circling its home point with a
+#    box collider, one in ten a trigger volume. Goal: >= 15x at 1000.
+#  - the engine's frame cost per object from 100 to 10000 objects (the frame work's per_object at 10000
+#    over that at 100, in the same round). Goal: within 1.1x.
+# The engine's side is BM_WalkersUnprofiled and BM_FrameUnprofiled: the frame without its phases' clock
+# reads, as the headless runner runs it unless asked (BM_Walkers and BM_Frame time the phases).
 # The peer's side is the Godot project bench/peer/: Area + CollisionShape nodes, moved by one manager
 # script's _physics_process (its faster way: a script per node measured the same at 100 walkers and a
 # fifth slower at 1000), timed from one physics tick to the next over a run of frames at --fixed-fps 60
@@ -72,7 +74,7 @@ while [ "$r" -le "$rounds" ]; do
     kind=${s%%:*} rest=${s#*:}
     n=${rest%%:*} frames=${rest#*:}
     [ -z "$only" ] || [ "$only" = "$kind" ] || continue
-    if [ "$kind" = walkers ]; then set -- $(ours "BM_Walkers/$n"); else set -- $(ours "BM_Frame/$n"); fi
+    if [ "$kind" = walkers ]; then set -- $(ours "BM_WalkersUnprofiled/$n"); else set -- $(ours "BM_FrameUnprofiled/$n"); fi
     usOurs=$1 perObject=$2 entersOurs=$3
     set -- $(peer Bullet "$kind" "$n" "$frames")
     usBullet=$1 entersPeer=$2
