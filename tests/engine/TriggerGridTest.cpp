@@ -45,8 +45,8 @@ std::vector<std::uint32_t> gridList(const eng::TriggerGrid& g, int cx, int cz, b
 
 TEST(TriggerGrid, TakingProxiesOutOfSharedCellsLeavesEachListAsASearchAndSwapWould) {
     // Proxies of one to nine cells piled over a few cells, taken out and put back in a shuffled order (and
-    // moved to other cells on the way back), with enough going and coming to rehash the cell table: every
-    // cell's lists stay in the order the old search-and-swap removal left them.
+    // moved to other cells on the way back), with enough going and coming to grow the cell table and to
+    // rebuild it while taking out: every cell's lists stay in the order the old search-and-swap removal left.
     TestWorld t;
     eng::TriggerGrid g;
     SearchAndSwapCells ref;
@@ -69,12 +69,15 @@ TEST(TriggerGrid, TakingProxiesOutOfSharedCellsLeavesEachListAsASearchAndSwapWou
         place(p, at(rng), at(rng), size(rng), i % 3 == 0);
     }
     auto expectSame = [&] {
-        for (int cx = -2; cx <= 5; ++cx)
-            for (int cz = -2; cz <= 5; ++cz) {
-                std::pair<int, int> cell{cx, cz};
-                ASSERT_EQ(gridList(g, cx, cz, true), ref.triggers[cell]) << cx << "," << cz;
-                ASSERT_EQ(gridList(g, cx, cz, false), ref.solids[cell]) << cx << "," << cz;
+        size_t inRef = 0, inGrid = 0;
+        for (auto* lists : {&ref.triggers, &ref.solids})
+            for (const auto& [cell, list] : *lists) {
+                ASSERT_EQ(gridList(g, cell.first, cell.second, lists == &ref.triggers), list)
+                    << cell.first << "," << cell.second;
+                inRef += list.size();
             }
+        for (const auto& cell : g.cells) inGrid += cell.triggers.size() + cell.solids.size();
+        ASSERT_EQ(inGrid, inRef);
     };
     expectSame();
     for (int round = 0; round < 6; ++round) {
@@ -87,7 +90,12 @@ TEST(TriggerGrid, TakingProxiesOutOfSharedCellsLeavesEachListAsASearchAndSwapWou
             g.remove(p);
         }
         expectSame();
-        for (std::uint32_t p : order) place(p, at(rng) + float(round) * 3, at(rng), size(rng), p % 2 == 0);
+        // One round spread far apart, so that taking them out again empties enough cells to rebuild the
+        // table.
+        float spread = round == 3 ? 400 : 0;
+        for (std::uint32_t p : order)
+            place(p, at(rng) * (1 + spread / 12) + float(round) * 3, at(rng) * (1 + spread / 12), size(rng),
+                  p % 2 == 0);
         expectSame();
     }
 }
