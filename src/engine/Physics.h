@@ -84,7 +84,8 @@ protected:
 
 private:
     friend class Collider;
-    // What the shape's axes, half extents and bounds' extent were made from: a box that only moved keeps them.
+    // What the shape's axes, half extents and bounds' extent were made from: a box that only moved keeps
+    // them.
     mutable Vec3 basis_[3] = {};
     mutable Vec3 basisSize_{0};
     mutable Vec3 extent_{0};

@@ -172,7 +172,8 @@ TEST(DeterministicMath, ExactAtTheCornersAndLikeTheLibraryAtTheEdges) {
 
 TEST(DeterministicMath, SinCosGivesTheSameBitsAsSinAndCos) {
     // Every quadrant, both signs, zeros, the far range that is reduced by fmod first, and what is not finite.
-    std::vector<float> xs{0.0f, -0.0f, 1e-30f, 1e7f, -3e8f, std::numeric_limits<float>::infinity(), std::nanf("")};
+    std::vector<float> xs{0.0f,         -0.0f, 1e-30f, 1e7f, -3e8f, std::numeric_limits<float>::infinity(),
+                          std::nanf("")};
     for (int i = -4000; i <= 4000; ++i) xs.push_back(float(i) * 0.0123f);
     for (float x : xs) {
         float s = 7, c = 7, ws = eng::sin(x), wc = eng::cos(x);
