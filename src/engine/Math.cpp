@@ -17,8 +17,12 @@ constexpr double kHalfPi3 = 2.02226624871116645580e-21;
 // x = r + k pi/2 with |r| <= pi/4 (a little more past a million radians, still the same on every build).
 double reduce(double x, int& quadrant) {
     if (std::fabs(x) > 1e6) x = std::fmod(x, 4 * kPiD);  // fmod is exact
-    double k = std::floor(x * (2 / kPiD) + 0.5);
-    quadrant = int(k - 4 * std::floor(k / 4));
+    // The floor by truncation, without the library call: the sum is under a million and never -0.
+    double v = x * (2 / kPiD) + 0.5;
+    long long t = static_cast<long long>(v);
+    t -= double(t) > v;
+    double k = double(t);
+    quadrant = int(((t % 4) + 4) % 4);
     return ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
 }
 
