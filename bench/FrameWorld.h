@@ -17,13 +17,19 @@ public:
     eng::Vec3 home{0, 0, 0};
     float phase = 0;
     int enters = 0;
+    static inline long allEnters = 0;  // of every wanderer, for the benchmarks' enters per frame
     bool still = false;
     void Update() override {
         if (still) return;
         phase += eng::Time::deltaTime() * 2.0f;
-        gameObject()->setLocalPosition(home + eng::Vec3(eng::cos(phase), 0, eng::sin(phase)) * 0.8f);
+        float s, c;
+        eng::sinCos(phase, s, c);
+        gameObject()->setLocalPosition(home + eng::Vec3(c, 0, s) * 0.8f);
     }
-    void OnTriggerEnter(eng::Collider*) override { ++enters; }
+    void OnTriggerEnter(eng::Collider*) override {
+        ++enters;
+        ++allEnters;
+    }
 };
 
 // n updating objects with box colliders, one in ten a trigger volume, on a grid whose area grows with n so

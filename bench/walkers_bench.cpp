@@ -39,10 +39,12 @@ public:
 };
 
 // N walkers with sphere colliders on four-point loops over a 100 x 100 floor, and N / 10 static trigger
-// boxes that count enters.
-void BM_Walkers(benchmark::State& state) {
+// boxes that count enters. Unprofiled, the frame runs without its phases' clock reads, as the headless
+// runner runs it unless asked (scripts/peer-bench.sh times that).
+void runWalkers(benchmark::State& state, bool profiled) {
     const int n = int(state.range(0));
     eng::World world;
+    world.profiling = profiled;
     eng::Random rng;
     rng.setSeed(7);
     auto at = [&] { return eng::Vec3(rng.Range(-50.0f, 50.0f), 0, rng.Range(-50.0f, 50.0f)); };
@@ -77,8 +79,11 @@ void BM_Walkers(benchmark::State& state) {
     state.counters["enters"] = double(EnterCounter::enters);
     state.counters["enters_per_frame"] = double(EnterCounter::enters) / double(state.iterations());
     state.counters["agents"] = double(n);
-    reportPhases(state, world);
+    if (profiled) reportPhases(state, world);
 }
+void BM_Walkers(benchmark::State& state) { runWalkers(state, true); }
+void BM_WalkersUnprofiled(benchmark::State& state) { runWalkers(state, false); }
 BENCHMARK(BM_Walkers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkersUnprofiled)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

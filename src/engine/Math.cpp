@@ -21,8 +21,12 @@ constexpr double kHalfPi3 = 2.02226624871116645580e-21;
 // x = r + k pi/2 with |r| <= pi/4 (a little more past a million radians, still the same on every build).
 double reduce(double x, int& quadrant) {
     if (std::fabs(x) > 1e6) x = reduceHuge(x);  // fmod is exact
-    double k = std::floor(x * (2 / kPiD) + 0.5);
-    quadrant = int(k - 4 * std::floor(k / 4));
+    // The floor by truncation, without the library call: the sum is under a million and never -0.
+    double v = x * (2 / kPiD) + 0.5;
+    long long t = static_cast<long long>(v);
+    t -= double(t) > v;
+    double k = double(t);
+    quadrant = int(((t % 4) + 4) % 4);
     return ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
 }
 
@@ -128,6 +132,12 @@ double cosD(double x) {
 
 float sin(float x) { return float(sinD(x)); }
 float cos(float x) { return float(cosD(x)); }
+void sinCos(float x, float& s, float& c) {
+    double sd, cd;
+    sinCos(x, sd, cd);
+    s = float(sd);
+    c = float(cd);
+}
 
 float tan(float x) {
     double s, c;

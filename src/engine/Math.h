@@ -26,6 +26,8 @@ inline const Vec3 kRight{1, 0, 0};
 // and the game use these, not std:: or glm's, for anything that reaches the simulation.
 float sin(float radians);
 float cos(float radians);
+// Both at once, from one reduction: the same floats as sin and cos.
+void sinCos(float radians, float& s, float& c);
 float tan(float radians);
 float atan(float x);
 float atan2(float y, float x);

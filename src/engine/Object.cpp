@@ -1,6 +1,7 @@
 #include "engine/Object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Component.h"
 #include "engine/World.h"
@@ -54,6 +55,16 @@ Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr
 
 void Object::refresh() const {
     Object* p = parent();
+    // A root that only moved keeps its turn and scale: of a matrix already made, the last column alone changes.
+    if (!p && !poseParent_ && !matrixDirty_ && std::memcmp(&localRotation_, &worldRotation_, sizeof(Quat)) == 0 &&
+        std::memcmp(&localScale_, &worldScale_, sizeof(Vec3)) == 0) {
+        worldMatrix_[3] = Vec4(localPosition_, 1);
+        worldPosition_ = localPosition_;
+        dirty_ = false;
+        inverseDirty_ = true;
+        ++version_;
+        return;
+    }
     poseParent_ = p;
     if (p) {
         const Mat4& pw = p->localToWorld();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/Limits.h"
 #include "engine/Nav.h"
 #include "engine/Reflect.h"
+#include "engine/TriggerGrid.h"
 #include "engine/World.h"
 
 namespace eng {
@@ -16,7 +18,14 @@ ENG_REGISTER_COMPONENT(RigidBody);
 
 namespace {
 std::uint32_t g_colliderIds = 0;
+
+// m * (p, 1) with glm's operations in glm's order, so that it rounds alike, without the call.
+inline Vec3 colliderPoint(const Mat4& m, const Vec3& p) {
+    Vec3 a = Vec3(m[0]) * p.x + Vec3(m[1]) * p.y;
+    Vec3 b = Vec3(m[2]) * p.z + Vec3(m[3]);
+    return a + b;
 }
+}  // namespace
 
 void Collider::Awake() {
     if (!registered_) {
@@ -58,11 +67,20 @@ void SphereCollider::reflect(FieldIO& io) {
 bool Collider::refreshShape() const {
     const Object* o = gameObject();
     std::uint32_t v = o->transformVersion();
-    Vec4 fields = shapeFields();
+    const auto* box = shapeKind_ == ShapeKind::box ? static_cast<const BoxCollider*>(this) : nullptr;
+    const auto* sphere = shapeKind_ == ShapeKind::sphere ? static_cast<const SphereCollider*>(this) : nullptr;
+    Vec4 fields = box ? box->BoxCollider::shapeFields()
+                      : (sphere ? sphere->SphereCollider::shapeFields() : shapeFields());
     if (shapeValid_ && v == shapeVersion_ && fields == shapeFields_ && center == shapeCenter_ &&
         isTrigger == shapeTrigger_)
         return false;
-    computeShape(shape_);
+    if (box)
+        box->BoxCollider::computeShape(shape_);
+    else if (sphere)
+        sphere->SphereCollider::computeShape(shape_);
+    else
+        computeShape(shape_);
+    if (proxy_ >= 0 && grid_) grid_->proxies[size_t(proxy_)].bounds = shape_.bounds;
     shapeVersion_ = v;
     shapeFields_ = fields;
     shapeCenter_ = center;
@@ -76,26 +94,35 @@ const WorldShape& Collider::worldShape() const {
     return shape_;
 }
 
+// Always into the collider's own shape_, which keeps the axes and half extents of the last basis.
 void BoxCollider::computeShape(WorldShape& out) const {
     const Mat4& m = gameObject()->localToWorld();
-    out.center = Vec3(m * Vec4(center, 1));
+    out.center = colliderPoint(m, center);
     out.radius = 0;
-    Vec3 e(0);
-    for (int a = 0; a < 3; ++a) {
-        Vec3 col = Vec3(m[a]);
-        float len = glm::length(col);
-        out.axis[a] = len > 1e-12f ? col / len : Vec3(a == 0, a == 1, a == 2);
-        out.half[a] = std::fabs(size[a]) * 0.5f * len;
-        // Extent of the oriented box along each world axis.
-        e += glm::abs(col * (size[a] * 0.5f));
+    const Vec3 cols[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
+    if (!basisValid_ || std::memcmp(cols, basis_, sizeof cols) != 0 ||
+        std::memcmp(&size, &basisSize_, sizeof size) != 0) {
+        Vec3 e(0);
+        for (int a = 0; a < 3; ++a) {
+            const Vec3& col = cols[a];
+            float len = glm::length(col);
+            out.axis[a] = len > 1e-12f ? col / len : Vec3(a == 0, a == 1, a == 2);
+            out.half[a] = std::fabs(size[a]) * 0.5f * len;
+            // Extent of the oriented box along each world axis.
+            e += glm::abs(col * (size[a] * 0.5f));
+        }
+        std::memcpy(basis_, cols, sizeof cols);
+        basisSize_ = size;
+        extent_ = e;
+        basisValid_ = true;
     }
-    out.bounds = {out.center - e, out.center + e};
+    out.bounds = {out.center - extent_, out.center + extent_};
 }
 
 void SphereCollider::computeShape(WorldShape& out) const {
     const Object* o = gameObject();
     Vec3 s = glm::abs(o->lossyScale());
-    out.center = o->transformPoint(center);
+    out.center = colliderPoint(o->localToWorld(), center);
     out.radius = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
     if (!(out.radius > 0)) out.radius = 1e-6f;  // a point still overlaps what contains it
     out.half = Vec3(out.radius);

@@ -3,6 +3,8 @@
 
 namespace eng {
 
+struct TriggerGrid;
+
 struct Aabb {
     Vec3 min, max;
     bool overlaps(const Aabb& o) const {
@@ -45,6 +47,9 @@ protected:
     virtual void computeShape(WorldShape& out) const = 0;
     // The fields the cached shape was made from, to notice a change made straight to a field.
     virtual Vec4 shapeFields() const = 0;
+    // The engine's own shapes, which the trigger step's refresh calls without the virtual hop.
+    enum class ShapeKind : std::uint8_t { other, box, sphere };
+    ShapeKind shapeKind_ = ShapeKind::other;
     std::uint32_t id_ = 0;
     bool registered_ = false;
 
@@ -60,11 +65,14 @@ private:
     mutable bool shapeValid_ = false;
     mutable bool shapeTrigger_ = false;
     int proxy_ = -1;  // its place in the world's broad phase while active
+    // The broad phase that holds the proxy, whose copy of the bounds follows each new shape.
+    TriggerGrid* grid_ = nullptr;
 };
 
 class BoxCollider : public Collider {
     ENG_COMPONENT(BoxCollider)
 public:
+    BoxCollider() { shapeKind_ = ShapeKind::box; }
     Vec3 size{1, 1, 1};
     bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
                  Vec3& normal) const override;
@@ -73,12 +81,22 @@ public:
 protected:
     void computeShape(WorldShape& out) const override;
     Vec4 shapeFields() const override { return Vec4(size, 0); }
+
+private:
+    friend class Collider;
+    // What the shape's axes, half extents and bounds' extent were made from: a box that only moved keeps
+    // them.
+    mutable Vec3 basis_[3] = {};
+    mutable Vec3 basisSize_{0};
+    mutable Vec3 extent_{0};
+    mutable bool basisValid_ = false;
 };
 
 // A sphere, scaled by the largest of the object's scales.
 class SphereCollider : public Collider {
     ENG_COMPONENT(SphereCollider)
 public:
+    SphereCollider() { shapeKind_ = ShapeKind::sphere; }
     float radius = 0.5f;
     bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, float& distance,
                  Vec3& normal) const override;
@@ -87,6 +105,7 @@ public:
 protected:
     void computeShape(WorldShape& out) const override;
     Vec4 shapeFields() const override { return Vec4(radius, 0, 0, 1); }
+    friend class Collider;
 };
 
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 3 };

@@ -14,12 +14,20 @@ struct TriggerGrid {
     static constexpr float kCell = 4.0f;
     static constexpr int kMaxCells = 64;
 
+    // A cell a proxy covers and where its entry sits in that cell's list, so that walking its cells looks
+    // nothing up and taking it out costs the same however crowded they are.
+    struct Place {
+        std::uint32_t cell, slot;
+    };
     struct Proxy {
+        Aabb bounds{};                      // a copy of the shape's, read first so most tests stay here
         const WorldShape* shape = nullptr;  // the collider's own cached shape
         Collider* c = nullptr;
         const Object* object = nullptr;
         std::uint32_t id = 0;
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        float cells[4] = {0, 0, 0, 0};  // x0, x1, z0, z1 as floats: whether bounds left them is compares only
+        Place first{0, 0};              // most cover one cell: kept here, not behind another pointer
         bool trigger = false, big = false, inUse = false;
     };
     struct CellEntry {
@@ -40,6 +48,8 @@ struct TriggerGrid {
     };
 
     std::vector<Proxy> proxies;
+    // Per proxy, each cell it covers after its first (in insert's order, the first is in the proxy).
+    std::vector<std::vector<Place>> places;
     std::vector<std::uint32_t> freeProxies;
     // Per proxy, for this frame's moved ones only: 1 moved, 2 moved and already walked (its pairs with the
     // others tested).
@@ -49,12 +59,14 @@ struct TriggerGrid {
 
     // Working memory kept between frames, so a settled scene allocates nothing.
     std::vector<std::uint32_t> movedList;
-    std::vector<Pair> pairs, found, now, exits, enters;
+    std::vector<Pair> pairs, found, now, exits, enters, sortScratch;
     // Moved proxies the last frame's budget left untested, walked first in the next.
     std::vector<std::uint32_t> deferred, order;
     bool overflowReported = false;  // the log has said that pairs went past kMaxTriggerPairs
     bool budgetReported = false;    // ... and that a frame's tests went past kMaxTriggerVisitsPerFrame
 
+    // The k-th cell of a proxy's range, in insert's order.
+    Place& placeAt(std::uint32_t p, size_t k) { return k == 0 ? proxies[p].first : places[p][k - 1]; }
     std::uint32_t addProxy(Collider* c);
     void freeProxy(std::uint32_t p);
     // Puts the proxy into the cells of its shape's bounds, or takes it out.

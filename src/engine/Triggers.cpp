@@ -19,6 +19,7 @@ std::uint32_t TriggerGrid::addProxy(Collider* c) {
     } else {
         p = std::uint32_t(proxies.size());
         proxies.emplace_back();
+        places.emplace_back();
         moved.push_back(0);
     }
     Proxy& x = proxies[p];
@@ -43,12 +44,24 @@ TriggerGrid::Pair TriggerGrid::makePair(Collider* a, Collider* b) {
 }
 
 namespace {
+// Whether floor(v / kCell) is the cell c (a float of an int cell): c <= v / kCell < c + 1, where c + 1 is
+// still exact, and otherwise (far out, where floats are whole) equality, as the floor's would be.
+bool inTriggerCell(float v, float c) {
+    float q = v * 0.25f;
+    return (q == c) | ((q > c) & (q < c + 1.0f));
+}
 std::uint64_t cellKey(int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); }
 size_t cellHash(std::uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 32); }
+// floor(v / kCell) as an int, without the library floor. Bounds far out or not finite land in the outermost
+// cells rather than overflowing.
 int cellOf(float v) {
-    float f = std::floor(v / TriggerGrid::kCell);
-    // Bounds far out or not finite land in the outermost cells rather than overflowing.
-    return int(std::clamp(f == f ? f : 0.0f, -1.0e9f, 1.0e9f));
+    static_assert(TriggerGrid::kCell == 4.0f, "a quarter is exact: v * 0.25f rounds as v / 4 does");
+    float q = v * 0.25f;
+    if (q > -1.0e9f && q < 1.0e9f) {
+        int i = int(q);
+        return i - (float(i) > q);
+    }
+    return q > 0 ? 1000000000 : (q < 0 ? -1000000000 : 0);
 }
 }  // namespace
 
@@ -67,15 +80,23 @@ void TriggerGrid::rehash(size_t capacity) {
     std::vector<int> oldSlots;
     oldKeys.swap(keys_);
     oldSlots.swap(slots_);
-    // Empty cells are dropped: their lists go, the others move down.
+    // Empty cells are dropped: their lists go, the others move down, and the proxies' places follow.
     std::vector<Cell> kept;
     std::vector<std::uint64_t> keptKeys;
+    std::vector<std::uint32_t> renumber(cells.size(), ~0u);
     for (size_t i = 0; i < oldKeys.size(); ++i)
         if (oldSlots[i] >= 0 && !cells[size_t(oldSlots[i])].empty()) {
+            renumber[size_t(oldSlots[i])] = std::uint32_t(kept.size());
             keptKeys.push_back(oldKeys[i]);
             kept.push_back(std::move(cells[size_t(oldSlots[i])]));
         }
     cells.swap(kept);
+    auto follow = [&](Place& at) {
+        if (at.cell < renumber.size()) at.cell = renumber[at.cell];
+    };
+    for (Proxy& x : proxies) follow(x.first);
+    for (auto& list : places)
+        for (Place& at : list) follow(at);
     emptyCells_ = 0;
     while (capacity < cells.size() * 2 + 16) capacity *= 2;
     keys_.assign(capacity, 0);
@@ -111,16 +132,27 @@ void TriggerGrid::insert(std::uint32_t p) {
     const Aabb& b = x.shape->bounds;
     x.x0 = cellOf(b.min.x), x.x1 = cellOf(b.max.x);
     x.z0 = cellOf(b.min.z), x.z1 = cellOf(b.max.z);
+    x.cells[0] = float(x.x0), x.cells[1] = float(x.x1), x.cells[2] = float(x.z0), x.cells[3] = float(x.z1);
     x.big = (std::int64_t(x.x1) - x.x0 + 1) * (std::int64_t(x.z1) - x.z0 + 1) > kMaxCells;
     if (x.big) {
         big.push_back(p);
         return;
     }
     CellEntry e{p, x.id, x.x0, x.z0};
+    places[p].clear();
+    bool first = true;
     for (int cx = x.x0; cx <= x.x1; ++cx)
         for (int cz = x.z0; cz <= x.z1; ++cz) {
-            Cell& cell = cells[size_t(cellFor(cx, cz))];
-            (x.trigger ? cell.triggers : cell.solids).push_back(e);
+            // A rehash in cellFor renumbers the cells, the places already made included.
+            std::uint32_t at = std::uint32_t(cellFor(cx, cz));
+            auto& list = x.trigger ? cells[at].triggers : cells[at].solids;
+            Place here{at, std::uint32_t(list.size())};
+            if (first)
+                proxies[p].first = here;
+            else
+                places[p].push_back(here);
+            first = false;
+            list.push_back(e);
         }
 }
 
@@ -130,20 +162,54 @@ void TriggerGrid::remove(std::uint32_t p) {
         std::erase(big, p);
         return;
     }
+    size_t k = 0;
     for (int cx = x.x0; cx <= x.x1; ++cx)
-        for (int cz = x.z0; cz <= x.z1; ++cz) {
-            int c = findCell(cx, cz);
-            if (c < 0) continue;
-            auto& list = x.trigger ? cells[size_t(c)].triggers : cells[size_t(c)].solids;
-            for (size_t i = 0; i < list.size(); ++i)
-                if (list[i].proxy == p) {
-                    list[i] = list.back();
-                    list.pop_back();
-                    break;
-                }
-            if (cells[size_t(c)].empty() && ++emptyCells_ > cells.size() / 2 + 1024) rehash(64);
+        for (int cz = x.z0; cz <= x.z1; ++cz, ++k) {
+            // Read afresh each time: a rehash below renumbers the cells.
+            const Place at = placeAt(p, k);
+            auto& list = x.trigger ? cells[at.cell].triggers : cells[at.cell].solids;
+            // The last entry fills the gap, as a search for this one and a swap would leave it.
+            if (at.slot + 1 < list.size()) {
+                const CellEntry& last = list.back();
+                const Proxy& q = proxies[last.proxy];
+                placeAt(last.proxy, size_t(cx - q.x0) * size_t(q.z1 - q.z0 + 1) + size_t(cz - q.z0)).slot =
+                    at.slot;
+                list[at.slot] = last;
+            }
+            list.pop_back();
+            if (cells[at.cell].empty() && ++emptyCells_ > cells.size() / 2 + 1024) rehash(64);
         }
 }
+
+namespace {
+// Sorts pairs by key: a radix sort a byte at a time, skipping the bytes all keys share, for the thousands a
+// crowd finds each frame; the keys are unique, so the order is the one std::sort gives.
+void sortTriggerPairs(std::vector<TriggerGrid::Pair>& v, std::vector<TriggerGrid::Pair>& scratch) {
+    if (v.size() < 256) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    std::uint32_t counts[8][256] = {};
+    for (const auto& p : v)
+        for (int b = 0; b < 8; ++b) ++counts[b][(p.key >> (8 * b)) & 0xff];
+    scratch.resize(v.size());
+    TriggerGrid::Pair* src = v.data();
+    TriggerGrid::Pair* dst = scratch.data();
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* c = counts[b];
+        if (c[(src[0].key >> (8 * b)) & 0xff] == v.size()) continue;  // one value in this byte
+        std::uint32_t at = 0;
+        for (int d = 0; d < 256; ++d) {
+            std::uint32_t n = c[d];
+            c[d] = at;
+            at += n;
+        }
+        for (size_t i = 0, n = v.size(); i < n; ++i) dst[c[(src[i].key >> (8 * b)) & 0xff]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != v.data()) std::copy(src, src + v.size(), v.data());
+}
+}  // namespace
 
 // ---------------------------------------------------------------- world triggers
 
@@ -213,17 +279,18 @@ void World::triggerStep() {
         if (c->proxy_ < 0) {
             p = g.addProxy(c);
             c->proxy_ = int(p);
+            c->grid_ = &g;
             g.proxies[p].shape = &c->shape_;
+            g.proxies[p].bounds = c->shape_.bounds;
             g.proxies[p].trigger = c->isTrigger;
             g.insert(p);
         } else {
             p = std::uint32_t(c->proxy_);
             TriggerGrid::Proxy& x = g.proxies[p];
             const Aabb& b = c->shape_.bounds;
-            auto cell = [](float v) { return std::floor(v / TriggerGrid::kCell); };
-            bool sameCells = x.trigger == c->isTrigger && !x.big && float(x.x0) == cell(b.min.x) &&
-                             float(x.x1) == cell(b.max.x) && float(x.z0) == cell(b.min.z) &&
-                             float(x.z1) == cell(b.max.z);
+            bool sameCells = x.trigger == c->isTrigger && !x.big &&
+                             (inTriggerCell(b.min.x, x.cells[0]) & inTriggerCell(b.max.x, x.cells[1]) &
+                              inTriggerCell(b.min.z, x.cells[2]) & inTriggerCell(b.max.z, x.cells[3]));
             if (!sameCells) {
                 g.remove(p);
                 x.trigger = c->isTrigger;
@@ -267,7 +334,8 @@ void World::triggerStep() {
         // A pair of moved colliders is tested by the one walked first only.
         if (g.moved[op] == 2) return;
         const TriggerGrid::Proxy& o = g.proxies[op];
-        if (o.object == m.object) return;
+        // The bounds first, from the dense copies: most pairs part there without touching either shape.
+        if (!m.bounds.overlaps(o.bounds) || o.object == m.object) return;
         if (shapesOverlap(*m.shape, *o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
     };
     // Thousands of colliders crowded into one cell would cost millions of tests each frame: past the budget
@@ -297,10 +365,10 @@ void World::triggerStep() {
                 if (g.proxies[op].inUse) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
             continue;
         }
+        size_t nth = 0;
         for (int x = m.x0; x <= m.x1; ++x)
             for (int z = m.z0; z <= m.z1; ++z) {
-                int cell = g.findCell(x, z);
-                if (cell < 0) continue;
+                std::uint32_t cell = g.placeAt(mp, nth++).cell;
                 auto walk = [&](const std::vector<TriggerGrid::CellEntry>& list, bool trigger) {
                     visits += list.size();
                     for (const auto& e : list) {
@@ -314,7 +382,7 @@ void World::triggerStep() {
             }
         for (std::uint32_t op : g.big) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
     }
-    std::sort(found.begin(), found.end());
+    sortTriggerPairs(found, g.sortScratch);
 
     // Carried over: pairs where neither side moved or left.
     auto& now = g.now;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "engine/Curve.h"
 #include "engine/Math.h"
@@ -167,6 +168,19 @@ TEST(DeterministicMath, ExactAtTheCornersAndLikeTheLibraryAtTheEdges) {
     EXPECT_TRUE(std::isnan(eng::sin(inf)));
     EXPECT_TRUE(std::isnan(eng::asin(1.5f)));
     EXPECT_TRUE(std::isnan(eng::atan2(std::nanf(""), 1)));
+}
+
+TEST(DeterministicMath, SinCosGivesTheSameBitsAsSinAndCos) {
+    // Every quadrant, both signs, zeros, the far range that is reduced by fmod first, and what is not finite.
+    std::vector<float> xs{0.0f,         -0.0f, 1e-30f, 1e7f, -3e8f, std::numeric_limits<float>::infinity(),
+                          std::nanf("")};
+    for (int i = -4000; i <= 4000; ++i) xs.push_back(float(i) * 0.0123f);
+    for (float x : xs) {
+        float s = 7, c = 7, ws = eng::sin(x), wc = eng::cos(x);
+        eng::sinCos(x, s, c);
+        ASSERT_EQ(std::memcmp(&s, &ws, sizeof s), 0) << x;
+        ASSERT_EQ(std::memcmp(&c, &wc, sizeof c), 0) << x;
+    }
 }
 
 TEST(DeterministicMath, QuaternionAndProjectionHelpersAgreeWithGlm) {
