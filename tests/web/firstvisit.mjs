@@ -1,0 +1,94 @@
+// A new player's first visit to the web build, in headless chromium with a phone's profile: what goes over
+// the wire (requests and bytes a file, until the service worker holds the whole build), and the time from
+// the navigation to the game's first frame, unthrottled and with the CPU slowed 4x, as min/median/max of
+// fresh visits (a new browser profile each: no HTTP cache, no worker). Prints each against its goal.
+// Usage: node firstvisit.mjs BUILD_DIR [RUNS]      (scripts/web-first-visit.sh builds and runs it)
+import { chromium } from 'playwright-core';
+import { serve } from './server.mjs';
+import { phone } from './harness.mjs';
+
+const [dir, runsText = '7'] = process.argv.slice(2);
+if (!dir) {
+  console.error('usage: node firstvisit.mjs BUILD_DIR [RUNS]');
+  process.exit(2);
+}
+const runs = Math.max(1, +runsText);
+const server = await serve(dir);
+const url = `http://127.0.0.1:${server.address().port}/`;
+let log = null;
+server.on('request', (req, res) => {
+  if (!log) return;
+  const entry = { path: new URL(req.url, 'http://x').pathname, bytes: 0, encoding: '' };
+  log.push(entry);
+  res.on('finish', () => {
+    entry.bytes = Number(res.getHeader('content-length') || 0);
+    entry.encoding = res.getHeader('content-encoding') || 'identity';
+  });
+});
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
+         '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
+         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+});
+
+// One fresh visit: the first frame's time after the navigation started, and the requests until the worker
+// has cached the build and taken the page (when asked for).
+async function visit(throttle, untilCached) {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    if (throttle > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+    log = [];
+    await page.goto(url);
+    const ms = await (await page.waitForFunction(() => window.mealcourt && window.mealcourt.firstFrameAt(), null,
+                                                 { timeout: 120000, polling: 50 })).jsonValue();
+    if (untilCached) {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(async () => (await caches.keys()).length === 1, null, { timeout: 60000, polling: 200 });
+      await page.waitForTimeout(1000);
+    }
+    const requests = log;
+    log = null;
+    return { ms, requests };
+  } finally {
+    await context.close();
+  }
+}
+
+const stats = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return { min: s[0], median: s[Math.floor(s.length / 2)], max: s[s.length - 1] };
+};
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+
+const first = await visit(1, true);
+const byFile = new Map();
+for (const r of first.requests) {
+  const e = byFile.get(r.path) || { count: 0, bytes: 0, encoding: r.encoding };
+  e.count++;
+  e.bytes += r.bytes;
+  byFile.set(r.path, e);
+}
+const total = first.requests.reduce((a, r) => a + r.bytes, 0);
+console.log(`first visit: ${first.requests.length} requests, ${kb(total)} over the wire`);
+for (const [path, e] of [...byFile].sort((a, b) => b[1].bytes - a[1].bytes))
+  console.log(`  ${path.padEnd(24)} ${String(e.count).padStart(2)}x ${kb(e.bytes).padStart(10)}  ${e.encoding}`);
+const twice = [...byFile].filter(([, e]) => e.count > 1).map(([p]) => p);
+console.log(`  each file once: ${twice.length ? 'no (' + twice.join(', ') + ')' : 'yes'}`);
+
+let failed = twice.length > 0;
+for (const [throttle, goal] of [[1, 400], [4, 1200]]) {
+  const times = [];
+  for (let i = 0; i < runs; ++i) times.push((await visit(throttle, false)).ms);
+  const s = stats(times);
+  const met = s.median <= goal;
+  failed ||= !met;
+  console.log(`first frame, CPU ${throttle}x: min ${s.min.toFixed(0)} ms, median ${s.median.toFixed(0)} ms, ` +
+              `max ${s.max.toFixed(0)} ms over ${runs} visits (goal ${goal} ms: ${met ? 'met' : 'not met'})`);
+}
+await browser.close();
+server.close();
+process.exit(failed ? 1 : 0);
