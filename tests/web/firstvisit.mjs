@@ -4,6 +4,8 @@
 // fresh visits (a new browser profile each: no HTTP cache, no worker). Prints each against its goal.
 // Usage: node firstvisit.mjs BUILD_DIR [RUNS]      (scripts/web-first-visit.sh builds and runs it)
 import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { serve } from './server.mjs';
 import { phone } from './harness.mjs';
 
@@ -13,6 +15,7 @@ if (!dir) {
   process.exit(2);
 }
 const runs = Math.max(1, +runsText);
+const files = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(dir, 'sw.js'), 'utf8'))[1]).files.length;
 const server = await serve(dir);
 const url = `http://127.0.0.1:${server.address().port}/`;
 let log = null;
@@ -47,8 +50,15 @@ async function visit(throttle, untilCached) {
                                                  { timeout: 120000, polling: 50 })).jsonValue();
     if (untilCached) {
       await page.evaluate(() => navigator.serviceWorker.ready);
-      await page.waitForFunction(async () => (await caches.keys()).length === 1, null, { timeout: 60000, polling: 200 });
-      await page.waitForTimeout(1000);
+      for (let i = 0; i < 600; ++i) {
+        const kept = await page.evaluate(async () => {
+          const names = await caches.keys();
+          return names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0;
+        });
+        if (kept >= files) break;
+        await page.waitForTimeout(100);
+      }
+      await page.waitForTimeout(500);
     }
     const requests = log;
     log = null;
