@@ -254,6 +254,7 @@ void frame() {
     g.last = now;
     if (g.hidden) return;
     if (!g.loop->started() && g.storageReady && g.ownerKnown) {
+        EM_ASM({ Module.mcStartAt = performance.now(); });
         try {
             // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not
             // plain.
@@ -549,6 +550,11 @@ EM_JS(void, setUpStorage, (), {
 namespace mc {
 
 int runWeb() {
+    // Until the page's Web Lock answers: the lock file the desktop uses means nothing between tabs.
+    eng::Application::setOwnsDataFolder(false);
+    // First: IndexedDB and the lock answer while the graphics are made ready.
+    setUpStorage();
+    eng::Application::setPersistentDataPath("/data");
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);
     attr.majorVersion = 2;
@@ -577,10 +583,6 @@ int runWeb() {
         return 1;
     }
 
-    // Until the page's Web Lock answers: the lock file the desktop uses means nothing between tabs.
-    eng::Application::setOwnsDataFolder(false);
-    setUpStorage();
-    eng::Application::setPersistentDataPath("/data");
     eng::Application::setFileWrittenHook([](const std::string&) { EM_ASM({ Module.mcSync(); }); });
     // Every pulse of the game goes through the player's vibration switch.
     eng::Haptics::setHook([] {

@@ -48,6 +48,13 @@ async function visit(throttle, untilCached) {
     await page.goto(url);
     const ms = await (await page.waitForFunction(() => window.mealcourt && window.mealcourt.firstFrameAt(), null,
                                                  { timeout: 120000, polling: 50 })).jsonValue();
+    // Where the time went: the downloads' ends, the runtime's start, the first scene's start (the data folder
+    // in from IndexedDB).
+    const phases = await page.evaluate(() => {
+      const end = (f) => (performance.getEntriesByType('resource').find((e) => e.name.endsWith(f)) || {}).responseEnd;
+      return { js: end('mealcourt.js'), wasm: end('mealcourt.wasm'), data: end('mealcourt.data'),
+               runtime: Module.mcRuntimeAt, start: Module.mcStartAt, frame: Module.mcFirstFrameAt };
+    });
     if (untilCached) {
       await page.evaluate(() => navigator.serviceWorker.ready);
       for (let i = 0; i < 600; ++i) {
@@ -62,7 +69,7 @@ async function visit(throttle, untilCached) {
     }
     const requests = log;
     log = null;
-    return { ms, requests };
+    return { ms, requests, phases };
   } finally {
     await context.close();
   }
@@ -91,13 +98,19 @@ console.log(`  each file once: ${twice.length ? 'no (' + twice.join(', ') + ')' 
 
 let failed = twice.length > 0;
 for (const [throttle, goal] of [[1, 400], [4, 1200]]) {
-  const times = [];
-  for (let i = 0; i < runs; ++i) times.push((await visit(throttle, false)).ms);
+  const times = [], phases = {};
+  for (let i = 0; i < runs; ++i) {
+    const v = await visit(throttle, false);
+    times.push(v.ms);
+    for (const [k, t] of Object.entries(v.phases)) (phases[k] ||= []).push(t || 0);
+  }
   const s = stats(times);
   const met = s.median <= goal;
   failed ||= !met;
   console.log(`first frame, CPU ${throttle}x: min ${s.min.toFixed(0)} ms, median ${s.median.toFixed(0)} ms, ` +
               `max ${s.max.toFixed(0)} ms over ${runs} visits (goal ${goal} ms: ${met ? 'met' : 'not met'})`);
+  console.log('  medians after the navigation: ' +
+              Object.entries(phases).map(([k, t]) => `${k} ${stats(t).median.toFixed(0)} ms`).join(', '));
 }
 await browser.close();
 server.close();
