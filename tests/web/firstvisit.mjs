@@ -1,10 +1,13 @@
-// A new player's first visit to the web build, in headless chromium with a phone's profile: what goes over
-// the wire (requests and bytes a file, until the service worker holds the whole build), and the time from
-// the navigation to the game's first frame, unthrottled and with the CPU slowed 4x, as min/median/max of
-// fresh visits (a new browser profile each: no HTTP cache, no worker). Prints each against its goal.
+// The web build's size and a new player's first visit to it, in headless chromium with a phone's profile:
+// each file of the build raw, gzipped and in Brotli (at their best levels); what goes over the wire (requests
+// and bytes a file, until the service worker holds the whole build; the test server sends the precompressed
+// files the browser takes); and the time from the navigation to the game's first frame, unthrottled and with
+// the CPU slowed 4x, as min/median/max of fresh visits (a new browser profile each: no HTTP cache, no
+// worker). Prints each against its goal; exits non-zero if one is missed.
 // Usage: node firstvisit.mjs BUILD_DIR [RUNS]      (scripts/web-first-visit.sh builds and runs it)
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { serve } from './server.mjs';
 import { phone } from './harness.mjs';
@@ -15,7 +18,22 @@ if (!dir) {
   process.exit(2);
 }
 const runs = Math.max(1, +runsText);
-const files = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(dir, 'sw.js'), 'utf8'))[1]).files.length;
+const build = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(dir, 'sw.js'), 'utf8'))[1]);
+const files = build.files.length;
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+
+// The build as a host stores it: the worker's files (the page once) and the worker itself.
+const sizes = [...build.files.slice(1), 'sw.js'].map((name) => {
+  const data = readFileSync(join(dir, name));
+  return { name, raw: data.length, gzip: gzipSync(data, { level: 9 }).length,
+           brotli: brotliCompressSync(data, { params: { [constants.BROTLI_PARAM_QUALITY]: 11,
+                                                        [constants.BROTLI_PARAM_SIZE_HINT]: data.length } }).length };
+});
+const sum = (k) => sizes.reduce((a, f) => a + f[k], 0);
+console.log(`the build: ${kb(sum('raw'))}, ${kb(sum('gzip'))} gzip, ${kb(sum('brotli'))} Brotli ` +
+            `(goal 450 KB gzip: ${sum('gzip') <= 450 * 1024 ? 'met' : 'not met'})`);
+for (const f of sizes.sort((a, b) => b.raw - a.raw))
+  console.log(`  ${f.name.padEnd(24)} ${kb(f.raw).padStart(10)} ${kb(f.gzip).padStart(10)} gzip ${kb(f.brotli).padStart(10)} Brotli`);
 const server = await serve(dir);
 const url = `http://127.0.0.1:${server.address().port}/`;
 let log = null;
@@ -79,8 +97,6 @@ const stats = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return { min: s[0], median: s[Math.floor(s.length / 2)], max: s[s.length - 1] };
 };
-const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
-
 const first = await visit(1, true);
 const byFile = new Map();
 for (const r of first.requests) {
@@ -96,7 +112,7 @@ for (const [path, e] of [...byFile].sort((a, b) => b[1].bytes - a[1].bytes))
 const twice = [...byFile].filter(([, e]) => e.count > 1).map(([p]) => p);
 console.log(`  each file once: ${twice.length ? 'no (' + twice.join(', ') + ')' : 'yes'}`);
 
-let failed = twice.length > 0;
+let failed = twice.length > 0 || sum('gzip') > 450 * 1024;
 for (const [throttle, goal] of [[1, 400], [4, 1200]]) {
   const times = [], phases = {};
   for (let i = 0; i < runs; ++i) {
