@@ -239,14 +239,22 @@ for (const f of process.argv.slice(1)) {
 
 
 def precompress(out, names):
-    """Writes X.gz (and X.br) beside each file, made anew with it: a stale one would serve another build."""
+    """Writes X.gz (and X.br) beside each file whose own are older than it: a stale one would serve another
+    build (the test server, too, takes none older than its file)."""
+    node = shutil.which('node')
+
+    def fresh(path, packed):
+        return os.path.exists(packed) and os.path.getmtime(packed) >= os.path.getmtime(path)
+
     paths = [os.path.join(out, n) for n in names]
     for path in paths:
-        with open(path, 'rb') as f:
-            write(path + '.gz', gzip.compress(f.read(), 9, mtime=0))
-    node = shutil.which('node')
+        if not fresh(path, path + '.gz'):
+            with open(path, 'rb') as f:
+                write(path + '.gz', gzip.compress(f.read(), 9, mtime=0))
     if node:
-        subprocess.run([node, '-e', BROTLI, *paths], check=True)
+        stale = [p for p in paths if not fresh(p, p + '.br')]
+        if stale:
+            subprocess.run([node, '-e', BROTLI, *stale], check=True)
     else:
         for path in paths:
             if os.path.exists(path + '.br'):
