@@ -285,7 +285,7 @@ void frame() {
             Module.mcFirstFrameAt = performance.now();
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
-        // Once this frame is on the screen.
+        // In a task of its own, after the one that hands this frame to the screen.
         emscripten_async_call(finishStartUp, nullptr, 0);
     }
 }
