@@ -3,8 +3,10 @@
 set(MC_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE FILEPATH "Font shipped with the web build")
 set(MC_WEB_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content" CACHE PATH "Content folder packed into the web build")
 set(_mc_exports "_main,_mc_dump,_mc_texts,_mc_profile,_mc_replay,_mc_frame_count,_mc_scene_changes,_mc_write_file,_mc_save_now,_mc_is_started,_mc_recording,_mc_recording_replay,_mc_import_save,_mc_settings,_mc_play_cue,_mc_pulse,_mc_owns_data_folder,_mc_owns_data_folder_now,_mc_away,_malloc,_free")
+# Only what the page uses goes in its JavaScript: WebGL 2 itself (no GLFW, no emulated ES 3 client arrays:
+# the renderer draws from buffers), a browser's environment and its TextDecoder.
 target_link_options(mealcourt PRIVATE
-  -sUSE_GLFW=3 -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sTEXTDECODER=2
   -lidbfs.js -lopenal -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sEXPORTED_FUNCTIONS=${_mc_exports} -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,HEAPU8
   "SHELL:--preload-file ${MC_WEB_CONTENT_DIR}@/content"

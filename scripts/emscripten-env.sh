@@ -46,6 +46,10 @@ else
   echo "pyftsubset (fonttools) not found; the web build ships the whole font" >&2
 fi
 
+# The content as the page packs it (web/webapp.py content): its JSON without whitespace, without README.md.
+PAGE_CONTENT=$WORK/page-content
+python3 "$ROOT/web/webapp.py" content "${MC_WEB_CONTENT:-$ROOT/content}" "$PAGE_CONTENT"
+
 # Configures WORK; the log goes to WORK.configure.log and is shown when configuring fails. The exception
 # form is set each time (older build folders cached -fexceptions in the flags, hence the -U).
 mc_em_configure() {
@@ -53,6 +57,6 @@ mc_em_configure() {
     -DGLM_INCLUDE_DIR="$SHIM/include" -Dnlohmann_json_DIR="$SHIM/cmake/nlohmann_json" \
     -UCMAKE_CXX_FLAGS -UCMAKE_EXE_LINKER_FLAGS -DMC_WASM_EXCEPTIONS="${MC_WASM_EXCEPTIONS:--fwasm-exceptions}" \
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$OUT" -DMC_WASM_RUNNER_DIR="$RUNNER_OUT" \
-    -DMC_WEB_CONTENT_DIR="${MC_WEB_CONTENT:-$ROOT/content}" -DMC_FONT_FILE="$FONT" \
+    -DMC_WEB_CONTENT_DIR="$PAGE_CONTENT" -DMC_FONT_FILE="$FONT" \
     >"$WORK.configure.log" 2>&1 || { cat "$WORK.configure.log" >&2; exit 1; }
 }

@@ -6,10 +6,31 @@ const CACHE = PREFIX + BUILD.version;
 const SCOPE = new URL('./', self.location).href;
 const FILES = new Set(BUILD.files.map((f) => new URL(f, SCOPE).href));
 
+const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+
+// A file of this build, as the page has just fetched it: from the HTTP cache where it is there, else from the
+// network, so a first visit downloads each file once. The cache may hold an older build's file, which its
+// digest tells apart: that one comes again from the network, and a file that still is not this build's (a
+// host half way through an update) fails the install, leaving the build before in charge.
+async function fetchOfThisBuild(name) {
+  const url = new URL(name, SCOPE);
+  for (const cache of ['force-cache', 'reload']) {
+    const response = await fetch(new Request(url, { cache }));
+    if (!response.ok) throw new Error(`${name}: ${response.status}`);
+    const kept = response.clone();
+    if (hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer())) === BUILD.sha256[name]) return kept;
+  }
+  throw new Error(`${name} is not of build ${BUILD.version}`);
+}
+
 self.addEventListener('install', (event) => {
-  // 'reload' skips the HTTP cache: an older build's file must never end up in this build's cache.
+  // One fetch for the files that are one (the page at './' and as index.html).
+  const byDigest = new Map();
+  for (const name of BUILD.files) byDigest.set(BUILD.sha256[name], [...(byDigest.get(BUILD.sha256[name]) || []), name]);
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(BUILD.files.map((f) => new Request(new URL(f, SCOPE), { cache: 'reload' }))))
+    .then((cache) => Promise.all([...byDigest.values()].map((names) => fetchOfThisBuild(names[0])
+      .then((response) => Promise.all(names.map((name, i) =>
+        cache.put(new URL(name, SCOPE).href, i + 1 < names.length ? response.clone() : response)))))))
     .then(() => self.skipWaiting()));
 });
 

@@ -2,15 +2,25 @@
 """The installable web app's generated files, made by the web build next to mealcourt.js.
 
   webapp.py icons OUT   draws the icons into OUT (a burger on the page's sky blue)
-  webapp.py sw OUT      writes OUT/sw.js from web/sw.template.js with the build's version and file list
+  webapp.py sw OUT      writes OUT/sw.js from web/sw.template.js with the build's version and file list, and
+                        each text or binary file of the build precompressed beside it (X.gz, and X.br where
+                        node is there to make it), for hosts that serve those as they are
+
+  webapp.py content SRC OUT   the content folder as the page packs it into OUT: its JSON without the
+                        whitespace between tokens (the same values, a fifth less to download), and without
+                        README.md, which is for the people who write the content, not for the game
 
 Standard library only: the build machine has python3 and nothing more.
 """
+import gzip
 import hashlib
 import json
 import math
 import os
+import re
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -78,21 +88,29 @@ class Canvas:
 
     def png(self):
         n = self.size
-        raw = bytearray()
+        rows = []
         for j in range(n):
-            raw.append(0)
+            row = bytearray()
             for p in self.px[j * n:(j + 1) * n]:
                 a = p[3]
                 if a <= 0:
-                    raw += b'\0\0\0\0'
+                    row += b'\0\0\0\0'
                     continue
-                raw += bytes(min(255, int(v / a * 255 + 0.5)) for v in p[:3])
-                raw.append(min(255, int(a * 255 + 0.5)))
+                row += bytes(min(255, int(v / a * 255 + 0.5)) for v in p[:3])
+                row.append(min(255, int(a * 255 + 0.5)))
+            rows.append(row)
+        # An opaque icon needs no alpha. No row filter: the art's flat colours compress best unfiltered.
+        opaque = all(r[3::4] == b'\xff' * n for r in rows)
+        raw = bytearray()
+        for row in rows:
+            raw.append(0)
+            raw += bytes(b for k, b in enumerate(row) if k % 4 != 3) if opaque else row
 
         def chunk(kind, data):
             return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
 
-        return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 8, 6, 0, 0, 0)) +
+        kind = 2 if opaque else 6
+        return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 8, kind, 0, 0, 0)) +
                 chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
 
 
@@ -197,16 +215,90 @@ def service_worker(out):
     with open(os.path.join(HERE, 'sw.template.js'), encoding='utf-8') as f:
         template = f.read()
     digest = hashlib.sha256(template.encode())
+    # Each file's own digest too: the worker takes a file from the HTTP cache only when it is this build's.
+    sha256 = {}
     for name in files[1:]:
         with open(os.path.join(out, name), 'rb') as f:
-            digest.update(name.encode() + b'\0' + hashlib.sha256(f.read()).digest())
-    build = {'version': digest.hexdigest()[:16], 'files': files}
+            sha256[name] = hashlib.sha256(f.read()).hexdigest()
+        digest.update(name.encode() + b'\0' + bytes.fromhex(sha256[name]))
+    sha256[files[0]] = sha256['index.html']
+    build = {'version': digest.hexdigest()[:16], 'files': files, 'sha256': sha256}
     text = template.replace('@BUILD@', json.dumps(build))
     write(os.path.join(out, 'sw.js'), text.encode())
+    precompress(out, [n for n in files[1:] if not n.endswith('.png')] + ['sw.js'])
     return build['version']
 
 
+# Brotli at its best, from node's zlib (emscripten runs on node, so the web build has it).
+BROTLI = """const z = require('zlib'), fs = require('fs');
+for (const f of process.argv.slice(1)) {
+  const d = fs.readFileSync(f);
+  fs.writeFileSync(f + '.br', z.brotliCompressSync(d, {params: {[z.constants.BROTLI_PARAM_QUALITY]: 11,
+    [z.constants.BROTLI_PARAM_SIZE_HINT]: d.length}}));
+}"""
+
+
+def precompress(out, names):
+    """Writes X.gz (and X.br) beside each file whose own are older than it: a stale one would serve another
+    build (the test server, too, takes none older than its file)."""
+    node = shutil.which('node')
+
+    def fresh(path, packed):
+        return os.path.exists(packed) and os.path.getmtime(packed) >= os.path.getmtime(path)
+
+    paths = [os.path.join(out, n) for n in names]
+    for path in paths:
+        if not fresh(path, path + '.gz'):
+            with open(path, 'rb') as f:
+                write(path + '.gz', gzip.compress(f.read(), 9, mtime=0))
+    if node:
+        stale = [p for p in paths if not fresh(p, p + '.br')]
+        if stale:
+            subprocess.run([node, '-e', BROTLI, *stale], check=True)
+    else:
+        for path in paths:
+            if os.path.exists(path + '.br'):
+                os.remove(path + '.br')
+
+
+# A JSON string (kept as it is) or a run of whitespace between tokens (dropped).
+JSON_TOKEN_GAP = re.compile(r'("(?:[^"\\]|\\.)*")|[ \t\r\n]+')
+
+
+def packed_content(src, out):
+    """Mirrors SRC into OUT as the page packs it; writes only what changed, so an unchanged content folder
+    does not relink the page."""
+    wanted = set()
+    for folder, _, names in os.walk(src):
+        for name in names:
+            if name == 'README.md':
+                continue
+            rel = os.path.relpath(os.path.join(folder, name), src)
+            wanted.add(rel)
+            with open(os.path.join(folder, name), 'rb') as f:
+                data = f.read()
+            if name.endswith('.json'):
+                data = JSON_TOKEN_GAP.sub(lambda m: m.group(1) or '', data.decode('utf-8')).encode('utf-8')
+            target = os.path.join(out, rel)
+            try:
+                with open(target, 'rb') as f:
+                    if f.read() == data:
+                        continue
+            except OSError:
+                pass
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            write(target, data)
+    for folder, _, names in os.walk(out):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.relpath(path, out) not in wanted:
+                os.remove(path)
+
+
 if __name__ == '__main__':
+    if len(sys.argv) == 4 and sys.argv[1] == 'content':
+        packed_content(sys.argv[2], sys.argv[3])
+        sys.exit(0)
     if len(sys.argv) != 3 or sys.argv[1] not in ('icons', 'sw'):
         sys.exit(__doc__)
     os.makedirs(sys.argv[2], exist_ok=True)

@@ -274,6 +274,15 @@ void GLRenderer::forgetContext() {
     meshProg_ = uiProg_ = 0;
 }
 
+void GLRenderer::setFont(Font* font) {
+    if (!font || !font->loaded() || font_ == font) return;
+    if (fontTex_) glDeleteTextures(1, &fontTex_);
+    font_ = font;
+    fontTex_ = texture(font->atlasWidth(), font->atlasHeight(), GL_R8, GL_RED, font->atlas().data());
+    int rowMin = 0, rowMax = 0;
+    font->takeDirty(rowMin, rowMax);  // all of it is in the texture just made
+}
+
 bool GLRenderer::init(Font* font, const IconAtlas* icons, std::string* error) {
     font_ = font && font->loaded() ? font : nullptr;
     meshProg_ = link(kMeshVS, kMeshFS, error);

@@ -17,6 +17,8 @@ public:
 
     // Compiles shaders and uploads the font and icon atlases. False (with a message) when GL says no.
     bool init(Font* font, const IconAtlas* icons, std::string* error = nullptr);
+    // A font loaded after init(): its atlas replaces the empty one, and texts draw from the next frame.
+    void setFont(Font* font);
     // Draws into the bound framebuffer, whose size is fbWidth x fbHeight.
     void render(const Frame& frame, int fbWidth, int fbHeight);
     // Draws into an offscreen multisampled target and reads the pixels back (rows top first, RGBA).

@@ -124,13 +124,22 @@ bool GameLoop::pressPanel(const std::string& action) {
     return false;
 }
 
-bool GameLoop::initGraphics(std::string* error) {
-    if (!font_.load(render::Font::defaultPath()))
-        eng::Debug::Log("Font not found at " + render::Font::defaultPath() + "; texts are not drawn");
+bool GameLoop::initGraphics(std::string* error, bool withFont) {
+    if (withFont) loadFont();
     icons_ = render::buildIconAtlas();
     builder_ = std::make_unique<render::FrameBuilder>(meshes_, &font_, &icons_);
     builder_->setMoveHintDone(settings_.moveHintDone);
     return gl_.init(&font_, &icons_, error);
+}
+
+void GameLoop::loadFont() {
+    if (font_.loaded()) return;
+    if (!font_.load(render::Font::defaultPath())) {
+        eng::Debug::Log("Font not found at " + render::Font::defaultPath() + "; texts are not drawn");
+        return;
+    }
+    // Before initGraphics() the renderer takes the font with the rest.
+    if (builder_) gl_.setFont(&font_);
 }
 
 bool GameLoop::restoreGraphics(std::string* error) {

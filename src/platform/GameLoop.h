@@ -25,8 +25,10 @@ class GameLoop {
 public:
     explicit GameLoop(eng::Content& content);
     ~GameLoop();
-    // Loads the font and icons and prepares GL; needs a current GL context.
-    bool initGraphics(std::string* error);
+    // Loads the font and icons and prepares GL; needs a current GL context. Without `withFont` the font
+    // waits for loadFont(), and the frames before it draw no text (the page's first frame comes sooner).
+    bool initGraphics(std::string* error, bool withFont = true);
+    void loadFont();
     // After a lost GL context comes back: rebuild every GL resource.
     bool restoreGraphics(std::string* error);
     // The scene to start with (empty: the player's level, the first of the build for a new player). Each

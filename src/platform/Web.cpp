@@ -239,6 +239,13 @@ EM_BOOL onContextRestored(int, const void*, void*) {
     return EM_TRUE;
 }
 
+// What the first frame can do without, after it: the font's bake (that frame draws no text, under the
+// loading card's fade) and the sound's synthesis (no browser plays a page's sound before a touch).
+void finishStartUp(void*) {
+    g.loop->loadFont();
+    mc::audio::Audio::init();
+}
+
 void frame() {
     if (g.failed || g.contextLost) return;
     resizeCanvas();
@@ -247,6 +254,7 @@ void frame() {
     g.last = now;
     if (g.hidden) return;
     if (!g.loop->started() && g.storageReady && g.ownerKnown) {
+        EM_ASM({ Module.mcStartAt = performance.now(); });
         try {
             // "?scene=NAME" opens one scene of the build; the content loader refuses names that are not
             // plain.
@@ -272,11 +280,14 @@ void frame() {
     double t0 = emscripten_get_now();
     g.loop->frame(dt, g.fbW, g.fbH);
     if (live) noteSceneChange(before, t0, emscripten_get_now());
-    if (g.loop->started() && ++g.frames == 1)
+    if (g.loop->started() && ++g.frames == 1) {
         EM_ASM({
             Module.mcFirstFrameAt = performance.now();
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
+        // In a task of its own, after the one that hands this frame to the screen.
+        emscripten_async_call(finishStartUp, nullptr, 0);
+    }
 }
 
 }  // namespace
@@ -539,6 +550,11 @@ EM_JS(void, setUpStorage, (), {
 namespace mc {
 
 int runWeb() {
+    // Until the page's Web Lock answers: the lock file the desktop uses means nothing between tabs.
+    eng::Application::setOwnsDataFolder(false);
+    // First: IndexedDB and the lock answer while the graphics are made ready.
+    setUpStorage();
+    eng::Application::setPersistentDataPath("/data");
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);
     attr.majorVersion = 2;
@@ -557,20 +573,16 @@ int runWeb() {
     emscripten_webgl_make_context_current(g.gl);
 
     eng::Content::setShared(std::make_unique<eng::Content>("/content"));
-    // Before the game loop, which hands the sound its settings.
-    audio::Audio::init();
+    // The sound starts after the first frame (finishStartUp), with the settings and the music the game
+    // has asked for by then.
     static platform::GameLoop loop(eng::Content::shared());
     g.loop = &loop;
     std::string err;
-    if (!loop.initGraphics(&err)) {
+    if (!loop.initGraphics(&err, false)) {
         EM_ASM({ console.error("mealcourt: " + UTF8ToString($0)); }, err.c_str());
         return 1;
     }
 
-    // Until the page's Web Lock answers: the lock file the desktop uses means nothing between tabs.
-    eng::Application::setOwnsDataFolder(false);
-    setUpStorage();
-    eng::Application::setPersistentDataPath("/data");
     eng::Application::setFileWrittenHook([](const std::string&) { EM_ASM({ Module.mcSync(); }); });
     // Every pulse of the game goes through the player's vibration switch.
     eng::Haptics::setHook([] {

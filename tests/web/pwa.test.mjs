@@ -69,6 +69,40 @@ async function fetchPng(address) {
   return decodePng(Buffer.from(await res.arrayBuffer()));
 }
 
+await check('a first visit fetches each file of the build once: the worker keeps what the page has just fetched', async () => {
+  const build = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(dir, 'sw.js'), 'utf8'))[1]);
+  const fresh = await browser.newContext(phone);
+  const asked = [];
+  const log = (req) => asked.push(new URL(req.url, 'http://x').pathname);
+  server.on('request', log);
+  try {
+    const p = await open(fresh, url);
+    await p.evaluate(() => navigator.serviceWorker.ready);
+    const name = `mealcourt-${build.version}`;
+    let kept = [];
+    for (let i = 0; i < 100 && kept.length < build.files.length; ++i) {
+      kept = await p.evaluate(async (n) => (await caches.has(n)) ? (await (await caches.open(n)).keys()).map((r) => r.url) : [], name);
+      if (kept.length < build.files.length) await p.waitForTimeout(100);
+    }
+    assert.equal(kept.length, build.files.length, 'the worker holds the whole build');
+    // The page as opened and as index.html are one file, fetched once.
+    const counts = {};
+    for (const path of asked) counts[path] = (counts[path] || 0) + 1;
+    const twice = Object.entries(counts).filter(([, n]) => n > 1);
+    assert.deepEqual(twice, [], `each file once: ${JSON.stringify(counts)}`);
+    const cachedPage = await p.evaluate(async (n) => {
+      const c = await caches.open(n);
+      return [await (await c.match('./')).text(), await (await c.match('index.html')).text()];
+    }, name);
+    assert.equal(cachedPage[0], readFileSync(join(dir, 'index.html'), 'utf8'));
+    assert.equal(cachedPage[1], cachedPage[0]);
+    assert.deepEqual(errors, []);
+  } finally {
+    server.off('request', log);
+    await fresh.close();
+  }
+});
+
 const context = await browser.newContext(phone);
 let page;
 
@@ -266,6 +300,35 @@ await check('a new build that takes over while the game is still loading reloads
   await p.waitForTimeout(1000);
   assert.ok(await p.evaluate((n) => window.mealcourt.frames() > n + 2, frames));
   assert.deepEqual(errors, []);
+});
+await check('a new build\'s worker takes from the HTTP cache only what is of its build: a changed file comes anew', async () => {
+  // A visit to the bare address leaves the page, as it was, in the HTTP cache, where the next worker looks.
+  const visit = await browser.newContext(phone);
+  const asked = [];
+  const log = (req) => asked.push(new URL(req.url, 'http://x').pathname);
+  try {
+    const q = await open(visit, copyUrl);
+    await controlled(q);
+    const v = nextBuild('the fourth build');
+    copyServer.on('request', log);
+    await q.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    // The new cache is whole once the old one is gone (the worker activated).
+    for (let i = 0; i < 150; ++i) {
+      const k = await q.evaluate(() => caches.keys());
+      if (k.length === 1 && k[0] === `mealcourt-${v}`) break;
+      await q.waitForTimeout(200);
+    }
+    const page = await q.evaluate(async (name) => {
+      const r = await (await caches.open(name)).match('./');
+      return r ? r.text() : '';
+    }, `mealcourt-${v}`);
+    assert.ok(page.includes('the fourth build'), 'the cached page is the new build\'s, not the one the HTTP cache held');
+    assert.ok(!asked.includes('/mealcourt.wasm'), `what did not change is not fetched again: ${asked}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    copyServer.off('request', log);
+    await visit.close();
+  }
 });
 await updates.close();
 copyServer.close();

@@ -1,4 +1,6 @@
 // A small static file server for the web build: `node server.mjs DIR [PORT]` prints the URL it serves.
+// Where the build has a file precompressed beside it (X.br, X.gz, written with it by web/webapp.py) and the
+// browser takes that encoding, the compressed bytes go out as they are.
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -8,6 +10,20 @@ const types = {
   '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png', '.ico': 'image/x-icon',
   '.webmanifest': 'application/manifest+json',
 };
+const encodings = [['br', '.br'], ['gzip', '.gz']];
+
+// The precompressed form of `path` the request accepts, unless it is older than the file itself.
+function precompressed(path, accepted, mtimeMs) {
+  const accepts = (accepted || '').split(',').map((e) => e.trim().split(';')[0]);
+  for (const [encoding, suffix] of encodings) {
+    if (!accepts.includes(encoding)) continue;
+    try {
+      const s = statSync(path + suffix);
+      if (s.isFile() && s.mtimeMs >= mtimeMs) return { encoding, path: path + suffix, size: s.size };
+    } catch {}
+  }
+  return null;
+}
 
 export function serve(dir, port = 0, host = '127.0.0.1') {
   const root = resolve(dir);
@@ -17,10 +33,16 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
     if (!path.startsWith(root)) { res.writeHead(403).end(); return; }
     try {
       if (statSync(path).isDirectory()) path = join(path, 'index.html');
-      const size = statSync(path).size;
-      res.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream', 'Content-Length': size,
-                           'Cache-Control': 'no-cache' });
-      createReadStream(path).pipe(res);
+      const stat = statSync(path);
+      const packed = precompressed(path, req.headers['accept-encoding'], stat.mtimeMs);
+      res.setHeader('Content-Type', types[extname(path)] || 'application/octet-stream');
+      res.setHeader('Content-Length', packed ? packed.size : stat.size);
+      res.setHeader('Cache-Control', 'no-cache');
+      res.setHeader('Vary', 'Accept-Encoding');
+      if (packed) res.setHeader('Content-Encoding', packed.encoding);
+      res.writeHead(200);
+      if (req.method === 'HEAD') { res.end(); return; }
+      createReadStream(packed ? packed.path : path).pipe(res);
     } catch {
       res.writeHead(404).end('not found');
     }
