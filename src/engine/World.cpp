@@ -187,7 +187,22 @@ World::Pool& World::makePool(int queryType, void* (*cast)(Component*)) const {
                 p->ptrs.push_back(t);
             }
     pools_[size_t(queryType)] = std::move(p);
+    ++poolsMade_;
     return *pools_[size_t(queryType)];
+}
+
+const World::PoolMembership& World::membershipOf(Component* c) const {
+    const size_t type = size_t(c->type().index);
+    if (type >= membership_.size()) membership_.resize(type + 1);
+    PoolMembership& m = membership_[type];
+    if (m.made == poolsMade_) return m;
+    m.in.clear();
+    for (size_t q = 0; q < pools_.size(); ++q)
+        if (pools_[q])
+            if (void* t = pools_[q]->cast(c))
+                m.in.push_back({std::uint32_t(q), static_cast<char*>(t) - reinterpret_cast<char*>(c)});
+    m.made = poolsMade_;
+    return m;
 }
 
 void World::onComponentAttached(Component* c) {
@@ -196,12 +211,11 @@ void World::onComponentAttached(Component* c) {
     components_.push_back(c);
     if (c->type().updates) updaters_.push_back(c);
     if (componentCast<RigidBody>(c) || componentCast<NavMeshAgent>(c)) movers_.push_back(c);
-    for (auto& p : pools_)
-        if (p)
-            if (void* t = p->cast(c)) {
-                p->comps.push_back(c);
-                p->ptrs.push_back(t);
-            }
+    for (const auto& [q, offset] : membershipOf(c).in) {
+        Pool& p = *pools_[q];
+        p.comps.push_back(c);
+        p.ptrs.push_back(reinterpret_cast<char*>(c) + offset);
+    }
     Object* o = c->gameObject();
     if (o->live_ && o->activeInHierarchy()) wake(c);
 }
@@ -326,9 +340,7 @@ void World::destroyNow(Object* o) {
             stopRoutines(c.get());
             c->dead_ = true;
             ++deadListed_;
-            for (size_t q = 0; q < pools_.size(); ++q)
-                if (pools_[q] && detail::castEntry(c->type().index, int(q)).state == 2)
-                    pools_[q]->dirty = true;
+            for (const auto& [q, offset] : membershipOf(c.get()).in) pools_[q]->dirty = true;
         }
         componentsDirty_ = true;
         ++deadListed_;

@@ -202,6 +202,15 @@ private:
     Pool& pool() const;
     Pool& makePool(int queryType, void* (*cast)(Component*)) const;
     mutable std::vector<std::unique_ptr<Pool>> pools_;  // by query type, made on first use
+    // Per component class: the pools it belongs to, each with where the looked-up type sits in it, as of the
+    // pools made so far. An attach then adds to its own pools without asking every pool.
+    struct PoolMembership {
+        std::uint64_t made = ~std::uint64_t(0);  // poolsMade_ when worked out
+        std::vector<std::pair<std::uint32_t, std::ptrdiff_t>> in;
+    };
+    const PoolMembership& membershipOf(Component* c) const;
+    mutable std::vector<PoolMembership> membership_;  // by component class
+    mutable std::uint64_t poolsMade_ = 0;
     struct Slot {
         std::unique_ptr<Object> object;
         std::uint32_t serial = 0;
