@@ -215,6 +215,7 @@ void World::onComponentAttached(Component* c) {
         Pool& p = *pools_[q];
         p.comps.push_back(c);
         p.ptrs.push_back(reinterpret_cast<char*>(c) + offset);
+        ++p.changes;
     }
     Object* o = c->gameObject();
     if (o->live_ && o->activeInHierarchy()) wake(c);
@@ -340,7 +341,10 @@ void World::destroyNow(Object* o) {
             stopRoutines(c.get());
             c->dead_ = true;
             ++deadListed_;
-            for (const auto& [q, offset] : membershipOf(c.get()).in) pools_[q]->dirty = true;
+            for (const auto& [q, offset] : membershipOf(c.get()).in) {
+                pools_[q]->dirty = true;
+                ++pools_[q]->changes;
+            }
         }
         componentsDirty_ = true;
         ++deadListed_;
@@ -476,11 +480,12 @@ void World::layoutUI() {
     // at the object only for the few the layout places.
     // A hidden panel is placed when it shows: at the end of the frame that shows it, before it is drawn.
     ++layoutPass_;
-    // The anchored few are listed again, in attach order, only when the structure changed.
-    if (anchoredVersion_ != structureVersion_) {
-        anchoredVersion_ = structureVersion_;
+    // The anchored few are listed again, in attach order, only when a rectangle came or went (the flag is
+    // content's, set as the rectangle is made, before the next layout).
+    Pool& p = pool<UIRect>();
+    if (anchoredVersion_ != p.changes) {
+        anchoredVersion_ = p.changes;
         anchoredRects_.clear();
-        Pool& p = pool<UIRect>();
         for (size_t i = 0, n = p.comps.size(); i < n; ++i) {
             auto* r = static_cast<UIRect*>(p.ptrs[i]);
             if (r->anchored && !p.comps[i]->dead_) anchoredRects_.push_back(r);

@@ -192,6 +192,7 @@ private:
         std::vector<Component*> comps;
         std::vector<void*> ptrs;
         bool dirty = false;  // holds dead components
+        std::uint64_t changes = 0;  // components added or marked dead
     };
     // The object in a slot even when it is marked destroyed (its hooks have not run yet).
     Object* slotObject(ObjectId id) const {
@@ -283,8 +284,8 @@ private:
     double time_ = 0;
     std::uint64_t layoutPass_ = 0;
     std::uint64_t structureVersion_ = 1;
-    std::uint64_t anchoredVersion_ = 0;
-    std::vector<UIRect*> anchoredRects_;  // those anchored at the last structure change
+    std::uint64_t anchoredVersion_ = ~std::uint64_t(0);  // the UIRect pool's changes when listed
+    std::vector<UIRect*> anchoredRects_;  // those anchored when a rectangle last came or went
     Vec4 safeInsets_{0, 0, 0, 0};
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
