@@ -207,6 +207,7 @@ const World::PoolMembership& World::membershipOf(Component* c) const {
 
 void World::onComponentAttached(Component* c) {
     ++structureVersion_;
+    if (componentCast<Canvas>(c) || componentCast<UIRect>(c)) ++hierarchyVersion_;
     c->serial_ = ++g_componentSerial;
     components_.push_back(c);
     if (c->type().updates) updaters_.push_back(c);

@@ -75,9 +75,11 @@ public:
     template <class T>
     size_t count() const;
     size_t objectCount() const { return liveCount_; }
-    // Moves whenever an object changes parent, is destroyed or gains a component: lookups up the hierarchy
-    // (a rectangle's canvas) are kept until it moves.
+    // Moves whenever an object changes parent, is destroyed or gains a component.
     std::uint64_t structureVersion() const { return structureVersion_; }
+    // Moves with a reparenting or a canvas or rectangle attached: what a rectangle's canvas and parent
+    // rectangle are found from. A destroy leaves a live object's ancestors as they were.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // While set, new objects are built without hooks (a scene or template being loaded).
     bool building = false;
@@ -284,6 +286,7 @@ private:
     double time_ = 0;
     std::uint64_t layoutPass_ = 0;
     std::uint64_t structureVersion_ = 1;
+    std::uint64_t hierarchyVersion_ = 1;
     std::uint64_t anchoredVersion_ = ~std::uint64_t(0);  // the UIRect pool's changes when listed
     std::vector<UIRect*> anchoredRects_;  // those anchored when a rectangle last came or went
     Vec4 safeInsets_{0, 0, 0, 0};
