@@ -193,7 +193,7 @@ private:
         void* (*cast)(Component*) = nullptr;
         std::vector<Component*> comps;
         std::vector<void*> ptrs;
-        bool dirty = false;  // holds dead components
+        bool dirty = false;         // holds dead components
         std::uint64_t changes = 0;  // components added or marked dead
     };
     // The object in a slot even when it is marked destroyed (its hooks have not run yet).
@@ -288,7 +288,7 @@ private:
     std::uint64_t structureVersion_ = 1;
     std::uint64_t hierarchyVersion_ = 1;
     std::uint64_t anchoredVersion_ = ~std::uint64_t(0);  // the UIRect pool's changes when listed
-    std::vector<UIRect*> anchoredRects_;  // those anchored when a rectangle last came or went
+    std::vector<UIRect*> anchoredRects_;                 // those anchored when a rectangle last came or went
     Vec4 safeInsets_{0, 0, 0, 0};
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;
