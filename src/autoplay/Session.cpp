@@ -214,11 +214,13 @@ void Session::away(eng::World& w, double t, double seconds) {
 void Session::watchCards(eng::World& w, double t) {
     for (const char* path : {"AwayCanvas/Card", "RenovateCanvas/Card"}) {
         eng::Object* card = cards_.find(w, path);
+        auto known = cardsShown_.find(path);
         if (!card || !card->activeInHierarchy()) {
-            cardsShown_.erase(path);
+            if (known != cardsShown_.end()) cardsShown_.erase(known);
             continue;
         }
-        double& shown = cardsShown_[path];
+        if (known == cardsShown_.end()) known = cardsShown_.emplace(path, 0.0).first;
+        double& shown = known->second;
         shown += dt_;
         if (shown > kCardBound)
             fail(t, std::string("the card ") + path + " has shown for " + seconds(shown) +
@@ -385,7 +387,9 @@ void Session::afterMoney(eng::World& w, double t) {
             eatingNow_.push_back(c.gameObject()->id());
     });
     // An object eating at a table and at a truck at once is one customer served.
-    std::sort(eatingNow_.begin(), eatingNow_.end(), idBefore);
+    // The pools' order is mostly the ids' order already: sorted only when it is not.
+    if (!std::is_sorted(eatingNow_.begin(), eatingNow_.end(), idBefore))
+        std::sort(eatingNow_.begin(), eatingNow_.end(), idBefore);
     eatingNow_.erase(std::unique(eatingNow_.begin(), eatingNow_.end()), eatingNow_.end());
     for (const auto& id : eatingNow_)
         served_ += !std::binary_search(eating_.begin(), eating_.end(), id, idBefore);
@@ -429,7 +433,8 @@ void Session::afterMoney(eng::World& w, double t) {
                             seconds(it->second.idle));
         }
     });
-    std::sort(ordered_.begin(), ordered_.end(), idBefore);
+    if (!std::is_sorted(ordered_.begin(), ordered_.end(), idBefore))
+        std::sort(ordered_.begin(), ordered_.end(), idBefore);
     std::erase_if(waiting_, [&](const auto& kv) {
         return !std::binary_search(ordered_.begin(), ordered_.end(), kv.first, idBefore);
     });

@@ -115,7 +115,7 @@ private:
     // worth, which a renovation credits to the wallet.
     std::int64_t flyingBefore_ = 0, keptBefore_ = 0;
     // How long each card has shown without a break, by its object's path.
-    std::map<std::string, double> cardsShown_;
+    std::map<std::string, double, std::less<>> cardsShown_;  // looked up by the paths' literals
     // The writer's ticket when the run began: a run that saved nothing has no file of its own to check.
     std::uint64_t ticketAtStart_ = 0;
 };

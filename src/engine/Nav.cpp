@@ -192,14 +192,26 @@ void NavSurface::probeGround(const std::vector<Collider*>& all, const Component*
 void NavSurface::carve(const std::vector<const NavMeshObstacle*>& obstacles, int x0, int z0, int x1, int z1) {
     for (int z = z0; z < z1; ++z)
         for (int x = x0; x < x1; ++x) carved_[size_t(z) * nx_ + x] = 0;
+    // A cell's centre grows with its index, so the cells whose centres an obstacle covers are one run of
+    // columns by one run of rows: found by the same comparisons as a test of every cell, from a guess.
+    auto covered = [&](float lo, float hi, float origin, int a, int z, int& from, int& to) {
+        auto centre = [&](int i) { return origin + (float(i) + 0.5f) * cellSize; };
+        const float guess = std::floor((lo - origin) / cellSize - 0.5f) - 1;
+        int s = guess > float(a) ? (guess < float(z) ? int(guess) : z) : a;
+        while (s > a && centre(s - 1) >= lo) --s;
+        while (s < z && !(centre(s) >= lo)) ++s;
+        int e = s;
+        while (e < z && centre(e) <= hi) ++e;
+        from = s;
+        to = e;
+    };
     for (const NavMeshObstacle* o : obstacles) {
         Aabb b = o->worldBounds();
-        for (int z = z0; z < z1; ++z)
-            for (int x = x0; x < x1; ++x) {
-                Vec3 p = cellCenter(x, z, 0);
-                if (p.x >= b.min.x && p.x <= b.max.x && p.z >= b.min.z && p.z <= b.max.z)
-                    carved_[size_t(z) * nx_ + x] = 1;
-            }
+        int xa, xb, za, zb;
+        covered(b.min.x, b.max.x, min.x, x0, x1, xa, xb);
+        covered(b.min.z, b.max.z, min.y, z0, z1, za, zb);
+        for (int z = za; z < zb; ++z)
+            for (int x = xa; x < xb; ++x) carved_[size_t(z) * nx_ + x] = 1;
     }
 }
 

@@ -194,6 +194,7 @@ void Object::setParent(Object* p, bool keepWorld) {
     }
     parent_ = p ? p->id() : ObjectId{};
     ++world_->structureVersion_;
+    ++world_->hierarchyVersion_;
     if (p)
         p->children_.push_back(id_);
     else

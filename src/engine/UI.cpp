@@ -36,8 +36,8 @@ void Canvas::reflect(FieldIO& io) {
 
 void UIRect::findAncestors() const {
     World* w = world();
-    if (ancestorsVersion_ == w->structureVersion()) return;
-    ancestorsVersion_ = w->structureVersion();
+    if (ancestorsVersion_ == w->hierarchyVersion()) return;
+    ancestorsVersion_ = w->hierarchyVersion();
     canvas_ = nullptr;
     for (Object* o = gameObject(); o; o = o->parent())
         if (auto* c = o->GetComponent<Canvas>()) {

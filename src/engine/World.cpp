@@ -187,21 +187,37 @@ World::Pool& World::makePool(int queryType, void* (*cast)(Component*)) const {
                 p->ptrs.push_back(t);
             }
     pools_[size_t(queryType)] = std::move(p);
+    ++poolsMade_;
     return *pools_[size_t(queryType)];
+}
+
+const World::PoolMembership& World::membershipOf(Component* c) const {
+    const size_t type = size_t(c->type().index);
+    if (type >= membership_.size()) membership_.resize(type + 1);
+    PoolMembership& m = membership_[type];
+    if (m.made == poolsMade_) return m;
+    m.in.clear();
+    for (size_t q = 0; q < pools_.size(); ++q)
+        if (pools_[q])
+            if (void* t = pools_[q]->cast(c))
+                m.in.push_back({std::uint32_t(q), static_cast<char*>(t) - reinterpret_cast<char*>(c)});
+    m.made = poolsMade_;
+    return m;
 }
 
 void World::onComponentAttached(Component* c) {
     ++structureVersion_;
+    if (componentCast<Canvas>(c) || componentCast<UIRect>(c)) ++hierarchyVersion_;
     c->serial_ = ++g_componentSerial;
     components_.push_back(c);
     if (c->type().updates) updaters_.push_back(c);
     if (componentCast<RigidBody>(c) || componentCast<NavMeshAgent>(c)) movers_.push_back(c);
-    for (auto& p : pools_)
-        if (p)
-            if (void* t = p->cast(c)) {
-                p->comps.push_back(c);
-                p->ptrs.push_back(t);
-            }
+    for (const auto& [q, offset] : membershipOf(c).in) {
+        Pool& p = *pools_[q];
+        p.comps.push_back(c);
+        p.ptrs.push_back(reinterpret_cast<char*>(c) + offset);
+        ++p.changes;
+    }
     Object* o = c->gameObject();
     if (o->live_ && o->activeInHierarchy()) wake(c);
 }
@@ -326,9 +342,10 @@ void World::destroyNow(Object* o) {
             stopRoutines(c.get());
             c->dead_ = true;
             ++deadListed_;
-            for (size_t q = 0; q < pools_.size(); ++q)
-                if (pools_[q] && detail::castEntry(c->type().index, int(q)).state == 2)
-                    pools_[q]->dirty = true;
+            for (const auto& [q, offset] : membershipOf(c.get()).in) {
+                pools_[q]->dirty = true;
+                ++pools_[q]->changes;
+            }
         }
         componentsDirty_ = true;
         ++deadListed_;
@@ -464,11 +481,12 @@ void World::layoutUI() {
     // at the object only for the few the layout places.
     // A hidden panel is placed when it shows: at the end of the frame that shows it, before it is drawn.
     ++layoutPass_;
-    // The anchored few are listed again, in attach order, only when the structure changed.
-    if (anchoredVersion_ != structureVersion_) {
-        anchoredVersion_ = structureVersion_;
+    // The anchored few are listed again, in attach order, only when a rectangle came or went (the flag is
+    // content's, set as the rectangle is made, before the next layout).
+    Pool& p = pool<UIRect>();
+    if (anchoredVersion_ != p.changes) {
+        anchoredVersion_ = p.changes;
         anchoredRects_.clear();
-        Pool& p = pool<UIRect>();
         for (size_t i = 0, n = p.comps.size(); i < n; ++i) {
             auto* r = static_cast<UIRect*>(p.ptrs[i]);
             if (r->anchored && !p.comps[i]->dead_) anchoredRects_.push_back(r);

@@ -75,9 +75,11 @@ public:
     template <class T>
     size_t count() const;
     size_t objectCount() const { return liveCount_; }
-    // Moves whenever an object changes parent, is destroyed or gains a component: lookups up the hierarchy
-    // (a rectangle's canvas) are kept until it moves.
+    // Moves whenever an object changes parent, is destroyed or gains a component.
     std::uint64_t structureVersion() const { return structureVersion_; }
+    // Moves with a reparenting or a canvas or rectangle attached: what a rectangle's canvas and parent
+    // rectangle are found from. A destroy leaves a live object's ancestors as they were.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // While set, new objects are built without hooks (a scene or template being loaded).
     bool building = false;
@@ -191,7 +193,8 @@ private:
         void* (*cast)(Component*) = nullptr;
         std::vector<Component*> comps;
         std::vector<void*> ptrs;
-        bool dirty = false;  // holds dead components
+        bool dirty = false;         // holds dead components
+        std::uint64_t changes = 0;  // components added or marked dead
     };
     // The object in a slot even when it is marked destroyed (its hooks have not run yet).
     Object* slotObject(ObjectId id) const {
@@ -202,6 +205,15 @@ private:
     Pool& pool() const;
     Pool& makePool(int queryType, void* (*cast)(Component*)) const;
     mutable std::vector<std::unique_ptr<Pool>> pools_;  // by query type, made on first use
+    // Per component class: the pools it belongs to, each with where the looked-up type sits in it, as of the
+    // pools made so far. An attach then adds to its own pools without asking every pool.
+    struct PoolMembership {
+        std::uint64_t made = ~std::uint64_t(0);  // poolsMade_ when worked out
+        std::vector<std::pair<std::uint32_t, std::ptrdiff_t>> in;
+    };
+    const PoolMembership& membershipOf(Component* c) const;
+    mutable std::vector<PoolMembership> membership_;  // by component class
+    mutable std::uint64_t poolsMade_ = 0;
     struct Slot {
         std::unique_ptr<Object> object;
         std::uint32_t serial = 0;
@@ -274,8 +286,9 @@ private:
     double time_ = 0;
     std::uint64_t layoutPass_ = 0;
     std::uint64_t structureVersion_ = 1;
-    std::uint64_t anchoredVersion_ = 0;
-    std::vector<UIRect*> anchoredRects_;  // those anchored at the last structure change
+    std::uint64_t hierarchyVersion_ = 1;
+    std::uint64_t anchoredVersion_ = ~std::uint64_t(0);  // the UIRect pool's changes when listed
+    std::vector<UIRect*> anchoredRects_;                 // those anchored when a rectangle last came or went
     Vec4 safeInsets_{0, 0, 0, 0};
     std::uint64_t frame_ = 0;
     int screenW_ = 1280, screenH_ = 720;

@@ -192,6 +192,18 @@ TEST(UIRect, PlacedAsAFreshLayoutPlacesItAfterEachKindOfChange) {
          [](LayoutScene& s) {
              s.world.find("Canvas/Panel")->AddComponent<eng::Canvas>()->referenceResolution = {2160, 3840};
          }},
+        {"a rectangle added",
+         [](LayoutScene& s) {
+             s.rect("Added", s.panel->gameObject(), {0, 1}, {3, 4}, {50, 50});
+         }},
+        {"a rectangle added under a new canvas",
+         [](LayoutScene& s) {
+             eng::Object* third = s.make("Third");
+             third->AddComponent<eng::Canvas>()->referenceResolution = {2160, 3840};
+             s.rect("Added", third, {0.5f, 0.5f}, {10, 0}, {80, 20});
+         }},
+        {"another rectangle destroyed",
+         [](LayoutScene& s) { s.world.Destroy(s.world.find("Other/OtherPanel")); }},
         {"landscape place",
          [](LayoutScene& s) {
              auto* p = s.find("Canvas/Panel");
@@ -210,9 +222,12 @@ TEST(UIRect, PlacedAsAFreshLayoutPlacesItAfterEachKindOfChange) {
         LayoutScene cold(true);
         c.change(cold);
         cold.step();
-        for (const char* path : {"Canvas/Panel", "Canvas", "Other", "Other/OtherPanel"}) {
+        for (const char* path :
+             {"Canvas/Panel", "Canvas", "Other", "Other/OtherPanel", "Canvas/Panel/Added", "Third/Added"}) {
             SCOPED_TRACE(path);
-            ASSERT_TRUE(samePlace(warm.world.find(path), cold.world.find(path)));
+            eng::Object *w = warm.world.find(path), *c = cold.world.find(path);
+            ASSERT_EQ(w == nullptr, c == nullptr);
+            if (w) ASSERT_TRUE(samePlace(w, c));
         }
         eng::Object* wi = warm.find("Canvas/Panel")->gameObject()->childCount()
                               ? warm.world.find("Canvas/Panel/Inner")

@@ -209,6 +209,37 @@ TEST(Destroy, InterfaceRefsReadEmptyAfterTheirObjectIsDestroyed) {
     EXPECT_FALSE(ref);
 }
 
+// A component joins the pools of every type it can be looked up as, made before or after it came, each
+// with the pointer its interface sits at (not the component's own: the interface is a second base).
+TEST(Pools, EachFindsEveryComponentOfATypeThroughInterfacesAndDestroys) {
+    TestWorld t;
+    auto greetings = [&] {
+        std::vector<int> out;
+        t.world.each<Greeter>([&](Greeter& g) { out.push_back(g.greet()); });
+        return out;
+    };
+    t.make("A")->AddComponent<Greeting>();
+    EXPECT_EQ(greetings(), (std::vector<int>{42}));
+    eng::Object* b = t.make("B");
+    b->AddComponent<Recorder>();
+    b->AddComponent<Greeting>();
+    EXPECT_EQ(greetings(), (std::vector<int>{42, 42}));
+    // A pool first asked for now, after its members came, and one more of them after that.
+    EXPECT_EQ(t.world.count<Greeting>(), 2u);
+    t.make("C")->AddComponent<Greeting>();
+    EXPECT_EQ(t.world.count<Greeting>(), 3u);
+    EXPECT_EQ(greetings(), (std::vector<int>{42, 42, 42}));
+    EXPECT_EQ(t.world.count<Recorder>(), 1u);
+    t.world.Destroy(b);
+    t.step();
+    EXPECT_EQ(greetings(), (std::vector<int>{42, 42}));
+    EXPECT_EQ(t.world.count<Greeting>(), 2u);
+    EXPECT_EQ(t.world.count<Recorder>(), 0u);
+    std::vector<std::string> names;
+    t.world.each<Greeting>([&](Greeting& g) { names.push_back(g.gameObject()->name); });
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
+}
+
 TEST(Destroy, EndingTheWorldRunsEveryPendingDestroyHook) {
     {
         TestWorld t;

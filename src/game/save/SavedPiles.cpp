@@ -34,7 +34,7 @@ State& state() {
     return s;
 }
 
-std::string payloadOf(const Scenes& scenes) {
+std::string payloadThroughJson(const Scenes& scenes) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& [scene, piles] : scenes) {
         nlohmann::ordered_json s = nlohmann::ordered_json::object();
@@ -43,6 +43,40 @@ std::string payloadOf(const Scenes& scenes) {
         if (!s.empty()) j[scene] = std::move(s);
     }
     return j.dump();
+}
+
+// The same text as payloadThroughJson, written out directly (every save carries it): names that the
+// library would escape, or could refuse, still go through it.
+std::string payloadOf(const Scenes& scenes) {
+    auto plain = [](const std::string& name) {
+        for (unsigned char ch : name)
+            if (ch < 0x20 || ch > 0x7e || ch == '"' || ch == '\\') return false;
+        return true;
+    };
+    std::string out = "{";
+    for (const auto& [scene, piles] : scenes) {
+        bool opened = false;
+        for (const auto& [pile, bills] : piles) {
+            if (bills <= 0) continue;
+            if (!plain(pile) || !plain(scene)) return payloadThroughJson(scenes);
+            if (!opened) {
+                if (out.size() > 1) out += ',';
+                out += '"';
+                out += scene;
+                out += "\":{";
+                opened = true;
+            } else {
+                out += ',';
+            }
+            out += '"';
+            out += pile;
+            out += "\":";
+            out += std::to_string(bills);
+        }
+        if (opened) out += '}';
+    }
+    out += '}';
+    return out;
 }
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/Model.h"
@@ -128,6 +129,35 @@ TEST(KeptPiles, AFileThatDoesNotGoWithTheSaveMeansEmptyPiles) {
         g.run(1.1f);
         restartOn(g, [&] { c.spoil(g.dataDir()); });
         EXPECT_EQ(keptPile(g)->billCount(), 0u);
+    }
+}
+
+// The piles' text is the JSON library's compact dump of the counts above zero, whatever the names hold:
+// names it escapes (or refuses) as well as plain ones, and scenes left with no pile.
+TEST(KeptPiles, TheFileTextIsTheJsonOfThePilesHeld) {
+    using Scenes = mc::SavedPiles::Scenes;
+    const std::vector<Scenes> cases = {
+        {},
+        {{"level-1", {}}},
+        {{"level-1", {{"Pile", 0}}}},
+        {{"level-1", {{"Pile", 3}, {"Pile (1)", 0}, {"Pile (2)", 9007199254740993}}}},
+        {{"level-1", {{"A", 1}}}, {"level-2", {{"B", 0}}}, {"level-3", {{"C", 2}, {"D", 4}}}},
+        {{"court \"east\"", {{"back\\slash/pile", 5}}}},
+        {{"level-1", {{"tab\there", 1}, {std::string("nul\0in", 6), 2}, {"del\x7f", 3}}}},
+        {{"caf\xc3\xa9", {{"\xe2\x82\xac pile", 7}}}, {"plain", {{"Pile", 1}}}},
+    };
+    for (const Scenes& scenes : cases) {
+        nlohmann::ordered_json j = nlohmann::ordered_json::object();
+        for (const auto& [scene, piles] : scenes) {
+            nlohmann::ordered_json s = nlohmann::ordered_json::object();
+            for (const auto& [pile, bills] : piles)
+                if (bills > 0) s[pile] = bills;
+            if (!s.empty()) j[scene] = std::move(s);
+        }
+        const std::string expected =
+            "{\"now\": {\"record\": \"00000000000000ff\", \"scenes\": " + j.dump() + "}}\n";
+        const auto text = mc::SavedPiles::text(scenes, 0xff);
+        EXPECT_EQ(std::string(text.begin(), text.end()), expected) << j.dump();
     }
 }
 
