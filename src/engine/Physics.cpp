@@ -64,16 +64,9 @@ void SphereCollider::reflect(FieldIO& io) {
     io("radius", radius, {0, limits::kMaxColliderSize / 2});
 }
 
-bool Collider::refreshShape() const {
-    const Object* o = gameObject();
-    std::uint32_t v = o->transformVersion();
+void Collider::remakeShape(std::uint32_t v, const Vec4& fields) const {
     const auto* box = shapeKind_ == ShapeKind::box ? static_cast<const BoxCollider*>(this) : nullptr;
     const auto* sphere = shapeKind_ == ShapeKind::sphere ? static_cast<const SphereCollider*>(this) : nullptr;
-    Vec4 fields = box ? box->BoxCollider::shapeFields()
-                      : (sphere ? sphere->SphereCollider::shapeFields() : shapeFields());
-    if (shapeValid_ && v == shapeVersion_ && fields == shapeFields_ && center == shapeCenter_ &&
-        isTrigger == shapeTrigger_)
-        return false;
     if (box)
         box->BoxCollider::computeShape(shape_);
     else if (sphere)
@@ -86,7 +79,6 @@ bool Collider::refreshShape() const {
     shapeCenter_ = center;
     shapeTrigger_ = isTrigger;
     shapeValid_ = true;
-    return true;
 }
 
 const WorldShape& Collider::worldShape() const {

@@ -57,7 +57,11 @@ private:
     friend class World;
     // Tells a walkable grid that follows changes that this collider came or went.
     void navChanged(bool leaving);
-    bool refreshShape() const;  // true when the shape changed
+    // True when the shape changed. The check is inline (the trigger step asks it of every collider each
+    // frame); the remaking is not.
+    bool refreshShape() const;
+    void remakeShape(std::uint32_t version, const Vec4& fields) const;
+    Vec4 currentShapeFields() const;
     mutable WorldShape shape_;
     mutable std::uint32_t shapeVersion_ = 0;
     mutable Vec4 shapeFields_{0};
@@ -107,6 +111,23 @@ protected:
     Vec4 shapeFields() const override { return Vec4(radius, 0, 0, 1); }
     friend class Collider;
 };
+
+inline Vec4 Collider::currentShapeFields() const {
+    if (shapeKind_ == ShapeKind::box) return static_cast<const BoxCollider*>(this)->BoxCollider::shapeFields();
+    if (shapeKind_ == ShapeKind::sphere)
+        return static_cast<const SphereCollider*>(this)->SphereCollider::shapeFields();
+    return shapeFields();
+}
+
+inline bool Collider::refreshShape() const {
+    const std::uint32_t v = gameObject()->transformVersion();
+    const Vec4 fields = currentShapeFields();
+    if (shapeValid_ && v == shapeVersion_ && fields == shapeFields_ && center == shapeCenter_ &&
+        isTrigger == shapeTrigger_)
+        return false;
+    remakeShape(v, fields);
+    return true;
+}
 
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 3 };
 
