@@ -95,6 +95,8 @@ void Object::refreshMatrix() const {
     m[2] *= localScale_.z;
     m[3] = Vec4(localPosition_, 1);
     worldMatrix_ = poseParent_ ? poseParent_->localToWorld() * m : m;
+    static std::uint64_t basisSerials = 0;
+    basisSerial_ = ++basisSerials;
     matrixDirty_ = false;
 }
 

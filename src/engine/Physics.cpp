@@ -88,9 +88,15 @@ const WorldShape& Collider::worldShape() const {
 
 // Always into the collider's own shape_, which keeps the axes and half extents of the last basis.
 void BoxCollider::computeShape(WorldShape& out) const {
-    const Mat4& m = gameObject()->localToWorld();
+    const Object* o = gameObject();
+    const Mat4& m = o->localToWorld();
     out.center = colliderPoint(m, center);
     out.radius = 0;
+    // The same columns as last time, for certain, without comparing them.
+    if (basisValid_ && o->basisSerial() == basisSerial_ && std::memcmp(&size, &basisSize_, sizeof size) == 0) {
+        out.bounds = {out.center - extent_, out.center + extent_};
+        return;
+    }
     const Vec3 cols[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
     if (!basisValid_ || std::memcmp(cols, basis_, sizeof cols) != 0 ||
         std::memcmp(&size, &basisSize_, sizeof size) != 0) {
@@ -108,6 +114,7 @@ void BoxCollider::computeShape(WorldShape& out) const {
         extent_ = e;
         basisValid_ = true;
     }
+    basisSerial_ = o->basisSerial();
     out.bounds = {out.center - extent_, out.center + extent_};
 }
 

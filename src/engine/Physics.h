@@ -93,6 +93,7 @@ private:
     mutable Vec3 basis_[3] = {};
     mutable Vec3 basisSize_{0};
     mutable Vec3 extent_{0};
+    mutable std::uint64_t basisSerial_ = 0;  // the object's basisSerial() they were made under
     mutable bool basisValid_ = false;
 };
 
