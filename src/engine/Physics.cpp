@@ -90,11 +90,14 @@ const WorldShape& Collider::worldShape() const {
 void BoxCollider::computeShape(WorldShape& out) const {
     const Object* o = gameObject();
     const Mat4& m = o->localToWorld();
-    out.center = colliderPoint(m, center);
+    // The centre and the bounds from a local: read back from the shape just written, the centre's floats
+    // would wait for their stores.
+    const Vec3 at = colliderPoint(m, center);
+    out.center = at;
     out.radius = 0;
     // The same columns as last time, for certain, without comparing them.
     if (basisValid_ && o->basisSerial() == basisSerial_ && std::memcmp(&size, &basisSize_, sizeof size) == 0) {
-        out.bounds = {out.center - extent_, out.center + extent_};
+        out.bounds = {at - extent_, at + extent_};
         return;
     }
     const Vec3 cols[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
@@ -115,16 +118,23 @@ void BoxCollider::computeShape(WorldShape& out) const {
         basisValid_ = true;
     }
     basisSerial_ = o->basisSerial();
-    out.bounds = {out.center - extent_, out.center + extent_};
+    out.bounds = {at - extent_, at + extent_};
 }
 
+// Always into the collider's own shape_, which keeps the radius of the last scale.
 void SphereCollider::computeShape(WorldShape& out) const {
     const Object* o = gameObject();
-    Vec3 s = glm::abs(o->lossyScale());
     out.center = colliderPoint(o->localToWorld(), center);
-    out.radius = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
-    if (!(out.radius > 0)) out.radius = 1e-6f;  // a point still overlaps what contains it
-    out.half = Vec3(out.radius);
+    // The world scale is made again only with the matrix's columns, which would change the serial.
+    if (!madeValid_ || o->basisSerial() != madeSerial_ || std::memcmp(&radius, &madeRadius_, sizeof radius) != 0) {
+        Vec3 s = glm::abs(o->lossyScale());
+        out.radius = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
+        if (!(out.radius > 0)) out.radius = 1e-6f;  // a point still overlaps what contains it
+        out.half = Vec3(out.radius);
+        madeRadius_ = radius;
+        madeSerial_ = o->basisSerial();
+        madeValid_ = true;
+    }
     out.bounds = {out.center - Vec3(out.radius), out.center + Vec3(out.radius)};
 }
 

@@ -90,11 +90,13 @@ private:
     friend class Collider;
     // What the shape's axes, half extents and bounds' extent were made from: a box that only moved keeps
     // them.
-    mutable Vec3 basis_[3] = {};
-    mutable Vec3 basisSize_{0};
+    // What a box that only moved reads comes first, next to the collider's other hot fields; the columns,
+    // compared only when the serial changed, after.
     mutable Vec3 extent_{0};
-    mutable std::uint64_t basisSerial_ = 0;  // the object's basisSerial() they were made under
     mutable bool basisValid_ = false;
+    mutable std::uint64_t basisSerial_ = 0;  // the object's basisSerial() they were made under
+    mutable Vec3 basisSize_{0};
+    mutable Vec3 basis_[3] = {};
 };
 
 // A sphere, scaled by the largest of the object's scales.
@@ -111,6 +113,12 @@ protected:
     void computeShape(WorldShape& out) const override;
     Vec4 shapeFields() const override { return Vec4(radius, 0, 0, 1); }
     friend class Collider;
+
+private:
+    // The radius and the object's basisSerial() the shape's radius was made from: one that only moved keeps it.
+    mutable float madeRadius_ = 0;
+    mutable std::uint64_t madeSerial_ = 0;
+    mutable bool madeValid_ = false;
 };
 
 inline Vec4 Collider::currentShapeFields() const {
