@@ -96,7 +96,8 @@ void BoxCollider::computeShape(WorldShape& out) const {
     out.center = at;
     out.radius = 0;
     // The same columns as last time, for certain, without comparing them.
-    if (basisValid_ && o->basisSerial() == basisSerial_ && std::memcmp(&size, &basisSize_, sizeof size) == 0) {
+    if (basisValid_ && o->basisSerial() == basisSerial_ &&
+        std::memcmp(&size, &basisSize_, sizeof size) == 0) {
         out.bounds = {at - extent_, at + extent_};
         return;
     }
@@ -126,7 +127,8 @@ void SphereCollider::computeShape(WorldShape& out) const {
     const Object* o = gameObject();
     out.center = colliderPoint(o->localToWorld(), center);
     // The world scale is made again only with the matrix's columns, which would change the serial.
-    if (!madeValid_ || o->basisSerial() != madeSerial_ || std::memcmp(&radius, &madeRadius_, sizeof radius) != 0) {
+    if (!madeValid_ || o->basisSerial() != madeSerial_ ||
+        std::memcmp(&radius, &madeRadius_, sizeof radius) != 0) {
         Vec3 s = glm::abs(o->lossyScale());
         out.radius = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
         if (!(out.radius > 0)) out.radius = 1e-6f;  // a point still overlaps what contains it

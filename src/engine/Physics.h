@@ -115,14 +115,16 @@ protected:
     friend class Collider;
 
 private:
-    // The radius and the object's basisSerial() the shape's radius was made from: one that only moved keeps it.
+    // The radius and the object's basisSerial() the shape's radius was made from: one that only moved keeps
+    // it.
     mutable float madeRadius_ = 0;
     mutable std::uint64_t madeSerial_ = 0;
     mutable bool madeValid_ = false;
 };
 
 inline Vec4 Collider::currentShapeFields() const {
-    if (shapeKind_ == ShapeKind::box) return static_cast<const BoxCollider*>(this)->BoxCollider::shapeFields();
+    if (shapeKind_ == ShapeKind::box)
+        return static_cast<const BoxCollider*>(this)->BoxCollider::shapeFields();
     if (shapeKind_ == ShapeKind::sphere)
         return static_cast<const SphereCollider*>(this)->SphereCollider::shapeFields();
     return shapeFields();

@@ -28,7 +28,7 @@ struct TriggerGrid {
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
         float cells[4] = {0, 0, 0, 0};  // x0, x1, z0, z1 as floats: whether bounds left them is compares only
         float cellsNext[4] = {1, 1, 1, 1};  // each plus one, as the compares use it
-        Place first{0, 0};              // most cover one cell: kept here, not behind another pointer
+        Place first{0, 0};                  // most cover one cell: kept here, not behind another pointer
         bool trigger = false, big = false, inUse = false;
     };
     struct CellEntry {
