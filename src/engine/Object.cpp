@@ -54,9 +54,10 @@ void Object::SetActive(bool active) {
 Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr; }
 
 void Object::refresh() const {
-    Object* p = parent();
     // A root that only moved keeps its turn and scale: of a matrix already made, the last column alone changes.
-    if (!p && !poseParent_ && !matrixDirty_ && std::memcmp(&localRotation_, &worldRotation_, sizeof(Quat)) == 0 &&
+    // (Asked before the parent is looked up: a parent gone leaves parent_ set, and takes the longer way to
+    // the same pose.)
+    if (!parent_ && !poseParent_ && !matrixDirty_ && std::memcmp(&localRotation_, &worldRotation_, sizeof(Quat)) == 0 &&
         std::memcmp(&localScale_, &worldScale_, sizeof(Vec3)) == 0) {
         worldMatrix_[3] = Vec4(localPosition_, 1);
         worldPosition_ = localPosition_;
@@ -65,6 +66,7 @@ void Object::refresh() const {
         ++version_;
         return;
     }
+    Object* p = parent();
     poseParent_ = p;
     if (p) {
         const Mat4& pw = p->localToWorld();
@@ -93,6 +95,8 @@ void Object::refreshMatrix() const {
     m[2] *= localScale_.z;
     m[3] = Vec4(localPosition_, 1);
     worldMatrix_ = poseParent_ ? poseParent_->localToWorld() * m : m;
+    static std::uint64_t basisSerials = 0;
+    basisSerial_ = ++basisSerials;
     matrixDirty_ = false;
 }
 

@@ -85,6 +85,12 @@ public:
         return worldMatrix_;
     }
     const Mat4& worldToLocal() const;
+    // Changes (across all objects, never repeating) each time the matrix's turn-and-scale columns are made
+    // again; a root that only moved keeps them and this. Lets a box collider keep its axes without comparing.
+    std::uint64_t basisSerial() const {
+        localToWorld();
+        return basisSerial_;
+    }
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
     void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
@@ -158,6 +164,7 @@ private:
     mutable const Object* poseParent_ = nullptr;
     mutable bool inverseDirty_ = true;
     mutable std::uint32_t version_ = 0;
+    mutable std::uint64_t basisSerial_ = 0;
 };
 
 }  // namespace eng

@@ -64,16 +64,9 @@ void SphereCollider::reflect(FieldIO& io) {
     io("radius", radius, {0, limits::kMaxColliderSize / 2});
 }
 
-bool Collider::refreshShape() const {
-    const Object* o = gameObject();
-    std::uint32_t v = o->transformVersion();
+void Collider::remakeShape(std::uint32_t v, const Vec4& fields) const {
     const auto* box = shapeKind_ == ShapeKind::box ? static_cast<const BoxCollider*>(this) : nullptr;
     const auto* sphere = shapeKind_ == ShapeKind::sphere ? static_cast<const SphereCollider*>(this) : nullptr;
-    Vec4 fields = box ? box->BoxCollider::shapeFields()
-                      : (sphere ? sphere->SphereCollider::shapeFields() : shapeFields());
-    if (shapeValid_ && v == shapeVersion_ && fields == shapeFields_ && center == shapeCenter_ &&
-        isTrigger == shapeTrigger_)
-        return false;
     if (box)
         box->BoxCollider::computeShape(shape_);
     else if (sphere)
@@ -86,7 +79,6 @@ bool Collider::refreshShape() const {
     shapeCenter_ = center;
     shapeTrigger_ = isTrigger;
     shapeValid_ = true;
-    return true;
 }
 
 const WorldShape& Collider::worldShape() const {
@@ -96,9 +88,19 @@ const WorldShape& Collider::worldShape() const {
 
 // Always into the collider's own shape_, which keeps the axes and half extents of the last basis.
 void BoxCollider::computeShape(WorldShape& out) const {
-    const Mat4& m = gameObject()->localToWorld();
-    out.center = colliderPoint(m, center);
+    const Object* o = gameObject();
+    const Mat4& m = o->localToWorld();
+    // The centre and the bounds from a local: read back from the shape just written, the centre's floats
+    // would wait for their stores.
+    const Vec3 at = colliderPoint(m, center);
+    out.center = at;
     out.radius = 0;
+    // The same columns as last time, for certain, without comparing them.
+    if (basisValid_ && o->basisSerial() == basisSerial_ &&
+        std::memcmp(&size, &basisSize_, sizeof size) == 0) {
+        out.bounds = {at - extent_, at + extent_};
+        return;
+    }
     const Vec3 cols[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
     if (!basisValid_ || std::memcmp(cols, basis_, sizeof cols) != 0 ||
         std::memcmp(&size, &basisSize_, sizeof size) != 0) {
@@ -116,16 +118,25 @@ void BoxCollider::computeShape(WorldShape& out) const {
         extent_ = e;
         basisValid_ = true;
     }
-    out.bounds = {out.center - extent_, out.center + extent_};
+    basisSerial_ = o->basisSerial();
+    out.bounds = {at - extent_, at + extent_};
 }
 
+// Always into the collider's own shape_, which keeps the radius of the last scale.
 void SphereCollider::computeShape(WorldShape& out) const {
     const Object* o = gameObject();
-    Vec3 s = glm::abs(o->lossyScale());
     out.center = colliderPoint(o->localToWorld(), center);
-    out.radius = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
-    if (!(out.radius > 0)) out.radius = 1e-6f;  // a point still overlaps what contains it
-    out.half = Vec3(out.radius);
+    // The world scale is made again only with the matrix's columns, which would change the serial.
+    if (!madeValid_ || o->basisSerial() != madeSerial_ ||
+        std::memcmp(&radius, &madeRadius_, sizeof radius) != 0) {
+        Vec3 s = glm::abs(o->lossyScale());
+        out.radius = std::fabs(radius) * std::max(s.x, std::max(s.y, s.z));
+        if (!(out.radius > 0)) out.radius = 1e-6f;  // a point still overlaps what contains it
+        out.half = Vec3(out.radius);
+        madeRadius_ = radius;
+        madeSerial_ = o->basisSerial();
+        madeValid_ = true;
+    }
     out.bounds = {out.center - Vec3(out.radius), out.center + Vec3(out.radius)};
 }
 

@@ -57,7 +57,11 @@ private:
     friend class World;
     // Tells a walkable grid that follows changes that this collider came or went.
     void navChanged(bool leaving);
-    bool refreshShape() const;  // true when the shape changed
+    // True when the shape changed. The check is inline (the trigger step asks it of every collider each
+    // frame); the remaking is not.
+    bool refreshShape() const;
+    void remakeShape(std::uint32_t version, const Vec4& fields) const;
+    Vec4 currentShapeFields() const;
     mutable WorldShape shape_;
     mutable std::uint32_t shapeVersion_ = 0;
     mutable Vec4 shapeFields_{0};
@@ -86,10 +90,13 @@ private:
     friend class Collider;
     // What the shape's axes, half extents and bounds' extent were made from: a box that only moved keeps
     // them.
-    mutable Vec3 basis_[3] = {};
-    mutable Vec3 basisSize_{0};
+    // What a box that only moved reads comes first, next to the collider's other hot fields; the columns,
+    // compared only when the serial changed, after.
     mutable Vec3 extent_{0};
     mutable bool basisValid_ = false;
+    mutable std::uint64_t basisSerial_ = 0;  // the object's basisSerial() they were made under
+    mutable Vec3 basisSize_{0};
+    mutable Vec3 basis_[3] = {};
 };
 
 // A sphere, scaled by the largest of the object's scales.
@@ -106,7 +113,32 @@ protected:
     void computeShape(WorldShape& out) const override;
     Vec4 shapeFields() const override { return Vec4(radius, 0, 0, 1); }
     friend class Collider;
+
+private:
+    // The radius and the object's basisSerial() the shape's radius was made from: one that only moved keeps
+    // it.
+    mutable float madeRadius_ = 0;
+    mutable std::uint64_t madeSerial_ = 0;
+    mutable bool madeValid_ = false;
 };
+
+inline Vec4 Collider::currentShapeFields() const {
+    if (shapeKind_ == ShapeKind::box)
+        return static_cast<const BoxCollider*>(this)->BoxCollider::shapeFields();
+    if (shapeKind_ == ShapeKind::sphere)
+        return static_cast<const SphereCollider*>(this)->SphereCollider::shapeFields();
+    return shapeFields();
+}
+
+inline bool Collider::refreshShape() const {
+    const std::uint32_t v = gameObject()->transformVersion();
+    const Vec4 fields = currentShapeFields();
+    if (shapeValid_ && v == shapeVersion_ && fields == shapeFields_ && center == shapeCenter_ &&
+        isTrigger == shapeTrigger_)
+        return false;
+    remakeShape(v, fields);
+    return true;
+}
 
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 3 };
 

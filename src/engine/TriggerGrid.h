@@ -27,7 +27,8 @@ struct TriggerGrid {
         std::uint32_t id = 0;
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
         float cells[4] = {0, 0, 0, 0};  // x0, x1, z0, z1 as floats: whether bounds left them is compares only
-        Place first{0, 0};              // most cover one cell: kept here, not behind another pointer
+        float cellsNext[4] = {1, 1, 1, 1};  // each plus one, as the compares use it
+        Place first{0, 0};                  // most cover one cell: kept here, not behind another pointer
         bool trigger = false, big = false, inUse = false;
     };
     struct CellEntry {
@@ -52,8 +53,9 @@ struct TriggerGrid {
     std::vector<std::vector<Place>> places;
     std::vector<std::uint32_t> freeProxies;
     // Per proxy, for this frame's moved ones only: 1 moved, 2 moved and already walked (its pairs with the
-    // others tested).
-    std::vector<std::uint8_t> moved;
+    // others tested). Not a byte: a store to a byte may alias anything, and the walk would reload every
+    // array's address after each mark.
+    std::vector<std::uint16_t> moved;
     std::vector<std::uint32_t> big;  // proxies too large for cells
     std::vector<Cell> cells;
 

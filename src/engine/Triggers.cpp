@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Debug.h"
 #include "engine/Limits.h"
@@ -46,9 +49,21 @@ TriggerGrid::Pair TriggerGrid::makePair(Collider* a, Collider* b) {
 namespace {
 // Whether floor(v / kCell) is the cell c (a float of an int cell): c <= v / kCell < c + 1, where c + 1 is
 // still exact, and otherwise (far out, where floats are whole) equality, as the floor's would be.
-bool inTriggerCell(float v, float c) {
+[[maybe_unused]] bool inTriggerCell(float v, float c) {
     float q = v * 0.25f;
     return (q == c) | ((q > c) & (q < c + 1.0f));
+}
+// Whether each of the bounds' four sides is still in its cell (inTriggerCell for all four), side by side.
+bool inTriggerCells(const Aabb& b, const TriggerGrid::Proxy& x) {
+#if defined(__SSE2__)
+    __m128 q = _mm_mul_ps(_mm_setr_ps(b.min.x, b.max.x, b.min.z, b.max.z), _mm_set1_ps(0.25f));
+    __m128 c = _mm_loadu_ps(x.cells), next = _mm_loadu_ps(x.cellsNext);
+    __m128 in = _mm_or_ps(_mm_cmpeq_ps(q, c), _mm_and_ps(_mm_cmpgt_ps(q, c), _mm_cmplt_ps(q, next)));
+    return _mm_movemask_ps(in) == 0xf;
+#else
+    return inTriggerCell(b.min.x, x.cells[0]) & inTriggerCell(b.max.x, x.cells[1]) &
+           inTriggerCell(b.min.z, x.cells[2]) & inTriggerCell(b.max.z, x.cells[3]);
+#endif
 }
 std::uint64_t cellKey(int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); }
 size_t cellHash(std::uint64_t k) { return size_t((k * 0x9E3779B97F4A7C15ull) >> 32); }
@@ -133,6 +148,7 @@ void TriggerGrid::insert(std::uint32_t p) {
     x.x0 = cellOf(b.min.x), x.x1 = cellOf(b.max.x);
     x.z0 = cellOf(b.min.z), x.z1 = cellOf(b.max.z);
     x.cells[0] = float(x.x0), x.cells[1] = float(x.x1), x.cells[2] = float(x.z0), x.cells[3] = float(x.z1);
+    for (int i = 0; i < 4; ++i) x.cellsNext[i] = x.cells[i] + 1.0f;
     x.big = (std::int64_t(x.x1) - x.x0 + 1) * (std::int64_t(x.z1) - x.z0 + 1) > kMaxCells;
     if (x.big) {
         big.push_back(p);
@@ -288,9 +304,7 @@ void World::triggerStep() {
             p = std::uint32_t(c->proxy_);
             TriggerGrid::Proxy& x = g.proxies[p];
             const Aabb& b = c->shape_.bounds;
-            bool sameCells = x.trigger == c->isTrigger && !x.big &&
-                             (inTriggerCell(b.min.x, x.cells[0]) & inTriggerCell(b.max.x, x.cells[1]) &
-                              inTriggerCell(b.min.z, x.cells[2]) & inTriggerCell(b.max.z, x.cells[3]));
+            bool sameCells = x.trigger == c->isTrigger && !x.big && inTriggerCells(b, x);
             if (!sameCells) {
                 g.remove(p);
                 x.trigger = c->isTrigger;
@@ -323,8 +337,11 @@ void World::triggerStep() {
     // Thousands of triggers piled on one spot would make millions of pairs: past the limit the rest go
     // unreported, and the log says so once.
     bool full = false;
-    auto consider = [&](const TriggerGrid::Proxy& m, std::uint32_t mp, std::uint32_t op, std::uint32_t oid,
-                        bool otrigger) {
+    // Nothing is added to the grid from here on: its arrays stay where they are.
+    const TriggerGrid::Proxy* const proxies = g.proxies.data();
+    std::uint16_t* const marks = g.moved.data();
+    const TriggerGrid::Cell* const cells = g.cells.data();
+    auto consider = [&](const TriggerGrid::Proxy& m, std::uint32_t mp, std::uint32_t op, bool otrigger) {
         if (full) return;
         if (found.size() >= limits::kMaxTriggerPairs) {
             full = true;
@@ -332,8 +349,8 @@ void World::triggerStep() {
         }
         if (op == mp || (!m.trigger && !otrigger)) return;
         // A pair of moved colliders is tested by the one walked first only.
-        if (g.moved[op] == 2) return;
-        const TriggerGrid::Proxy& o = g.proxies[op];
+        if (marks[op] == 2) return;
+        const TriggerGrid::Proxy& o = proxies[op];
         // The bounds first, from the dense copies: most pairs part there without touching either shape.
         if (!m.bounds.overlaps(o.bounds) || o.object == m.object) return;
         if (shapesOverlap(*m.shape, *o.shape)) found.push_back(TriggerGrid::makePair(m.c, o.c));
@@ -344,7 +361,7 @@ void World::triggerStep() {
     for (size_t k = 0; k < moved.size(); ++k) {
         if (full || visits > limits::kMaxTriggerVisitsPerFrame) {
             for (size_t r = k; r < moved.size(); ++r) {
-                g.moved[moved[r]] = 0;
+                marks[moved[r]] = 0;
                 g.deferred.push_back(moved[r]);
             }
             moved.resize(k);
@@ -357,30 +374,33 @@ void World::triggerStep() {
             break;
         }
         std::uint32_t mp = moved[k];
-        const TriggerGrid::Proxy& m = g.proxies[mp];
-        g.moved[mp] = 2;
+        const TriggerGrid::Proxy& m = proxies[mp];
+        marks[mp] = 2;
         if (m.big) {
-            visits += g.proxies.size();
-            for (std::uint32_t op = 0; op < g.proxies.size(); ++op)
-                if (g.proxies[op].inUse) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
+            const std::uint32_t count = std::uint32_t(g.proxies.size());
+            visits += count;
+            for (std::uint32_t op = 0; op < count; ++op)
+                if (proxies[op].inUse) consider(m, mp, op, proxies[op].trigger);
             continue;
         }
+        const TriggerGrid::Place* rest = g.places[mp].data();
         size_t nth = 0;
         for (int x = m.x0; x <= m.x1; ++x)
             for (int z = m.z0; z <= m.z1; ++z) {
-                std::uint32_t cell = g.placeAt(mp, nth++).cell;
+                const std::uint32_t cell = nth == 0 ? m.first.cell : rest[nth - 1].cell;
+                ++nth;
                 auto walk = [&](const std::vector<TriggerGrid::CellEntry>& list, bool trigger) {
                     visits += list.size();
                     for (const auto& e : list) {
                         // Sharing several cells: tested in the first one they share only.
                         if (x != std::max(m.x0, e.x0) || z != std::max(m.z0, e.z0)) continue;
-                        consider(m, mp, e.proxy, e.id, trigger);
+                        consider(m, mp, e.proxy, trigger);
                     }
                 };
-                walk(g.cells[size_t(cell)].triggers, true);
-                if (m.trigger) walk(g.cells[size_t(cell)].solids, false);
+                walk(cells[cell].triggers, true);
+                if (m.trigger) walk(cells[cell].solids, false);
             }
-        for (std::uint32_t op : g.big) consider(m, mp, op, g.proxies[op].id, g.proxies[op].trigger);
+        for (std::uint32_t op : g.big) consider(m, mp, op, proxies[op].trigger);
     }
     sortTriggerPairs(found, g.sortScratch);
 

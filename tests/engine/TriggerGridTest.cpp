@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -221,6 +222,98 @@ TEST(Transform, ARootThatOnlyMovedTakesItsWholePoseWhenItTurnsScalesOrLeavesAPar
     expectFreshPose("a root again, same local pose");
     o->setLocalPosition({7, 0, 0});
     expectFreshPose("moved as a root again");
+}
+
+TEST(ColliderShape, AMovedColliderKeepsItsAxesAndRadiusOnlyWhileItsObjectKeepsItsTurnAndScale) {
+    // A box that only moved keeps its axes, a sphere its radius: after each kind of change, both shapes are
+    // compared bit for bit with those of fresh colliders on a fresh object of the same pose.
+    TestWorld t;
+    eng::Object* parent = t.make("P");
+    parent->setLocalPosition({1, 2, 3});
+    eng::Object* o = t.make("O");
+    auto* box = o->AddComponent<eng::BoxCollider>();
+    box->size = {2, 1, 1.5f};
+    auto* sphere = o->AddComponent<eng::SphereCollider>();
+    sphere->radius = 0.4f;
+    int fresh = 0;
+    auto expectFreshShapes = [&](const char* what) {
+        eng::Object* f = t.make("F" + std::to_string(fresh++));
+        f->setLocalPosition(o->localPosition());
+        f->setLocalRotation(o->localRotation());
+        f->setLocalScale(o->localScale());
+        if (o->parent()) f->setParent(o->parent(), false);
+        auto* fbox = f->AddComponent<eng::BoxCollider>();
+        fbox->size = box->size;
+        fbox->center = box->center;
+        auto* fsphere = f->AddComponent<eng::SphereCollider>();
+        fsphere->radius = sphere->radius;
+        fsphere->center = sphere->center;
+        EXPECT_EQ(std::memcmp(&box->worldShape(), &fbox->worldShape(), sizeof(eng::WorldShape)), 0) << what;
+        EXPECT_EQ(std::memcmp(&sphere->worldShape(), &fsphere->worldShape(), sizeof(eng::WorldShape)), 0)
+            << what;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"moved",
+         [&] {
+             o->setLocalPosition({3, 0, -2});
+         }},
+        {"moved again",
+         [&] {
+             o->setLocalPosition({3.5f, 0, -2.25f});
+         }},
+        {"turned",
+         [&] {
+             o->setEulerAngles({0, 35, 0});
+         }},
+        {"moved after the turn",
+         [&] {
+             o->setLocalPosition({-1, 0, 4});
+         }},
+        {"scaled",
+         [&] {
+             o->setLocalScale({1, 2, 3});
+         }},
+        {"moved after the scale",
+         [&] {
+             o->setLocalPosition({-1, 0.5f, 4});
+         }},
+        {"the box's size changed",
+         [&] {
+             box->size = {1, 1, 1};
+         }},
+        {"the sphere's radius changed", [&] { sphere->radius = 0.75f; }},
+        {"offset",
+         [&] {
+             box->center = sphere->center = {0, 0.5f, 0};
+         }},
+        {"under a parent", [&] { o->setParent(parent, false); }},
+        {"the parent scaled",
+         [&] {
+             parent->setLocalScale({2, 2, 2});
+         }},
+        {"the parent turned",
+         [&] {
+             parent->setEulerAngles({0, 0, 20});
+         }},
+        {"the parent moved",
+         [&] {
+             parent->setLocalPosition({0, 0, 0});
+         }},
+        {"a root again", [&] { o->setParent(nullptr, false); }},
+        {"moved as a root again",
+         [&] {
+             o->setLocalPosition({9, 0, 9});
+         }},
+    };
+    expectFreshShapes("made");
+    for (const Change& c : changes) {
+        c.apply();
+        expectFreshShapes(c.what);
+    }
 }
 
 }  // namespace
