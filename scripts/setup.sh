@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs, once. Usage: scripts/setup.sh [core|render|web|all]...
+# Installs the Debian packages a build needs, once. Usage: scripts/setup.sh [core|native|web|render|all]...
+#   core    the headless builds and tests        native  core, the window and `shot`, Xvfb
+#   web     the WebAssembly builds and the browser test (Emscripten, Chromium, node)
+#   render, all   every one of them
+# ./test installs the native ones first and the web ones beside the native build: they are most of the
+# download.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 want=()
 for group in "${@:-core}"; do
   case "$group" in
     core) want+=("$here/packages-core.txt") ;;
-    render) want+=("$here/packages-core.txt" "$here/packages-render.txt") ;;
-    all) want+=("$here/packages-core.txt" "$here/packages-render.txt") ;;
-    *) echo "setup: unknown group '$group' (core, render, all)" >&2; exit 2 ;;
+    native) want+=("$here/packages-core.txt" "$here/packages-render.txt") ;;
+    web) want+=("$here/packages-web.txt") ;;
+    render | all) want+=("$here/packages-core.txt" "$here/packages-render.txt" "$here/packages-web.txt") ;;
+    *) echo "setup: unknown group '$group' (core, native, web, render, all)" >&2; exit 2 ;;
   esac
 done
 missing=()
@@ -23,7 +29,7 @@ for list in "${want[@]}"; do
   done < "$list"
 done
 # Node.js and npm come with some images outside Debian's packages; install Debian's only where there is none.
-if [[ " ${*:-core} " == *" render "* || " ${*:-core} " == *" all "* ]]; then
+if [[ " ${*:-core} " == *" render "* || " ${*:-core} " == *" all "* || " ${*:-core} " == *" web "* ]]; then
   command -v node >/dev/null 2>&1 || missing+=(nodejs)
   command -v npm >/dev/null 2>&1 || missing+=(npm)
 fi

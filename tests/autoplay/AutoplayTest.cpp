@@ -148,8 +148,7 @@ TEST(Autoplay, EveryDemoSceneHoldsEveryCheck) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// Three quarters of an hour of play: the sanitizer build keeps to the short soak, scripts/soak.sh to hours.
+// Three quarters of an hour of play (scripts/soak.sh plays for hours).
 TEST(Autoplay, AFreshSaveGoesFromTheTutorialIntoTheSecondLevel) {
     AutoRun r;
     // At 1/30 s a frame: the same play in half the frames (the report's figures are at 1/60).
@@ -172,7 +171,6 @@ TEST(Autoplay, AFreshSaveGoesFromTheTutorialIntoTheSecondLevel) {
     EXPECT_FALSE(one.longestGap->tooLong()) << one.longestGap->length() << " s from "
                                             << one.longestGap->fromWhat << " to " << one.longestGap->toWhat;
 }
-#endif
 
 // The money demo's thrower throws coins that land about the idle player: money a thrower made, like a
 // customer's bills, not money from nowhere.

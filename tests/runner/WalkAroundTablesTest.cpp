@@ -177,21 +177,22 @@ double secondsOr(double fallback) {
 
 // Long enough for the built-in player to hire the level's first waiter (about 8 minutes into the first level
 // from a fresh save, 14 into the second) and for the waiter to work a few minutes among the open tables,
-// walking past the ones it does not serve.
-TEST(WalkAroundTables, BotsAndCustomersKeepOutOfTablesAndCountersInBothLevels) {
-    const struct {
-        const char* level;
-        double seconds;
-    } cases[] = {{"level-1", 900}, {"level-2", 1200}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.level);
-        WalkRun r;
-        r.run(c.level, secondsOr(c.seconds), 1.0 / 30);
-        EXPECT_GT(r.hiredFrames, 30 * 60)
-            << "a waiter worked for at least a minute (hired at " << r.firstHire << " s)";
-        EXPECT_GE(r.servingVisits, 10) << "and walked up to its tables";
-        EXPECT_TRUE(r.counts.empty()) << "walked into footprints:\n" << r.report();
-    }
+// walking past the ones it does not serve. A test for each level, so that the two can run side by side.
+void walkAroundTablesExpectKeptOut(const char* level, double seconds) {
+    WalkRun r;
+    r.run(level, secondsOr(seconds), 1.0 / 30);
+    EXPECT_GT(r.hiredFrames, 30 * 60)
+        << "a waiter worked for at least a minute (hired at " << r.firstHire << " s)";
+    EXPECT_GE(r.servingVisits, 10) << "and walked up to its tables";
+    EXPECT_TRUE(r.counts.empty()) << "walked into footprints:\n" << r.report();
+}
+
+TEST(WalkAroundTables, BotsAndCustomersKeepOutOfTablesAndCountersInTheFirstLevel) {
+    walkAroundTablesExpectKeptOut("level-1", 900);
+}
+
+TEST(WalkAroundTables, BotsAndCustomersKeepOutOfTablesAndCountersInTheSecondLevel) {
+    walkAroundTablesExpectKeptOut("level-2", 1200);
 }
 
 }  // namespace
