@@ -41,14 +41,6 @@ set_property(TARGET mealcourt APPEND PROPERTY LINK_DEPENDS ${_mc_app_tool} ${CMA
                                                         ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
 add_custom_command(TARGET mealcourt POST_BUILD
   COMMAND ${MC_PYTHON3} ${_mc_app_tool} sw $<TARGET_FILE_DIR:mealcourt> VERBATIM)
-# Code that runs once a start, a scene load or a test (reading content and models, drawing the icons, the
-# runner's command line, importing a save) compiled for size: the frame's code stays at the build's level.
-# Files with options of their own leave the unity batches and the precompiled header (made at the build's
-# level); the node runner, built here too, shares them.
-set(_mc_web_size_sources
-  engine/Content.cpp engine/SceneReader.cpp engine/JsonFile.cpp engine/ModelFile.cpp engine/ModelCheck.cpp
-  engine/ModelBounds.cpp engine/Dump.cpp render/Mesh.cpp render/Icons.cpp ui/SaveTransfer.cpp
-  runner/Options.cpp runner/Usage.cpp runner/CheckContentCommand.cpp runner/SaveCommand.cpp
-  runner/SimCommand.cpp runner/InputScript.cpp runner/Replay.cpp)
-list(TRANSFORM _mc_web_size_sources PREPEND ${CMAKE_SOURCE_DIR}/src/)
-set_source_files_properties(${_mc_web_size_sources} PROPERTIES COMPILE_OPTIONS -Os SKIP_PRECOMPILE_HEADERS ON)
+# No file of the page is compiled for size alone: under LTO a header's inline functions keep whichever copy
+# the linker meets first, so a few files at -Os slowed the game's updates by a twelfth (measured in the node
+# runner, same objects).
