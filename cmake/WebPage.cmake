@@ -41,3 +41,6 @@ set_property(TARGET mealcourt APPEND PROPERTY LINK_DEPENDS ${_mc_app_tool} ${CMA
                                                         ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
 add_custom_command(TARGET mealcourt POST_BUILD
   COMMAND ${MC_PYTHON3} ${_mc_app_tool} sw $<TARGET_FILE_DIR:mealcourt> VERBATIM)
+# No file of the page is compiled for size alone: under LTO a header's inline functions keep whichever copy
+# the linker meets first, so a few files at -Os slowed the game's updates by about 8 % (measured in the node
+# runner, same objects).

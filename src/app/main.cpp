@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "autoplay/Report.h"
 #include "runner/CheckContentCommand.h"
 #include "runner/Options.h"
 #include "runner/SaveCommand.h"
@@ -52,6 +53,7 @@ int runCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The commands answer their own failures; this is for what none of them foresaw (the file system
     // refusing a look at a folder, say): a message and exit 1 rather than an abort.
+    mc::setAutoplayReportWriter(&mc::autoplay::writeReport);
     try {
         return runCommand(argc, argv);
     } catch (const std::exception& e) {

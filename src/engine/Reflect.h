@@ -256,8 +256,10 @@ struct FieldCodec<Ref<T>> {
     }
 };
 
+// Out of line: one copy per field type, not one per field of every component's reflect (a read or a dump
+// costs a call more per field; the page's download a tenth of its code less).
 template <class T>
-FieldIO& FieldIO::operator()(const char* name, T& value) {
+[[gnu::noinline]] FieldIO& FieldIO::operator()(const char* name, T& value) {
     see(name);
     if (mode_ == Mode::Read) {
         auto it = data_.find(name);
@@ -276,7 +278,7 @@ FieldIO& FieldIO::operator()(const char* name, T& value) {
 }
 
 template <class T>
-FieldIO& FieldIO::operator()(const char* name, T& value, Range range) {
+[[gnu::noinline]] FieldIO& FieldIO::operator()(const char* name, T& value, Range range) {
     if (mode_ != Mode::Read || !data_.contains(name)) return (*this)(name, value);
     T read = value;
     (*this)(name, read);

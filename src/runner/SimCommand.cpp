@@ -8,8 +8,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "autoplay/Report.h"
 #include "autoplay/Session.h"
+#include "autoplay/Report.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Dump.h"
@@ -54,15 +54,21 @@ std::string formatProfile(const eng::ProfileTotals& t) {
 }
 
 namespace {
+AutoplayReportWriter g_reportWriter = nullptr;
+
 // The report of an autoplayed run, when one was asked for; false when it could not be written.
 bool writeAutoplayReport(const RunOptions& o, const autoplay::Session* session) {
     if (!session || o.reportFile.empty()) return true;
-    std::string error;
-    if (autoplay::writeReport(o.reportFile, session->timeline(), "Mealcourt autoplay from " + o.scene, error)) return true;
+    std::string error = "this build writes no reports";
+    if (g_reportWriter &&
+        g_reportWriter(o.reportFile, session->timeline(), "Mealcourt autoplay from " + o.scene, error))
+        return true;
     std::cerr << "mealcourt sim: " << error << "\n";
     return false;
 }
 }  // namespace
+
+void setAutoplayReportWriter(AutoplayReportWriter writer) { g_reportWriter = writer; }
 
 int runSimCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

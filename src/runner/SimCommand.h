@@ -6,6 +6,17 @@
 
 namespace mc {
 
+namespace autoplay {
+struct Timeline;
+}
+
+// Writes `sim --autoplay --report FILE`'s page; false with error set when it cannot. The programs that offer
+// reports set it (the runners, the tests): the page replays runs without one, and leaves the HTML and the
+// charts out of its download.
+using AutoplayReportWriter = bool (*)(const std::string& path, const autoplay::Timeline& timeline,
+                                      const std::string& title, std::string& error);
+void setAutoplayReportWriter(AutoplayReportWriter writer);
+
 // Mean and max milliseconds per step phase over a run's frames, as `sim --profile` prints them.
 std::string formatProfile(const eng::ProfileTotals& totals);
 
