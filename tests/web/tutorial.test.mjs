@@ -121,9 +121,7 @@ async function walk(step, stage, { limit = 40000 } = {}) {
     const d = dist(s.pos, target);
     if (s.stage !== stage && advancedAt === null) advancedAt = Date.now();
     const stalled = Date.now() - bestAt > 800;
-    // A cook that ran on past the arrow (a slow page sees the thumb late) is steered back before it stops.
-    const settled = d <= best + 0.3, since = advancedAt === null ? 0 : Date.now() - advancedAt;
-    if (s.stage !== stage && (d < 0.4 || ((stalled || since > 4000) && settled) || since > 10000)) break;
+    if (s.stage !== stage && (d < 0.4 || stalled || Date.now() - advancedAt > 4000)) break;
     if (d < best - 0.05) { best = d; bestAt = Date.now(); detour = null; }
     else if (stalled && !detour) {
       detours += 1;
