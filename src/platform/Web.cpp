@@ -477,6 +477,9 @@ EMSCRIPTEN_KEEPALIVE int mc_save_now() {
     try {
         mc::SaveLoadSystem::Load();
         mc::SaveLoadSystem::Save();
+        // Now, not after the writer's hold: a caller that waits for the syncs to settle must find this
+        // save's sync among them, not one that starts later.
+        mc::savefile::waitForWrites();
         // A failed save is reported, not raised.
         return eng::SaveStatus::failing() ? 0 : 1;
     } catch (const std::exception& e) {
