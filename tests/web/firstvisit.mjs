@@ -10,7 +10,7 @@ import { readFileSync } from 'node:fs';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { serve } from './server.mjs';
-import { phone } from './harness.mjs';
+import { chromiumArgs, phone } from './harness.mjs';
 
 const [dir, runsText = '7'] = process.argv.slice(2);
 if (!dir) {
@@ -48,10 +48,7 @@ server.on('request', (req, res) => {
 });
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
-         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+  args: chromiumArgs,
 });
 
 // One fresh visit: the first frame's time after the navigation started, and the requests until the worker
